@@ -18,7 +18,8 @@ step "native build with sanitizers"
 cmake --preset native-asan >/dev/null
 cmake --build --preset native-asan -j "$jobs"
 step "Windows build (win32, PE32)"
-cmake --preset win32 >/dev/null
+wine_tests=OFF; [ "$arch" = win32 ] && wine_tests=ON
+cmake --preset win32 -DQV590_WINE_TESTS=$wine_tests >/dev/null
 cmake --build --preset win32 -j "$jobs"
 if [ "$arch" != win32 ]; then
   step "Windows build ($arch): this host cannot run 32-bit x86 code, so Wine runs this one"
@@ -30,8 +31,9 @@ fi
 mkdir -p build/all
 cat >build/all/CTestTestfile.cmake <<CTEST
 subdirs("$root/build/native-asan")
-subdirs("$root/build/$arch")
+subdirs("$root/build/win32")
 CTEST
+[ "$arch" = win32 ] || echo "subdirs(\"$root/build/$arch\")" >>build/all/CTestTestfile.cmake
 
 step "tests"
 export WINEPREFIX=$root/build/wine/test-$arch
