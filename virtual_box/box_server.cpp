@@ -10,7 +10,8 @@ constexpr std::size_t kReadChunk = 4096;
 
 }  // namespace
 
-BoxServer::BoxServer(std::uint16_t port) : listener_(box_net::Listen(port)) {
+BoxServer::BoxServer(std::uint16_t port, std::size_t maxQueuedBytes)
+    : listener_(box_net::Listen(port)), maxQueuedBytes_(maxQueuedBytes) {
   if (listener_.Valid()) port_ = box_net::LocalPort(listener_);
 }
 
@@ -116,7 +117,7 @@ void BoxServer::OnCommand(Client& client, std::string_view text) {
 
 void BoxServer::Queue(Client& client, std::string_view line) {
   if (client.closing) return;
-  if (client.output.size() + line.size() + 1 > kMaxQueuedBytes) {
+  if (client.output.size() + line.size() + 1 > maxQueuedBytes_) {
     client.closing = true;  // it stopped reading; keeping it would grow without bound
     return;
   }

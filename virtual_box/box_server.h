@@ -18,7 +18,7 @@ class BoxServer {
   static constexpr std::size_t kMaxQueuedBytes = 4 << 20;  // a client that lets this much pile up is dropped
 
   // Listens at once; port 0 picks a free port (see Port()).
-  explicit BoxServer(std::uint16_t port);
+  explicit BoxServer(std::uint16_t port, std::size_t maxQueuedBytes = kMaxQueuedBytes);
   bool Listening() const { return listener_.Valid(); }
   std::uint16_t Port() const { return port_; }
 
@@ -49,6 +49,7 @@ class BoxServer {
 
   box_net::Socket listener_;
   std::uint16_t port_ = 0;
+  std::size_t maxQueuedBytes_;
   std::atomic<bool> stopping_{false};
   std::list<Client> clients_;
   Box box_;
