@@ -1,5 +1,6 @@
 #include "call_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "percent_encoding.h"
@@ -16,8 +17,7 @@ std::string FormatNumbers(const char* format, Values... values) {
   char buffer[160];
   const int length = std::snprintf(buffer, sizeof buffer, format, values...);
   if (length < 0) return {};
-  return std::string(buffer, static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length)
-                                                                               : sizeof buffer - 1);
+  return std::string(buffer, std::min(static_cast<std::size_t>(length), sizeof buffer - 1));
 }
 
 // Computed in a wider type: the sum of arbitrary clock readings must not overflow.

@@ -73,7 +73,8 @@ TEST(CallAddress, CarriesTheEncodedNumberTheLineAndTheTime) {
       {L"http://crm.example/in", "555", 1, kExampleTime,
        L"http://crm.example/in?tel=555&line=1&calldate=20170305140709"},
       {L"", "555", 1, kExampleTime, L"?tel=555&line=1&calldate=20170305140709"},
-      {L"http://x/", "0123456789", 4, {2020, 12, 31, 23, 59, 59}, L"http://x/?tel=0123456789&line=4&calldate=20201231235959"},
+      {L"http://x/", "0123456789", 4, {2020, 12, 31, 23, 59, 59},
+       L"http://x/?tel=0123456789&line=4&calldate=20201231235959"},
       // What the network sends cannot add parameters, cut the address or turn into blanks.
       {L"http://x/", "+441234", 1, kExampleTime, L"http://x/?tel=%2B441234&line=1&calldate=20170305140709"},
       {L"http://x/", "1&line=9#f", 1, kExampleTime, L"http://x/?tel=1%26line%3D9%23f&line=1&calldate=20170305140709"},

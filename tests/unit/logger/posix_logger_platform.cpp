@@ -44,7 +44,9 @@ TemporaryFolder::~TemporaryFolder() {
 
 std::wstring WindowsStylePath(const std::filesystem::path& path) {
   std::wstring text;
-  for (const char c : path.string()) text.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  for (const char c : path.string()) {
+    text.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  }
   return text;
 }
 
