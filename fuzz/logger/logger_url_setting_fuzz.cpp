@@ -1,0 +1,47 @@
+// url.usb holding arbitrary bytes: the load shows at most 255 bytes up to the first NUL, and urlBase and the
+// rewritten file hold exactly the first 254 of them.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "logger/url_setting.h"
+#include "memory_logger_platform.h"
+
+namespace {
+
+class ForwardingView : public qv590::LoggerView {
+ public:
+  explicit ForwardingView(qv590::UrlSetting& url) : url_(url) {}
+  void SetFieldText(qv590::LoggerField field, const std::wstring& text) override {
+    if (field != qv590::LoggerField::OpenUrl) return;
+    shown = text;
+    url_.OnUrlFieldChanged(text);
+  }
+  std::wstring FieldText(qv590::LoggerField) const override { return shown; }
+  void EnableField(qv590::LoggerField, bool) override {}
+
+  std::wstring shown;
+
+ private:
+  qv590::UrlSetting& url_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using qv590::fuzzing::Require;
+  const std::string stored(reinterpret_cast<const char*>(data), size);
+  qv590::fuzzing::MemoryLoggerPlatform platform;
+  const std::wstring settingPath = L"C:\\Tools\\url.usb";
+  platform.files[settingPath] = stored;
+  qv590::UrlSetting url(platform);
+  ForwardingView view(url);
+
+  url.Load(view);
+
+  const std::string text = stored.substr(0, qv590::kUrlFileReadLimit).substr(0, stored.find('\0'));
+  Require(view.shown == platform.WidenAnsi(text));
+  Require(url.urlBase() == text.substr(0, qv590::kUrlBaseLimit));
+  Require(platform.files.at(settingPath) == url.urlBase());
+  return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A LoggerPlatform held in memory for the fuzz targets: files in a map, a Latin-1 "code page", a set clock.
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "logger/logger_platform.h"
+
+namespace qv590::fuzzing {
+
+// Stops the run so libFuzzer records the input.
+inline void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+class MemoryLoggerPlatform : public LoggerPlatform {
+ public:
+  std::wstring ModulePath() override { return modulePath; }
+  LocalTime Now() override { return now; }
+  std::wstring WidenAnsi(std::string_view text) override {
+    std::wstring wide;
+    for (const char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return wide;
+  }
+  std::string NarrowAnsi(std::wstring_view text) override {
+    std::string bytes;
+    for (const wchar_t c : text) bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+    return bytes;
+  }
+  void CreateDirectory(const std::wstring&) override {}
+  FileCreateResult CreateNewFile(const std::wstring& path, std::string_view bytes) override {
+    return files.emplace(path, std::string(bytes)).second ? FileCreateResult::Written : FileCreateResult::NameTaken;
+  }
+  std::optional<std::string> ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) override {
+    const auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    return found->second.substr(0, maxBytes);
+  }
+  bool ReplaceFile(const std::wstring& path, std::string_view bytes) override {
+    files[path] = std::string(bytes);
+    return true;
+  }
+  void OpenAddress(const std::wstring& address) override { openedAddresses.push_back(address); }
+
+  std::wstring modulePath = L"C:\\Tools\\Ringbook.exe";
+  LocalTime now{2017, 3, 5, 14, 7, 9};
+  std::map<std::wstring, std::string> files;
+  std::vector<std::wstring> openedAddresses;
+};
+
+}  // namespace qv590::fuzzing

@@ -1,0 +1,113 @@
+#include "win32_logger_platform.h"
+
+#include "win32_api.h"
+
+#include <algorithm>
+
+#include "logger/app_directory.h"
+#include "win32/text.h"
+
+namespace ringbook {
+namespace {
+
+// Closes a file handle when it goes out of scope.
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  ~FileHandle() {
+    if (valid()) CloseHandle(handle_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Writes a whole new file at path, replacing any file of that name.
+bool WriteWholeFile(const std::wstring& path, std::string_view bytes) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid() && WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+}
+
+}  // namespace
+
+std::wstring Win32LoggerPlatform::ModulePath() {
+  wchar_t path[qv590::kPathBufferSize] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(qv590::kPathBufferSize));
+  return std::wstring(path, std::min<std::size_t>(length, qv590::kPathBufferSize - 1));
+}
+
+qv590::LocalTime Win32LoggerPlatform::Now() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+std::wstring Win32LoggerPlatform::WidenAnsi(std::string_view text) { return win32::WidenAnsi(text); }
+
+std::string Win32LoggerPlatform::NarrowAnsi(std::wstring_view text) { return win32::NarrowAnsi(text); }
+
+void Win32LoggerPlatform::CreateDirectory(const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }
+
+qv590::FileCreateResult Win32LoggerPlatform::CreateNewFile(const std::wstring& path, std::string_view bytes) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return taken ? qv590::FileCreateResult::NameTaken : qv590::FileCreateResult::Failed;
+  }
+  // The name is used from here on, whether or not every byte reached the disk.
+  WriteAll(file.get(), bytes);
+  return qv590::FileCreateResult::Written;
+}
+
+std::optional<std::string> Win32LoggerPlatform::ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string bytes(maxBytes, '\0');
+  std::size_t filled = 0;
+  while (filled < maxBytes) {
+    DWORD read = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(maxBytes - filled, 1u << 20));
+    if (!ReadFile(file.get(), bytes.data() + filled, chunk, &read, nullptr) || read == 0) break;
+    filled += read;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+bool Win32LoggerPlatform::ReplaceFile(const std::wstring& path, std::string_view bytes) {
+  // Readers see the old content or the new one, never a half-written file.
+  const std::wstring temporary = path + L".new";
+  if (!WriteWholeFile(temporary, bytes)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+void Win32LoggerPlatform::OpenAddress(const std::wstring& address) {
+  ShellExecuteW(nullptr, L"open", address.c_str(), address.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace ringbook

@@ -1,0 +1,23 @@
+#pragma once
+// The texts made from one call: log file name, log record, the date/time field and the web address.
+#include <string>
+#include <string_view>
+
+#include "logger_platform.h"
+
+namespace qv590 {
+
+// "call-%02d-%02d-%02d-%04d%02d(%d)SS.txt": line number, month, day, year, hour+minute+second, counter.
+std::wstring CallLogFileName(int lineNumber, const LocalTime& time, int counter);
+
+// "Line:%02d|call:%s", the whole content of a call's log file.
+std::string CallLogRecord(int lineNumber, std::string_view number);
+
+// "%02d-%02d-%04d %02d:%02d:%02d": month, day, year, hour, minute, second.
+std::wstring CallDateTimeText(const LocalTime& time);
+
+// urlBase + "?tel=" + the percent-encoded number + "&line=%d&calldate=%04d%02d%02d%02d%02d%02d".
+std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber,
+                         const LocalTime& time);
+
+}  // namespace qv590

@@ -1,0 +1,65 @@
+#include "caller_logger.h"
+
+#include <climits>
+#include <string>
+
+#include "app_directory.h"
+#include "call_texts.h"
+#include "device/library_text.h"
+
+namespace qv590 {
+
+CallerLogger::CallerLogger(DeviceApi& device, LoggerPlatform& platform, LoggerView& view, const UrlSetting& url)
+    : device_(device), platform_(platform), view_(view), url_(url) {}
+
+void CallerLogger::onDeviceEvent(const DeviceEvent& event) {
+  switch (event.code) {
+    case EVT_CALLER_ID: return OnCallerId(event.line);
+    case EVT_USB_ENABLE: return OnUsbStateChanged(true);
+    case EVT_USB_DISABLE: return OnUsbStateChanged(false);
+    default: return;
+  }
+}
+
+int CallerLogger::callCounter() const { return callCounter_; }
+
+void CallerLogger::OnCallerId(int line) {
+  char numberBuffer[kLongTextBufferSize] = {};
+  char secondBuffer[kLongTextBufferSize] = {};
+  char thirdBuffer[kLongTextBufferSize] = {};
+  device_.GetCallerID(line, numberBuffer, secondBuffer, thirdBuffer);
+  const std::string number = ReadLibraryText(numberBuffer);
+  if (number.empty()) return;
+
+  const LocalTime time = platform_.Now();  // the one reading every text of this call uses
+  const int lineNumber = line + 1;
+  const std::wstring logDirectory = AppDirectory(platform_.ModulePath()) + L"\\Log\\";
+  if (FitsPathBuffer(logDirectory)) platform_.CreateDirectory(logDirectory);
+  const int counterUsed = WriteCallLog(logDirectory, lineNumber, time, CallLogRecord(lineNumber, number));
+
+  view_.SetFieldText(LoggerField::CallerId, platform_.WidenAnsi(number));
+  view_.SetFieldText(LoggerField::LineId, std::to_wstring(lineNumber));
+  view_.SetFieldText(LoggerField::LogFile, CallLogFileName(lineNumber, time, counterUsed));
+  view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(time));
+  callCounter_ = counterUsed == INT_MAX ? INT_MAX : counterUsed + 1;
+  platform_.OpenAddress(CallAddress(platform_.WidenAnsi(url_.urlBase()), number, lineNumber, time));
+}
+
+int CallerLogger::WriteCallLog(const std::wstring& logDirectory, int lineNumber, const LocalTime& time,
+                               const std::string& record) {
+  // An earlier run (or a colliding time sum) may already own a name: never replace it, take the next free one.
+  for (int tries = 0, counter = callCounter_; tries < kLogFileNameTries; ++tries, ++counter) {
+    const std::wstring path = logDirectory + CallLogFileName(lineNumber, time, counter);
+    if (!FitsPathBuffer(path)) return counter;
+    const FileCreateResult result = platform_.CreateNewFile(path, record);
+    if (result != FileCreateResult::NameTaken || counter == INT_MAX) return counter;
+  }
+  return callCounter_;  // no free name within the bound: the call goes unlogged under its usual number
+}
+
+void CallerLogger::OnUsbStateChanged(bool enabled) {
+  view_.EnableField(LoggerField::OpenUrl, enabled);
+  view_.SetFieldText(LoggerField::LineId, enabled ? L"USB Enable" : L"USB Disable");
+}
+
+}  // namespace qv590

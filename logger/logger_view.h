@@ -1,0 +1,18 @@
+#pragma once
+// The logger dialog's fields as the portable code sees them; the window implements it over its controls.
+#include <string>
+
+namespace qv590 {
+
+enum class LoggerField { CallerId = 1000, LineId = 1001, CallDateTime = 1002, LogFile = 1003, OpenUrl = 1004 };
+
+class LoggerView {
+ public:
+  virtual ~LoggerView() = default;
+
+  virtual void SetFieldText(LoggerField field, const std::wstring& text) = 0;
+  virtual std::wstring FieldText(LoggerField field) const = 0;
+  virtual void EnableField(LoggerField field, bool enabled) = 0;  // used for OpenUrl
+};
+
+}  // namespace qv590

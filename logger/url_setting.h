@@ -1,0 +1,33 @@
+#pragma once
+// urlBase, the base of the address opened for each call, kept in url.usb beside the program and shown in
+// the "Open URL:" field.
+#include <cstddef>
+#include <string>
+
+#include "logger_platform.h"
+#include "logger_view.h"
+
+namespace qv590 {
+
+inline constexpr std::size_t kUrlFileReadLimit = 255;  // bytes read from url.usb
+inline constexpr std::size_t kUrlBaseLimit = 254;      // bytes kept in urlBase and written back
+
+class UrlSetting {
+ public:
+  explicit UrlSetting(LoggerPlatform& platform);
+
+  // Reads url.usb; if it could be read, puts its text into the OpenUrl field via view.SetFieldText. The
+  // window's change notification of that field then calls OnUrlFieldChanged (as on every keystroke).
+  void Load(LoggerView& view);
+  // urlBase := the field's first 254 characters as 8-bit text; url.usb is rewritten with exactly that.
+  void OnUrlFieldChanged(const std::wstring& fieldText);
+  const std::string& urlBase() const;
+
+ private:
+  std::wstring SettingFilePath() const;
+
+  LoggerPlatform& platform_;
+  std::string urlBase_;
+};
+
+}  // namespace qv590

@@ -1,0 +1,58 @@
+#pragma once
+// A LoggerPlatform over a real temporary folder, for tests. Windows paths map onto POSIX ones ('\' -> '/');
+// the "system code page" is Latin-1 (one byte per character, '?' for what it cannot hold). The clock and
+// the shell are fakes the test sets and inspects.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "logger/logger_platform.h"
+
+namespace qv590::testing {
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The folder as the logger sees it: separators turned into '\'.
+std::wstring WindowsStylePath(const std::filesystem::path& path);
+std::filesystem::path PosixPath(const std::wstring& windowsPath);
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+class PosixLoggerPlatform : public LoggerPlatform {
+ public:
+  // The running program is `programName` in `folder`.
+  explicit PosixLoggerPlatform(const std::filesystem::path& folder, const std::wstring& programName = L"Ringbook.exe");
+
+  std::wstring ModulePath() override;
+  LocalTime Now() override;
+  std::wstring WidenAnsi(std::string_view text) override;
+  std::string NarrowAnsi(std::wstring_view text) override;
+  void CreateDirectory(const std::wstring& path) override;
+  FileCreateResult CreateNewFile(const std::wstring& path, std::string_view bytes) override;
+  std::optional<std::string> ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) override;
+  bool ReplaceFile(const std::wstring& path, std::string_view bytes) override;
+  void OpenAddress(const std::wstring& address) override;
+
+  std::wstring modulePath;
+  LocalTime now{2017, 3, 5, 14, 7, 9};
+  int clockReadings = 0;
+  std::vector<std::wstring> openedAddresses;
+  std::vector<std::wstring> createdDirectories;
+  std::vector<std::wstring> readPaths;      // ReadFilePrefix
+  std::vector<std::wstring> replacedPaths;  // ReplaceFile
+  int fileCreations = 0;   // calls of CreateNewFile
+};
+
+}  // namespace qv590::testing

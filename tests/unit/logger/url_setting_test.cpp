@@ -1,0 +1,176 @@
+#include "logger/url_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "fake_logger_view.h"
+#include "logger/app_directory.h"
+#include "posix_logger_platform.h"
+
+namespace qv590 {
+namespace {
+
+using testing::FakeLoggerView;
+using testing::PosixLoggerPlatform;
+using testing::ReadWholeFile;
+using testing::TemporaryFolder;
+using testing::WriteWholeFile;
+
+TEST(AppDirectory, IsTheProgramPathCutBeforeItsLastSeparator) {
+  struct Case {
+    const wchar_t* modulePath;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"C:\\Tools\\log.exe", L"C:\\Tools"},
+      {L"C:\\log.exe", L"C:"},
+      {L"\\\\server\\share\\a b\\Ringbook.exe", L"\\\\server\\share\\a b"},
+      {L"C:\\Tools\\", L"C:\\Tools"},
+      {L"C:/Tools/log.exe", L""},  // only '\' separates
+      {L"log.exe", L""},
+      {L"", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AppDirectory(c.modulePath), c.expected) << c.modulePath;
+}
+
+// The dialog: its OpenUrl change notification saves, as every change of the field does.
+class UrlSettingTest : public ::testing::Test {
+ protected:
+  UrlSettingTest() {
+    view.onUrlChanged = [this](const std::wstring& text) { url.OnUrlFieldChanged(text); };
+  }
+  std::filesystem::path SettingFile() const { return folder.path() / "url.usb"; }
+
+  TemporaryFolder folder;
+  PosixLoggerPlatform platform{folder.path()};
+  FakeLoggerView view;
+  UrlSetting url{platform};
+};
+
+TEST_F(UrlSettingTest, TheSettingFileLivesBesideTheProgram) {
+  platform.modulePath = L"C:\\Tools\\log.exe";
+  url.Load(view);
+  url.OnUrlFieldChanged(L"x");
+  ASSERT_EQ(platform.readPaths.size(), 1u);
+  EXPECT_EQ(platform.readPaths[0], L"C:\\Tools\\url.usb");
+  ASSERT_EQ(platform.replacedPaths.size(), 1u);
+  EXPECT_EQ(platform.replacedPaths[0], L"C:\\Tools\\url.usb");
+}
+
+TEST_F(UrlSettingTest, LoadWithoutASettingFileLeavesEverythingEmptyAndCreatesNothing) {
+  url.Load(view);
+  EXPECT_EQ(view.texts.count(LoggerField::OpenUrl), 0u);
+  EXPECT_EQ(url.urlBase(), "");
+  EXPECT_FALSE(std::filesystem::exists(SettingFile()));
+}
+
+TEST_F(UrlSettingTest, LoadShowsTheStoredTextAndWritesBackWhatUrlBaseKeeps) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::wstring field;
+    std::string urlBase;  // also the rewritten file's content
+  };
+  const std::string long300 = [] {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    return text;
+  }();
+  const Case cases[] = {
+      {"empty file", "", L"", ""},
+      {"plain address", "http://crm.example/in", L"http://crm.example/in", "http://crm.example/in"},
+      {"300 bytes", long300, std::wstring(long300.begin(), long300.begin() + 255), long300.substr(0, 254)},
+      {"NUL inside", std::string("http://a\0junk", 13), L"http://a", "http://a"},
+      {"non-ASCII bytes", "http://x/\xE9\xFC", L"http://x/\u00E9\u00FC", "http://x/\xE9\xFC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder caseFolder;
+    PosixLoggerPlatform casePlatform{caseFolder.path()};
+    FakeLoggerView caseView;
+    UrlSetting caseUrl{casePlatform};
+    caseView.onUrlChanged = [&caseUrl](const std::wstring& text) { caseUrl.OnUrlFieldChanged(text); };
+    WriteWholeFile(caseFolder.path() / "url.usb", c.stored);
+
+    caseUrl.Load(caseView);
+
+    EXPECT_EQ(caseView.FieldText(LoggerField::OpenUrl), c.field);
+    EXPECT_EQ(caseView.texts.count(LoggerField::OpenUrl), 1u);
+    EXPECT_EQ(caseUrl.urlBase(), c.urlBase);
+    EXPECT_EQ(ReadWholeFile(caseFolder.path() / "url.usb"), c.urlBase);
+  }
+}
+
+TEST_F(UrlSettingTest, EachKeystrokeRewritesTheFileWithExactlyTheFieldText) {
+  for (const std::wstring text : {L"h", L"ht", L"htt"}) {
+    view.SetFieldText(LoggerField::OpenUrl, text);
+    EXPECT_EQ(ReadWholeFile(SettingFile()), std::string(text.begin(), text.end()));
+  }
+  EXPECT_EQ(platform.replacedPaths.size(), 3u);
+  EXPECT_EQ(url.urlBase(), "htt");
+}
+
+TEST_F(UrlSettingTest, ClearingTheFieldLeavesAnEmptySettingFile) {
+  view.SetFieldText(LoggerField::OpenUrl, L"http://a");
+  view.SetFieldText(LoggerField::OpenUrl, L"");
+  ASSERT_TRUE(std::filesystem::exists(SettingFile()));
+  EXPECT_EQ(std::filesystem::file_size(SettingFile()), 0u);
+  EXPECT_EQ(url.urlBase(), "");
+}
+
+TEST_F(UrlSettingTest, SaveKeepsTheFirst254BytesInTheSystemCodePage) {
+  view.SetFieldText(LoggerField::OpenUrl, std::wstring(254, L'x') + L"yz");
+  EXPECT_EQ(url.urlBase(), std::string(254, 'x'));
+  EXPECT_EQ(ReadWholeFile(SettingFile()), std::string(254, 'x'));
+
+  view.SetFieldText(LoggerField::OpenUrl, L"http://\u00E9/\u4E2D");  // the Latin-1 page holds the first only
+  EXPECT_EQ(url.urlBase(), "http://\xE9/?");
+  EXPECT_EQ(ReadWholeFile(SettingFile()), "http://\xE9/?");
+}
+
+TEST_F(UrlSettingTest, AFolderThatCannotBeWrittenLeavesNoFileButUrlBaseFollowsTheField) {
+  platform.modulePath = testing::WindowsStylePath(folder.path() / "missing") + L"\\Ringbook.exe";
+  view.SetFieldText(LoggerField::OpenUrl, L"http://a");
+  EXPECT_EQ(url.urlBase(), "http://a");
+  EXPECT_EQ(platform.replacedPaths.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// A program folder whose url.usb path (terminator included) needs exactly `pathBufferChars` characters.
+std::filesystem::path FolderForSettingPathOf(const std::filesystem::path& root, std::size_t pathBufferChars) {
+  const std::size_t fixed = testing::WindowsStylePath(root).size() + std::wstring(L"\\").size() +
+                            std::wstring(L"\\url.usb").size() + 1;
+  const std::filesystem::path folder = root / std::string(pathBufferChars - fixed, 'd');
+  std::filesystem::create_directory(folder);
+  return folder;
+}
+
+TEST(UrlSettingPathLength, ASettingPathBeyondThePathBufferIsNeitherReadNorWritten) {
+  struct Case {
+    std::size_t pathBufferChars;
+    bool used;
+  };
+  for (const Case c : {Case{kPathBufferSize, true}, Case{kPathBufferSize + 1, false}}) {
+    SCOPED_TRACE(c.pathBufferChars);
+    TemporaryFolder root;
+    const std::filesystem::path folder = FolderForSettingPathOf(root.path(), c.pathBufferChars);
+    WriteWholeFile(folder / "url.usb", "http://stored");
+    PosixLoggerPlatform platform{folder};
+    FakeLoggerView view;
+    UrlSetting url{platform};
+    view.onUrlChanged = [&url](const std::wstring& text) { url.OnUrlFieldChanged(text); };
+
+    url.Load(view);
+    EXPECT_EQ(view.FieldText(LoggerField::OpenUrl), c.used ? L"http://stored" : L"");
+    view.SetFieldText(LoggerField::OpenUrl, L"http://typed");
+
+    EXPECT_EQ(url.urlBase(), "http://typed");
+    EXPECT_EQ(ReadWholeFile(folder / "url.usb"), c.used ? "http://typed" : "http://stored");
+  }
+}
+
+}  // namespace
+}  // namespace qv590
