@@ -298,6 +298,39 @@ TEST_F(ConsoleWindowTest, AcceleratorsPressTheirButtons) {
   EXPECT_TRUE(program_->WaitForExit().has_value());
 }
 
+// The control a user sees focused: a combo box's text part counts as the combo box.
+int FocusedId(HWND window) {
+  HWND focused = FocusedControl(window);
+  if (focused != nullptr && GetParent(focused) != window) focused = GetParent(focused);
+  return focused != nullptr ? GetDlgCtrlID(focused) : 0;
+}
+
+TEST_F(ConsoleWindowTest, TabVisitsTheControlsInTheirOrder) {
+  const int order[] = {ListView1,   ComboBox1, BtnLineBusy, BtnLineFree, CheckBoxSHOWPHONENUMBER, CheckBoxSHOWNUMBER,
+                       RadioButton1, IDC_EDIT1, IDC_EDIT2,  IDC_EDIT3,   IDC_EDIT4,              IDC_EDIT5,
+                       Edit1,       btnREAD,   btnSet,      IDC_EDIT6,   BitBtn2,                IDC_EDIT7,
+                       Button3,     ListView1};
+  ASSERT_TRUE(WaitUntil([&] { return FocusedId(window_) == ListView1; })) << "the first control has the focus";
+  for (size_t step = 1; step < std::size(order); ++step) {
+    PressKey(window_, VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return FocusedId(window_) == order[step]; }))
+        << "step " << step << ": focus on " << FocusedId(window_) << ", expected " << order[step];
+  }
+}
+
+TEST_F(ConsoleWindowTest, ArrowKeysMoveWithinTheLedGroupOnly) {
+  Click(Ctl(RadioButton8));  // the last of the group
+  SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Ctl(RadioButton8)), TRUE);
+  ASSERT_TRUE(WaitUntil([&] { return FocusedId(window_) == RadioButton8; }));
+  const auto calls = CallsOf([&] {
+    PressKey(window_, VK_DOWN);  // wraps round to the first choice of the group, not out of it
+    WaitUntil([&] { return FocusedId(window_) == RadioButton1; });
+  });
+  EXPECT_EQ(calls, std::vector<std::string>{"QV590_SetLED 0 1"});
+  EXPECT_TRUE(IsChecked(Ctl(RadioButton1)));
+  EXPECT_FALSE(IsChecked(Ctl(RadioButton8)));
+}
+
 void ExpectFreedOnceAndEnded(ConsoleBox& box, ProgramProcess& program) {
   const auto exitCode = program.WaitForExit();
   ASSERT_TRUE(exitCode.has_value()) << "the program ends";
