@@ -293,6 +293,11 @@ TEST_F(ConsoleWindowTest, TimerSetStopsAtTheFirstBadValue) {
 }
 
 TEST_F(ConsoleWindowTest, AcceleratorsPressTheirButtons) {
+  const int fields[] = {IDC_EDIT1, IDC_EDIT2, IDC_EDIT3, IDC_EDIT4, IDC_EDIT5, Edit1};
+  for (int i = 0; i < 6; ++i) SetWindowTextTo(Ctl(fields[i]), std::to_wstring(10 * (i + 1)));
+  // Two buttons say "&Set": Alt+S presses the next one after the focus, which starts on the list.
+  EXPECT_EQ(CallsOf([&] { PressAccelerator(window_, L's'); }),
+            std::vector<std::string>{"QV590_SetParameter 0 10 20 30 40 50 60 -> 1"});
   EXPECT_EQ(CallsOf([&] { PressAccelerator(window_, L'r'); }), std::vector<std::string>{"QV590_ReadParameter 0"});
   PressAccelerator(window_, L'e');
   EXPECT_TRUE(program_->WaitForExit().has_value());
