@@ -16,8 +16,6 @@ namespace {
 // A library that answers like a healthy box: short terminated texts, a caller ID held.
 class BenchDevice final : public DeviceApi {
  public:
-  int ringCount = 0;
-
   int InitDevice(void*) override { return 1; }
   int GetDevice() override { return 1; }
   int FreeDevice() override { return 1; }
@@ -29,7 +27,7 @@ class BenchDevice final : public DeviceApi {
   }
   int GetDialDigit(int, char* buffer) override { return Copy(buffer, "9"); }
   int GetCollateralDialDigit(int, char* buffer) override { return Copy(buffer, "0800123"); }
-  int GetRingIndex(int) override { return ringCount; }
+  int GetRingIndex(int) override { return ++ringCount % 5; }  // the rings of a call, then the next call
   int GetCPUVersion(int, char* buffer) override { return Copy(buffer, "V3.12"); }
   int GetCPUID(int, char* buffer) override { return Copy(buffer, "A1B2C3D4"); }
   int ReadParameter(int) override { return 1; }
@@ -45,6 +43,8 @@ class BenchDevice final : public DeviceApi {
   int SetRingOffTime(int) override { return 1; }
 
  private:
+  int ringCount = 0;
+
   static int Copy(char* buffer, const char* text) {
     std::strcpy(buffer, text);
     return 1;
@@ -107,8 +107,6 @@ std::vector<std::vector<CellWrite>> WritesOf(const std::vector<DeviceEvent>& eve
   LineMonitor probe(probeDevice, view);
   std::vector<std::vector<CellWrite>> writes;
   for (const DeviceEvent& event : events) {
-    device.ringCount = (device.ringCount + 1) % 5;
-    probeDevice.ringCount = device.ringCount;
     monitor.OnDeviceMsg(event);
     for (int column = 1; column < LineStatusTable::kColumns; ++column) {
       probe.Table().SetCell(event.line, column, kNeverWritten);
@@ -133,7 +131,6 @@ void OnDeviceMsgRealisticMix(benchmark::State& state) {
   LineMonitor monitor(device, view);
   for (auto _ : state) {
     for (const DeviceEvent& event : events) {
-      device.ringCount = (device.ringCount + 1) % 5;
       monitor.OnDeviceMsg(event);
     }
     benchmark::DoNotOptimize(monitor.Table().TakeChangedCells());

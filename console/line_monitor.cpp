@@ -35,7 +35,7 @@ class NumberText {
 
  private:
   static constexpr std::size_t kPrefixLimit = 8;
-  std::array<char, kPrefixLimit + 12> text_{};  // prefix, sign, a padding zero, ten digits
+  std::array<char, kPrefixLimit + 12> text_;  // prefix, sign, a padding zero, ten digits; only the first length_ are read
   std::size_t length_ = 0;
 };
 
