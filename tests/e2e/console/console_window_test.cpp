@@ -132,17 +132,22 @@ TEST_F(ConsoleWindowTest, TheFormLooksAsDesigned) {
       {RadioButton1, 26, 200, 113, 17},   {RadioButton4, 312, 248, 153, 17},  {IDC_EDIT5, 504, 355, 50, 23},
       {btnSet, 641, 392, 145, 25},        {IDC_EDIT7, 184, 472, 65, 23},      {Button3, 632, 464, 137, 25},
   };
-  for (const Place& place : places) {
-    RECT rect{};
-    GetWindowRect(Ctl(place.id), &rect);
-    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
-    EXPECT_EQ(rect.left, place.left) << "control " << place.id;
-    EXPECT_EQ(rect.top, place.top) << "control " << place.id;
-    EXPECT_EQ(rect.right - rect.left, place.width) << "control " << place.id;
-    if (place.height != 0) {
-      EXPECT_EQ(rect.bottom - rect.top, place.height) << "control " << place.id;
+  auto expectPlaces = [&](const char* when) {
+    for (const Place& place : places) {
+      RECT rect{};
+      GetWindowRect(Ctl(place.id), &rect);
+      MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
+      EXPECT_EQ(rect.left, place.left) << when << ", control " << place.id;
+      EXPECT_EQ(rect.top, place.top) << when << ", control " << place.id;
+      EXPECT_EQ(rect.right - rect.left, place.width) << when << ", control " << place.id;
+      if (place.height != 0) {
+        EXPECT_EQ(rect.bottom - rect.top, place.height) << when << ", control " << place.id;
+      }
     }
-  }
+  };
+  expectPlaces("as created");
+  ASSERT_TRUE(SetWindowPos(window_, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  expectPlaces("after resizing");
   // The list's frame reaches above the client area; the two buttons below the parameter frame are never seen.
   EXPECT_TRUE(IsWindowVisible(Ctl(ListView1)));
   EXPECT_FALSE(IsWindowVisible(Ctl(Button1)));
