@@ -1,7 +1,7 @@
 #include "console/line_monitor.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +14,11 @@ namespace {
 
 constexpr std::size_t kFormattedTextLimit = 32;
 
-// The prefix and a decimal number, sign in front; with kTwoDigits at least two digits, zero-padded (05, 125,
-// -05). Cut to the stored limit. Kept off the heap and off printf: ring and talk-time events are the most frequent ones.
 enum class Digits { kAny, kTwo };
 
+// The prefix and a decimal number, sign in front; with Digits::kTwo at least two digits, zero-padded (05, 125,
+// -05). Cut to the stored limit. Kept off the heap and off printf: ring and talk-time events are the most
+// frequent ones.
 class NumberText {
  public:
   NumberText(std::string_view prefix, int value, Digits digits = Digits::kAny) {
@@ -35,7 +36,7 @@ class NumberText {
 
  private:
   static constexpr std::size_t kPrefixLimit = 8;
-  std::array<char, kPrefixLimit + 12> text_;  // prefix, sign, a padding zero, ten digits; only the first length_ are read
+  std::array<char, kPrefixLimit + 12> text_;  // prefix, sign, padding zero, ten digits; first length_ used
   std::size_t length_ = 0;
 };
 
@@ -50,18 +51,30 @@ void LineMonitor::OnDeviceMsg(const DeviceEvent& event) {
   if (line < 0 || line >= LineStatusTable::kRows) return;
   switch (event.code) {
     case EVT_DEVICE_ENABLE:
-    case EVT_DEVICE_ENABLE_2: return OnDeviceEnable(line);
-    case EVT_LINE_STATE: return OnLineState(line, event.data);
-    case EVT_CALLER_ID: return OnCallerId(line);
-    case EVT_DIAL_DIGIT: return OnDialDigit(line);
-    case EVT_PARAMETERS: return OnParameters(line);
-    case EVT_DEVICE_ID: return OnDeviceId(line);
-    case EVT_COLLATERAL_DIGIT: return OnCollateralDigit(line);
-    case EVT_MISSED_CALL: return table_.SetCell(line, kColumnLineState, "Missed Call");
-    case EVT_TALK_TIME: return OnTalkTime(line, event.data);
-    case EVT_USB_ENABLE: return table_.SetCell(line, kColumnDeviceState, "Enable");
-    case EVT_USB_DISABLE: return OnUsbDisable(line);
-    default: return;
+    case EVT_DEVICE_ENABLE_2:
+      return OnDeviceEnable(line);
+    case EVT_LINE_STATE:
+      return OnLineState(line, event.data);
+    case EVT_CALLER_ID:
+      return OnCallerId(line);
+    case EVT_DIAL_DIGIT:
+      return OnDialDigit(line);
+    case EVT_PARAMETERS:
+      return OnParameters(line);
+    case EVT_DEVICE_ID:
+      return OnDeviceId(line);
+    case EVT_COLLATERAL_DIGIT:
+      return OnCollateralDigit(line);
+    case EVT_MISSED_CALL:
+      return table_.SetCell(line, kColumnLineState, "Missed Call");
+    case EVT_TALK_TIME:
+      return OnTalkTime(line, event.data);
+    case EVT_USB_ENABLE:
+      return table_.SetCell(line, kColumnDeviceState, "Enable");
+    case EVT_USB_DISABLE:
+      return OnUsbDisable(line);
+    default:
+      return;
   }
 }
 

@@ -57,9 +57,7 @@ class LineStatusTable {
   // Cells changed since the last call, bit row * kColumns + column; clears the set.
   std::uint64_t TakeChangedCells();
 
-  static constexpr std::uint64_t CellBit(int row, int column) {
-    return std::uint64_t{1} << (row * kColumns + column);
-  }
+  static constexpr std::uint64_t CellBit(int row, int column) { return std::uint64_t{1} << (row * kColumns + column); }
 
  private:
   void Replace(int row, int column, std::string_view text);

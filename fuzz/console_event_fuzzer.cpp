@@ -46,7 +46,7 @@ class FuzzedDevice final : public qv590::DeviceApi {
   int GetParameter(int, DeviceParameters* parameters) override {
     // A library may leave the block as it is; otherwise it fills all six.
     if (data_.ConsumeBool()) {
-      std::int32_t* fields[] = {&parameters->ringOn, &parameters->ringOff, &parameters->hookOn,
+      std::int32_t* fields[] = {&parameters->ringOn,  &parameters->ringOff,          &parameters->hookOn,
                                 &parameters->hookOff, &parameters->callerIdOverTime, &parameters->noLineTime};
       for (std::int32_t* field : fields) *field = data_.ConsumeIntegral<std::int32_t>();
     }
