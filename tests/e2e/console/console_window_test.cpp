@@ -61,15 +61,20 @@ class ConsoleWindowTest : public ::testing::Test {
     const size_t before = CommandCalls().size();
     action();
     Click(Ctl(BtnLineFree));
+    const std::string marker = "QV590_SetBusy " + std::to_string(line_) + " 1";
     std::vector<std::string> calls;
-    WaitUntil([&] {
+    const bool marked = WaitUntil([&] {
       calls = CommandCalls();
-      return calls.size() > before && calls.back().rfind("QV590_SetBusy ", 0) == 0;
+      return calls.size() > before && calls.back() == marker;
     });
-    std::vector<std::string> made(calls.begin() + static_cast<std::ptrdiff_t>(std::min(before, calls.size())),
-                                  calls.end());
-    if (!made.empty()) made.pop_back();  // the marker
-    return made;
+    EXPECT_TRUE(marked) << "\"Line Free\" sends " << marker;
+    if (!marked) return {};
+    return std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end() - 1);
+  }
+
+  void PickLine(int line) {
+    PickComboItem(Ctl(ComboBox1), line);
+    line_ = line;
   }
 
   bool WaitForCell(int row, int column, const std::wstring& text) {
@@ -80,6 +85,7 @@ class ConsoleWindowTest : public ::testing::Test {
   ConsoleBox box_;
   std::unique_ptr<ProgramProcess> program_;
   HWND window_ = nullptr;
+  int line_ = 0;  // the line picked in the selector
 };
 
 TEST_F(ConsoleWindowTest, StartsWithTheDefaultsAndOpensTheDevice) {
@@ -194,7 +200,7 @@ TEST_F(ConsoleWindowTest, UnplugDisablesAndClearsTheFirstLine) {
 }
 
 TEST_F(ConsoleWindowTest, CommandsSendTheirCallsForTheSelectedLine) {
-  PickComboItem(Ctl(ComboBox1), 2);
+  PickLine(2);
   struct Case {
     const char* name;
     int control;
@@ -218,14 +224,15 @@ TEST_F(ConsoleWindowTest, CommandsSendTheirCallsForTheSelectedLine) {
 }
 
 TEST_F(ConsoleWindowTest, TypedSelectorTextKeepsTheLine) {
-  PickComboItem(Ctl(ComboBox1), 3);
+  PickLine(3);
   TypeText(Ctl(ComboBox1), L"x");
+  ASSERT_NE(Text(ComboBox1).find(L'x'), std::wstring::npos) << "the typed text is in the selector";
   EXPECT_EQ(CallsOf([] {}), std::vector<std::string>{}) << "the selector sends nothing";
   EXPECT_EQ(CallsOf([&] { Click(Ctl(BtnLineBusy)); }), std::vector<std::string>{"QV590_SetBusy 3 0"});
 }
 
 TEST_F(ConsoleWindowTest, ParametersWrittenAreReadBack) {
-  PickComboItem(Ctl(ComboBox1), 1);
+  PickLine(1);
   const int fields[] = {IDC_EDIT1, IDC_EDIT2, IDC_EDIT3, IDC_EDIT4, IDC_EDIT5, Edit1};
   const wchar_t* values[] = {L"10", L"20", L"30", L"40", L"50", L"60"};
   for (int i = 0; i < 6; ++i) SetWindowTextTo(Ctl(fields[i]), values[i]);
