@@ -188,6 +188,26 @@ TEST_F(ConsoleWindowTest, ACallFromRingToHangUpReachesTheCells) {
   for (int row : {0, 2, 3}) EXPECT_EQ(Cell(row, 4), L"") << "row " << row;
 }
 
+TEST_F(ConsoleWindowTest, RawEventsReachTheirLineOnlyWithinTheFour) {
+  ASSERT_TRUE(box_.Send("callerid 3 777"));
+  ASSERT_TRUE(box_.Send("event 3 9 0"));
+  EXPECT_TRUE(WaitForCell(3, 4, L"777")) << "line index 3, code 9";
+
+  ASSERT_TRUE(box_.Send("callerid 4 888"));
+  ASSERT_TRUE(box_.Send("event 4 9 0"));  // no fifth row: ignored, the library is not asked
+  ASSERT_TRUE(box_.Send("callerid 2 999"));
+  ASSERT_TRUE(box_.Send("event 2 9 0"));  // handled after the one above
+  EXPECT_TRUE(WaitForCell(2, 4, L"999"));
+  std::vector<std::string> calls;
+  ASSERT_TRUE(WaitUntil([&] {
+    calls = box_.ConsoleCalls();
+    return std::find(calls.begin(), calls.end(), "QV590_GetCallerID 2") != calls.end();
+  })) << "the library calls arrive at the box in order";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("QV590_GetCallerID 4")), 0);
+  EXPECT_EQ(ListViewRowCount(Ctl(ListView1)), 4);
+  for (int row : {0, 1}) EXPECT_EQ(Cell(row, 4), L"") << "row " << row;
+}
+
 TEST_F(ConsoleWindowTest, UnplugDisablesAndClearsTheFirstLine) {
   ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == L"Enable" && !Cell(0, 2).empty(); }))
       << "the box brings its units online when the library connects";
