@@ -33,7 +33,10 @@ std::set<std::string> FileNamesIn(const std::filesystem::path& folder) {
 
 class CallerLoggerTest : public ::testing::Test {
  protected:
-  CallerLoggerTest() { url.OnUrlFieldChanged(L"http://crm.example/in"); }
+  CallerLoggerTest() {
+    platform.now = kExampleTime;
+    url.OnUrlFieldChanged(L"http://crm.example/in");
+  }
 
   void Call(int line, const std::string& number) {
     device.numberBytes.at(static_cast<std::size_t>(line)) = number;
