@@ -178,6 +178,23 @@ TEST_F(RingbookWindow, WithoutATrayIconLoadsTheSettingMinimisesOnCloseAndAddsThe
   EXPECT_FALSE(ringbook_.Visible()) << "with its icon back, closing hides again";
 }
 
+TEST_F(RingbookWindow, AHiddenWindowWhoseIconTheNewTaskbarRefusesComesBackMinimised) {
+  StartRingbook();
+  PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  ringbook_.Sync();
+  ASSERT_FALSE(ringbook_.Visible());
+
+  // The taskbar restarts: the old one forgets the icon, the new one refuses it.
+  ASSERT_TRUE(ForgetTrayIcon(ringbook_.dialog(), 0));
+  RefusingTaskbar refusing;
+  ASSERT_TRUE(refusing.active());
+  BroadcastTaskbarCreated();
+
+  EXPECT_TRUE(WaitUntil([&] { return ringbook_.Visible(); }));
+  EXPECT_TRUE(ringbook_.Minimised());
+  EXPECT_GE(refusing.refusedRequests(), 1);
+}
+
 TEST_F(RingbookWindow, EndOfSessionRemovesTheTrayIconAndEndsTheProgram) {
   StartRingbook();
   ASSERT_TRUE(TrayIconExists(ringbook_.dialog(), 0));
