@@ -10,34 +10,44 @@
 namespace ringbook_e2e {
 namespace {
 
-// Wine's own export that maps a Windows path to the Linux one; absent on Windows itself.
-std::string UnixPath(const std::filesystem::path& path) {
-  using ToUnix = char*(CDECL*)(const wchar_t*);
-  const auto toUnix =
-      reinterpret_cast<ToUnix>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
-                                                                       "wine_get_unix_file_name")));
-  if (toUnix == nullptr) return {};
-  char* unixPath = toUnix(path.c_str());
-  if (unixPath == nullptr) return {};
-  std::string result(unixPath);
-  HeapFree(GetProcessHeap(), 0, unixPath);
+std::string Variable(const char* name) {
+  char value[2048] = {};
+  const DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+  return length > 0 && length < sizeof(value) ? std::string(value, length) : std::string();
+}
+
+// Wine's own export that maps a Linux path to a Windows one; absent on Windows itself.
+std::filesystem::path WindowsPathOf(const std::string& unixPath) {
+  using ToDos = wchar_t*(CDECL*)(const char*);
+  const auto toDos = reinterpret_cast<ToDos>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  if (toDos == nullptr || unixPath.empty()) return {};
+  wchar_t* dosPath = toDos(unixPath.c_str());
+  if (dosPath == nullptr) return {};
+  std::filesystem::path result(dosPath);
+  HeapFree(GetProcessHeap(), 0, dosPath);
   return result;
+}
+
+// The same choice as scripts/record-browser makes.
+std::string RecorderFile() {
+  const std::string chosen = Variable("QV590_BROWSER_LOG");
+  if (!chosen.empty()) return chosen;
+  const std::string prefix = Variable("WINEPREFIX");
+  return (prefix.empty() ? std::string("/tmp") : prefix) + ".browser.log";
 }
 
 }  // namespace
 
-BrowserLog::BrowserLog(const std::filesystem::path& folder)
-    : path_(folder / "browser.log"), unixPath_(UnixPath(path_)) {
-  WriteBytes(path_, "");
-  SetEnvironmentVariableA("QV590_BROWSER_LOG", unixPath_.c_str());
+BrowserLog::BrowserLog() : path_(WindowsPathOf(RecorderFile())) {
+  start_ = ReadBytes(path_).value_or("").size();
 }
 
-BrowserLog::~BrowserLog() { SetEnvironmentVariableA("QV590_BROWSER_LOG", nullptr); }
-
 std::vector<std::string> BrowserLog::Lines() const {
+  const std::string text = ReadBytes(path_).value_or("");
+  std::istringstream recent(start_ <= text.size() ? text.substr(start_) : std::string());
   std::vector<std::string> lines;
-  std::istringstream text(ReadBytes(path_).value_or(""));
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  for (std::string line; std::getline(recent, line);) lines.push_back(line);
   return lines;
 }
 

@@ -56,20 +56,23 @@ class RingbookCalls : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box_.Running()) << "the virtual box did not start";
-    ASSERT_FALSE(browser_.unixPath().empty()) << "no Linux path for the browser log";
+    ASSERT_FALSE(browser_.path().empty()) << "no Windows path for the browser recorder's file";
     WriteBytes(folder_.path() / "url.usb", kUrlBase);
     ASSERT_TRUE(ringbook_.Start()) << "Ringbook's dialog did not appear";
     // The library has reached the box once its first call is in the journal.
     ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
   }
 
-  void Command(const std::string& command) { ASSERT_TRUE(box_.Command(command).ok) << command; }
+  void Command(const std::string& command) {
+    const auto reply = box_.Command(command);
+    ASSERT_TRUE(reply.ok) << command << ": " << reply.message;
+  }
 
   std::filesystem::path LogFolder() const { return folder_.path() / "Log"; }
 
   e2e::BoxProcess box_;
   TemporaryFolder folder_;
-  BrowserLog browser_{folder_.path()};
+  BrowserLog browser_;
   RingbookProcess ringbook_{folder_.path()};
 };
 
@@ -116,6 +119,7 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
     ASSERT_EQ(addresses.size(), static_cast<std::size_t>(counter) + 1);
     EXPECT_EQ(addresses.back(), std::string(kUrlBase) + "?tel=" + call.numberInAddress +
                                     "&line=" + std::to_string(call.line) + "&calldate=" + CallDate(*time));
+    Command("missed " + std::to_string(call.line));  // nobody answers; the line is free for the next call
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 3);
 }
