@@ -1,0 +1,56 @@
+#pragma once
+// Form1, the console's one window: the line list and the command controls, wired to the console's logic.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/console_commands.h"
+#include "console/console_view.h"
+#include "console/line_monitor.h"
+#include "device/device_api.h"
+#include "win32/font.h"
+#include "win32/window.h"
+
+namespace qv590::console {
+
+class TForm1 final : public win32::Window, public ConsoleView {
+ public:
+  TForm1(HINSTANCE instance, DeviceApi& device);
+
+  // Creates the window and runs FormCreate. False when the program must end: the window is closed already.
+  bool Create();
+
+  // ConsoleView
+  std::string FieldText(EditField field) const override;
+  void SetFieldText(EditField field, std::string_view text) override;
+  bool ShowPhoneNumberChecked() const override;
+  void ShowErrorMessage(std::string_view text) override;
+  void ShowMessage(std::string_view text) override;
+
+ private:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnCreate();
+  LRESULT OnCommand(int control, int notification);
+  LRESULT OnDeviceMsg(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDestroy();
+
+  bool FormCreate();
+  void FormClose();
+  void ComboBox1Change(int notification);
+  void RadioButtonClick(int control);
+  void CheckBoxSHOWNUMBERClick();
+  void Button3Click();
+
+  void ShowChangedCells();
+  HWND Control(int id) const { return GetDlgItem(Handle(), id); }
+
+  HINSTANCE instance_;
+  DeviceApi& device_;
+  win32::Font font_;
+  LineMonitor monitor_;
+  ConsoleCommands commands_;
+  bool deviceFreed_ = false;
+};
+
+}  // namespace qv590::console

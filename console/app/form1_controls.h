@@ -1,0 +1,86 @@
+#pragma once
+// The controls of Form1: their identifiers, their table of places, and what the handlers need to know of them.
+#include <windows.h>
+
+#include <array>
+#include <span>
+
+#include "console/console_view.h"
+#include "win32/control_table.h"
+
+namespace qv590::console {
+
+// Identifiers start above IDOK/IDCANCEL: IsDialogMessage sends those for Enter and Esc.
+enum ControlId : int {
+  GroupBox3 = 100,
+  ListView1,
+  Label1,
+  ComboBox1,
+  BtnLineBusy,
+  BtnLineFree,
+  CheckBoxSHOWPHONENUMBER,
+  CheckBoxSHOWNUMBER,
+  GroupBox2,
+  RadioButton1,
+  RadioButton2,
+  RadioButton16,
+  RadioButton17,
+  RadioButton10,
+  RadioButton4,
+  RadioButton14,
+  RadioButton5,
+  RadioButton6,
+  RadioButton8,
+  GroupBox1,
+  Label2,
+  IDC_EDIT1,
+  IDC_EDIT2,
+  Label3,
+  IDC_EDIT3,
+  IDC_EDIT4,
+  Label4,
+  IDC_EDIT5,
+  Label8,
+  Edit1,
+  btnREAD,
+  btnSet,
+  Button1,
+  Button2,
+  Label5,
+  IDC_EDIT6,
+  Label7,
+  BitBtn2,
+  Label6,
+  IDC_EDIT7,
+  Button3,
+};
+
+// Every control of the form, in Tab order.
+std::span<const win32::ControlSpec> Form1Controls();
+
+// The last control the table creates: once it exists, the form is complete.
+inline constexpr int kLastControl = Button3;
+
+struct LedChoice {
+  int control;
+  int mode;
+};
+inline constexpr std::array<LedChoice, 10> kLedChoices = {{
+    {RadioButton1, 1},
+    {RadioButton2, 2},
+    {RadioButton16, 3},
+    {RadioButton17, 4},
+    {RadioButton10, 5},
+    {RadioButton4, 6},
+    {RadioButton14, 7},
+    {RadioButton5, 8},
+    {RadioButton6, 9},
+    {RadioButton8, 10},
+}};
+inline constexpr int kLedOffControl = RadioButton1;
+inline constexpr int kLedOffMode = 1;
+
+// The text box that shows each field of the console's logic.
+int FieldControl(EditField field);
+
+}  // namespace qv590::console

@@ -1,0 +1,82 @@
+#include "console/console_commands.h"
+
+#include <array>
+
+#include "console/integer_conversion.h"
+
+namespace qv590 {
+
+namespace {
+
+constexpr int kBusy = 0;
+constexpr int kFree = 1;
+
+// The six parameter fields in the order of DeviceParameters' members.
+constexpr std::array<EditField, 6> kParameterFields = {EditField::RingOn,   EditField::RingOff,
+                                                       EditField::HookOn,   EditField::HookOff,
+                                                       EditField::CallerIdOverTime, EditField::NoLineTime};
+
+}  // namespace
+
+ConsoleCommands::ConsoleCommands(DeviceApi& device, ConsoleView& view) : device_(device), view_(view) {}
+
+void ConsoleCommands::ComboBox1Change(int selectedItem) {
+  if (selectedItem >= 0 && selectedItem < kLineCount) currentLine_ = selectedItem;
+}
+
+void ConsoleCommands::LedChoiceClicked(int mode) {
+  if (mode == selectedLedMode_) return;
+  selectedLedMode_ = mode;
+  device_.SetLED(currentLine_, mode);
+}
+
+void ConsoleCommands::SetSelectedLedMode(int mode) { selectedLedMode_ = mode; }
+
+void ConsoleCommands::BtnLineBusyClick() { device_.SetBusy(currentLine_, kBusy); }
+
+void ConsoleCommands::BtnLineFreeClick() { device_.SetBusy(currentLine_, kFree); }
+
+void ConsoleCommands::btnREADClick() {
+  device_.ReadParameter(currentLine_);
+  for (const EditField field : kParameterFields) view_.SetFieldText(field, "");
+}
+
+void ConsoleCommands::btnSetClick() {
+  std::array<std::int32_t, kParameterFields.size()> values{};
+  for (std::size_t i = 0; i < kParameterFields.size(); ++i) {
+    const std::string text = view_.FieldText(kParameterFields[i]);
+    const auto value = StrToInt(text);
+    if (!value) {
+      view_.ShowErrorMessage(InvalidIntegerMessage(text));
+      return;
+    }
+    values[i] = *value;
+  }
+  DeviceParameters parameters{values[0], values[1], values[2], values[3], values[4], values[5]};
+  if (device_.SetParameter(currentLine_, &parameters) == 0) view_.ShowMessage("Set parameters failed!");
+}
+
+void ConsoleCommands::BitBtn2Click() {
+  // Each timer goes out as soon as its own text converts; a bad second text does not recall the first.
+  const std::string outgoingText = view_.FieldText(EditField::OutgoingTalkingWait);
+  const auto outgoing = StrToInt(outgoingText);
+  if (!outgoing) {
+    view_.ShowErrorMessage(InvalidIntegerMessage(outgoingText));
+    return;
+  }
+  device_.SetDialOutStartTalkingTime(*outgoing);
+
+  const std::string missedText = view_.FieldText(EditField::MissedCallWait);
+  const auto missed = StrToInt(missedText);
+  if (!missed) {
+    view_.ShowErrorMessage(InvalidIntegerMessage(missedText));
+    return;
+  }
+  device_.SetRingOffTime(*missed);
+}
+
+void ConsoleCommands::CheckBoxSHOWNUMBERClick(bool nowChecked) {
+  device_.ShowCollateralPhoneDialed(nowChecked ? 1 : 0);
+}
+
+}  // namespace qv590

@@ -1,0 +1,89 @@
+#include "console/integer_conversion.h"
+
+#include <limits>
+
+namespace qv590 {
+
+namespace {
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Strips "$", "0x" or "0X"; false if the text carries none of them.
+bool TakeHexPrefix(std::string_view& text) {
+  if (text.starts_with('$')) {
+    text.remove_prefix(1);
+    return true;
+  }
+  if (text.starts_with("0x") || text.starts_with("0X")) {
+    text.remove_prefix(2);
+    return true;
+  }
+  return false;
+}
+
+// Hex digits only, value within 32 bits (leading zeros do not count against it).
+std::optional<std::uint32_t> ParseHex(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// Decimal digits only; the magnitude is checked by the caller, which knows the sign.
+std::optional<std::uint64_t> ParseDecimal(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  constexpr std::uint64_t kBeyondAnyInt32 = std::uint64_t{1} << 32;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > kBeyondAnyInt32) return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> StrToInt(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (TakeHexPrefix(text)) {
+    const auto bits = ParseHex(text);
+    if (!bits) return std::nullopt;
+    // Two's complement, as the class library does: $FFFFFFFF is -1 and -$1 is -1.
+    const std::uint32_t value = negative ? 0u - *bits : *bits;
+    return static_cast<std::int32_t>(value);
+  }
+  const auto magnitude = ParseDecimal(text);
+  if (!magnitude) return std::nullopt;
+  const std::int64_t value = negative ? -static_cast<std::int64_t>(*magnitude) : static_cast<std::int64_t>(*magnitude);
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::string InvalidIntegerMessage(std::string_view text) {
+  std::string message = "'";
+  message.append(text);
+  message.append("' is not a valid integer value.");
+  return message;
+}
+
+}  // namespace qv590

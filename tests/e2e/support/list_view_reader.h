@@ -1,0 +1,20 @@
+#pragma once
+// Reading a report-style list view in another process: its cell texts live in that process's memory, so the
+// request goes through a buffer allocated there.
+#include <windows.h>
+
+#include <string>
+
+namespace e2e {
+
+int ListViewRowCount(HWND listView);
+int ListViewColumnCount(HWND listView);
+std::wstring ListViewCell(HWND listView, int row, int column);
+
+struct ListViewColumnInfo {
+  std::wstring caption;
+  int width;
+};
+ListViewColumnInfo ListViewColumn(HWND listView, int column);
+
+}  // namespace e2e

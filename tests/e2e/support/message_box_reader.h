@@ -1,0 +1,25 @@
+#pragma once
+// A program's modal message box (#32770), read and dismissed from outside.
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/support/wait.h"
+
+namespace e2e {
+
+struct MessageBoxView {
+  HWND window;
+  std::wstring caption;
+  std::wstring text;  // the static control 0xFFFF
+  bool hasIcon;       // an icon is shown beside the text (error boxes have one, plain ones not)
+};
+
+std::optional<MessageBoxView> WaitForMessageBox(DWORD processId, std::chrono::milliseconds timeout = kDefaultWait);
+
+// Presses OK (id 1) and waits until the box is gone.
+bool DismissMessageBox(HWND box, std::chrono::milliseconds timeout = kDefaultWait);
+
+}  // namespace e2e

@@ -1,0 +1,61 @@
+#include "program_process.h"
+
+#include <vector>
+
+namespace e2e {
+
+std::wstring BinFolder() {
+  std::vector<wchar_t> path(MAX_PATH);
+  while (true) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      std::wstring full(path.data(), length);
+      return full.substr(0, full.find_last_of(L"\\/"));
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+ProgramProcess::ProgramProcess(const std::wstring& path, const std::wstring& arguments,
+                               const std::wstring& workingFolder) {
+  std::wstring commandLine = L"\"" + path + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  std::wstring folder = workingFolder;
+  if (folder.empty()) folder = path.substr(0, path.find_last_of(L"\\/"));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
+    return;
+  }
+  CloseHandle(started.hThread);
+  process_ = started.hProcess;
+  id_ = started.dwProcessId;
+}
+
+ProgramProcess::~ProgramProcess() {
+  if (process_ == nullptr) return;
+  Terminate();
+  CloseHandle(process_);
+}
+
+bool ProgramProcess::IsRunning() const {
+  return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> ProgramProcess::WaitForExit(std::chrono::milliseconds timeout) const {
+  if (process_ == nullptr) return std::nullopt;
+  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void ProgramProcess::Terminate() {
+  if (!IsRunning()) return;
+  TerminateProcess(process_, 1);
+  WaitForSingleObject(process_, 5000);
+}
+
+}  // namespace e2e

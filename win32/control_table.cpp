@@ -1,0 +1,61 @@
+#include "control_table.h"
+
+#include <algorithm>
+
+namespace win32 {
+namespace {
+
+SIZE FitText(HWND parent, const wchar_t* text, HFONT font) {
+  RECT bounds{};
+  HDC dc = GetDC(parent);
+  HGDIOBJ previous = SelectObject(dc, font);
+  DrawTextW(dc, text, -1, &bounds, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, previous);
+  ReleaseDC(parent, dc);
+  return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
+}
+
+const ControlSpec* FindFrame(std::span<const ControlSpec> table, int id) {
+  const auto found = std::find_if(table.begin(), table.end(), [id](const ControlSpec& spec) { return spec.id == id; });
+  return found == table.end() ? nullptr : &*found;
+}
+
+struct Placement {
+  RECT rect;
+  bool visible;
+};
+
+Placement Place(HWND parent, std::span<const ControlSpec> table, const ControlSpec& spec, HFONT font) {
+  SIZE size{spec.width, spec.height};
+  if (size.cx == 0 || size.cy == 0) {
+    const SIZE fitted = FitText(parent, spec.text, font);
+    if (size.cx == 0) size.cx = fitted.cx;
+    if (size.cy == 0) size.cy = fitted.cy;
+  }
+  RECT rect{spec.left, spec.top, spec.left + size.cx, spec.top + size.cy};
+  bool visible = true;
+  if (const ControlSpec* frame = spec.frame != 0 ? FindFrame(table, spec.frame) : nullptr) {
+    visible = rect.left < frame->width && rect.top < frame->height && rect.right > 0 && rect.bottom > 0;
+    OffsetRect(&rect, frame->left, frame->top);
+  }
+  return Placement{rect, visible};
+}
+
+}  // namespace
+
+bool CreateControls(HWND parent, std::span<const ControlSpec> table, HFONT font) {
+  const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+  for (const ControlSpec& spec : table) {
+    const Placement place = Place(parent, table, spec, font);
+    const DWORD style = spec.style | WS_CHILD | (place.visible ? WS_VISIBLE : 0);
+    HWND control = CreateWindowExW(spec.exStyle, spec.className, spec.text, style, place.rect.left,
+                                   place.rect.top, place.rect.right - place.rect.left,
+                                   place.rect.bottom - place.rect.top, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+    if (control == nullptr) return false;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  return true;
+}
+
+}  // namespace win32

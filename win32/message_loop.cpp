@@ -1,0 +1,16 @@
+#include "message_loop.h"
+
+namespace win32 {
+
+int RunMessageLoop(HWND dialogLikeWindow) {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The window may be gone (closed) while messages for others are still queued.
+    if (IsWindow(dialogLikeWindow) && IsDialogMessageW(dialogLikeWindow, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace win32
