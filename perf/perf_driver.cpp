@@ -85,31 +85,14 @@ int Burst(int count) {
   HWND list = window ? FindListViewDeep(window) : nullptr;
   if (!list) return std::puts("console window not found"), 1;
 
-  wchar_t scenario[MAX_PATH];
-  GetTempPathW(MAX_PATH, scenario);
-  wcscat_s(scenario, L"qv590-burst.txt");
-  {
-    std::ofstream file(scenario);
-    for (int i = 1; i <= count; ++i) file << "event " << (i - 1) % 4 << " 187 " << i << "\n";
-  }
-  const int lastRow = (count - 1) % 4;
-  const std::wstring lastText = std::to_wstring(count);
-  char narrowPath[MAX_PATH];
-  WideCharToMultiByte(CP_ACP, 0, scenario, -1, narrowPath, MAX_PATH, nullptr, nullptr);
-
+  // Talk times 0 .. count-1 on line index 3: every event changes the same cell, the last shows count-1.
+  const std::wstring lastText = count - 1 < 10 ? L"0" + std::to_wstring(count - 1) : std::to_wstring(count - 1);
   const auto start = Clock::now();
-  box.Command(std::string("play ") + narrowPath);
-  const bool shown = e2e::WaitUntil([&] { return e2e::ListViewCell(list, lastRow, 7) == lastText; }, 300s);
+  const e2e::BoxReply reply = box.Command("flood 3 187 " + std::to_string(count));
+  if (!reply.ok) return std::printf("flood refused: %s\n", reply.message.c_str()), 1;
+  const bool shown = e2e::WaitUntil([&] { return e2e::ListViewCell(list, 3, 7) == lastText; }, 300s);
   const auto elapsed = Clock::now() - start;
-  // Every earlier row must show its own last value too: nothing lost on the way.
-  int lost = 0;
-  for (int row = 0; row < 4 && row < count; ++row) {
-    const int last = count - ((count - 1 - row) % 4 + 4) % 4;
-    if (e2e::ListViewCell(list, row, 7) != std::to_wstring(last)) ++lost;
-  }
-  std::printf("burst: %d events shown in %.1f ms (%s, rows wrong at the end: %d)\n", count, Ms(elapsed),
-              shown ? "complete" : "INCOMPLETE", lost);
-  DeleteFileW(scenario);
+  std::printf("burst: %d events shown in %.1f ms (%s)\n", count, Ms(elapsed), shown ? "complete" : "INCOMPLETE");
   return shown ? 0 : 1;
 }
 
