@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Builds and runs the system: the virtual box playing its demo calls on all four lines, with the console
+# (QV590Demo.exe) and the logger (Ringbook.exe) under Wine, when they have been built.
+#   scripts/run.sh [--seconds N]
+# With a display it runs until Ctrl+C (or N seconds). Without one it runs on a private Xvfb screen for
+# N seconds (default 30), takes screenshots and says where they, the logs and the opened addresses went.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+seconds="" inner=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
+    --inner) inner=1; shift ;;  # the second stage, on the display
+    -h|--help) sed -n '2,6s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "run.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
+  esac
+done
+if [ -n "$seconds" ] && ! [[ $seconds =~ ^[0-9]+$ ]]; then echo "run.sh: --seconds takes whole seconds" >&2; exit 2; fi
+
+has_display() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
+
+if [ -z "$inner" ]; then
+  scripts/install-deps.sh
+  arch=$(scripts/windows-arch.sh)
+  echo "== building the box (native) and the Windows programs ($arch)"
+  cmake --preset native >/dev/null
+  cmake --build --preset native -j2 --target qv590box
+  cmake --preset "$arch" >/dev/null
+  cmake --build --preset "$arch" -j2
+  export QV590_WINDOWS_ARCH=$arch
+  source scripts/wine-env.sh
+  echo "== Wine prefix $WINEPREFIX"
+  scripts/wine-prefix.sh --keep
+  if has_display; then
+    export QV590_RUN_HEADLESS=
+  else
+    export QV590_RUN_HEADLESS=1
+    seconds=${seconds:-30}
+  fi
+  exec scripts/with-display "$0" --inner ${seconds:+--seconds "$seconds"}
+fi
+
+source scripts/wine-env.sh
+bin=$root/build/$QV590_WINDOWS_ARCH/bin
+out=$root/build/run
+mkdir -p "$out"
+export QV590_WINE_LOG=$out/wine.log
+export QV590_BROWSER_LOG=$out/opened-addresses.log
+port=${QV590_BOX_PORT:-45900}
+export QV590_BOX_PORT=$port
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wineserver -k >/dev/null 2>&1 || true  # this run's prefix only (WINEPREFIX)
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+build/native/virtual_box/qv590box >"$out/box.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do grep -q listening "$out/box.log" 2>/dev/null && break; sleep 0.1; done
+if ! grep -q listening "$out/box.log"; then
+  echo "run.sh: the box did not start (is port $port taken? set QV590_BOX_PORT):" >&2
+  cat "$out/box.log" >&2
+  exit 1
+fi
+echo "== box: $(head -1 "$out/box.log"), playing the demo calls"
+
+for program in QV590Demo.exe Ringbook.exe; do
+  if [ -f "$bin/$program" ]; then
+    (cd "$bin" && exec "$QV590_WINE" "$program" 2>>"$QV590_WINE_LOG") &
+    pids+=($!)
+    echo "== started $program"
+  else
+    echo "== $program is not built yet; skipped"
+  fi
+done
+
+shots=()
+shoot() {
+  local shot=$out/screenshot-$1.png
+  import -window root "$shot" 2>/dev/null && shots+=("$shot")
+}
+
+if [ -n "$seconds" ]; then
+  first=$(( seconds < 8 ? seconds / 2 : 6 ))
+  sleep "$first"
+  [ -z "$QV590_RUN_HEADLESS" ] || shoot "${first}s"
+  sleep $(( seconds - first ))
+  [ -z "$QV590_RUN_HEADLESS" ] || shoot "${seconds}s"
+else
+  echo "== running; Ctrl+C ends"
+  wait "${pids[0]}"
+fi
+
+if [ -n "$QV590_RUN_HEADLESS" ]; then
+  echo "== ran headless for ${seconds}s"
+  for shot in "${shots[@]}"; do echo "screenshot:        $shot"; done
+  echo "box log:           $out/box.log"
+  echo "Wine log:          $out/wine.log"
+  echo "opened addresses:  $QV590_BROWSER_LOG$( [ -s "$QV590_BROWSER_LOG" ] && echo " ($(wc -l <"$QV590_BROWSER_LOG") lines)")"
+  echo "logger call logs:  $bin/Log"
+fi

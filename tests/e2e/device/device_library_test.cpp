@@ -1,0 +1,185 @@
+// QV590Device.dll as the programs use it: a window registered with the library, the virtual box on the
+// other side, events and data checked as the window's own thread sees them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "device/device_library.h"
+#include "event_window.h"
+#include "tests/e2e/support/box_process.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ThisExeName() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string full(path);
+  return full.substr(full.find_last_of("\\/") + 1);
+}
+
+std::string HandleText(HWND window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+  return text;
+}
+
+const ReceivedEvent* Find(const EventWindow& window, int line, int code) {
+  for (const ReceivedEvent& received : window.Events()) {
+    if (received.event.line == line && received.event.code == code) return &received;
+  }
+  return nullptr;
+}
+
+std::size_t Count(const EventWindow& window, int code) {
+  return static_cast<std::size_t>(std::count_if(window.Events().begin(), window.Events().end(),
+                                                [code](const ReceivedEvent& r) { return r.event.code == code; }));
+}
+
+class DeviceLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(box_.Running()) << "qv590box.exe did not start beside the test"; }
+  void TearDown() override { QV590_FreeDevice(); }
+
+  void InitAndWaitOnline() {
+    ASSERT_NE(QV590_InitDevice(window_.Handle()), 0);
+    ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_DEVICE_ID) == 4; }, 10s));
+  }
+
+  BoxProcess box_;
+  EventWindow window_;
+};
+
+TEST_F(DeviceLibrary, CallerIdOnLineIndex3IsReadableWhenTheEventArrives) {
+  InitAndWaitOnline();
+  ASSERT_TRUE(box_.Command("call 4 +15551234567").ok);
+  ASSERT_TRUE(window_.PumpUntil([this] { return window_.HasEvent(3, qv590::EVT_CALLER_ID); }, 10s));
+  ASSERT_TRUE(box_.Command("ring 4").ok);
+  ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_LINE_STATE) == 2; }, 10s));
+
+  const ReceivedEvent* callerId = Find(window_, 3, qv590::EVT_CALLER_ID);
+  ASSERT_NE(callerId, nullptr);
+  EXPECT_EQ(callerId->text, "+15551234567");
+  EXPECT_GE(callerId->result, 1);
+  // Ring, caller ID, ring: each ring event finds its own ring count already stored.
+  std::vector<int> codes, rings;
+  for (const ReceivedEvent& r : window_.Events()) {
+    if (r.event.line != 3 || (r.event.code != qv590::EVT_LINE_STATE && r.event.code != qv590::EVT_CALLER_ID)) continue;
+    codes.push_back(r.event.code);
+    if (r.event.code == qv590::EVT_LINE_STATE) rings.push_back(r.result);
+  }
+  EXPECT_EQ(codes, (std::vector<int>{8, 9, 8}));
+  EXPECT_EQ(rings, (std::vector<int>{1, 2}));
+
+  const std::string exe = ThisExeName();
+  EXPECT_TRUE(box_.WaitForJournalLine(exe + " QV590_InitDevice " + HandleText(window_.Handle())));
+  EXPECT_TRUE(box_.WaitForJournalLine(exe + " QV590_GetCallerID 3"));
+  EXPECT_EQ(QV590_FreeDevice(), 1);
+  EXPECT_TRUE(box_.WaitForJournalLine(exe + " QV590_FreeDevice"));
+}
+
+TEST_F(DeviceLibrary, EveryUnitComesOnlineWithVersionAndIdentifier) {
+  InitAndWaitOnline();
+  for (int line = 0; line < 4; ++line) {
+    const ReceivedEvent* enable = Find(window_, line, line % 2 == 0 ? qv590::EVT_DEVICE_ENABLE : qv590::EVT_DEVICE_ENABLE_2);
+    const ReceivedEvent* id = Find(window_, line, qv590::EVT_DEVICE_ID);
+    ASSERT_NE(enable, nullptr) << "line " << line;
+    ASSERT_NE(id, nullptr) << "line " << line;
+    EXPECT_EQ(enable->text, "V2.13");
+    EXPECT_EQ(id->text.substr(0, 14), "QV590-5A3C-000");
+    EXPECT_EQ(id->text.substr(14), std::to_string(line + 1));
+  }
+  EXPECT_EQ(QV590_GetDevice(), 1);
+}
+
+TEST_F(DeviceLibrary, ParametersAreCheckedStoredByTheBoxAndReadBack) {
+  InitAndWaitOnline();
+  DeviceParameters accepted{10, 20, 30, 40, 50, 255};
+  DeviceParameters refused{10, 20, 30, 40, 50, 256};
+  EXPECT_EQ(QV590_SetParameter(1, &accepted), 1);
+  EXPECT_EQ(QV590_SetParameter(1, &refused), 0);
+  ASSERT_EQ(QV590_ReadParameter(1), 1);
+  ASSERT_TRUE(window_.PumpUntil([this] { return Find(window_, 1, qv590::EVT_PARAMETERS) != nullptr; }, 10s));
+  DeviceParameters read{};
+  ASSERT_EQ(QV590_GetParameter(1, &read), 1);
+  EXPECT_EQ(std::memcmp(&read, &accepted, sizeof read), 0);
+  const std::string exe = ThisExeName();
+  EXPECT_TRUE(box_.WaitForJournalLine(exe + " QV590_SetParameter 1 10 20 30 40 50 255 -> 1"));
+  EXPECT_TRUE(box_.WaitForJournalLine(exe + " QV590_SetParameter 1 10 20 30 40 50 256 -> 0"));
+}
+
+TEST_F(DeviceLibrary, SettingsReachTheBoxInCallOrder) {
+  InitAndWaitOnline();
+  EXPECT_EQ(QV590_SetLED(2, 7), 1);
+  EXPECT_EQ(QV590_SetBusy(2, 0), 1);
+  EXPECT_EQ(QV590_ShowCollateralPhoneDialed(0), 1);
+  EXPECT_EQ(QV590_SetDialOutStartTalkingTime(5), 1);
+  EXPECT_EQ(QV590_SetRingOffTime(9), 1);
+  const std::string exe = ThisExeName();
+  ASSERT_TRUE(box_.WaitForJournalLine(exe + " QV590_SetRingOffTime 9"));
+  const std::vector<std::string> expected = {
+      exe + " QV590_SetLED 2 7", exe + " QV590_SetBusy 2 0", exe + " QV590_ShowCollateralPhoneDialed 0",
+      exe + " QV590_SetDialOutStartTalkingTime 5", exe + " QV590_SetRingOffTime 9"};
+  std::vector<std::string> journal = box_.Journal();
+  journal.erase(journal.begin(), std::find(journal.begin(), journal.end(), expected.front()));
+  journal.resize(std::min(journal.size(), expected.size()));
+  EXPECT_EQ(journal, expected);
+  const BoxReply status = box_.Command("status");
+  ASSERT_EQ(status.lines.size(), 5u);
+  EXPECT_NE(status.lines[2].find("led=7 busy"), std::string::npos) << status.lines[2];
+  EXPECT_NE(status.lines[4].find("collateral=off dialout=5 ringoff=9"), std::string::npos) << status.lines[4];
+}
+
+TEST_F(DeviceLibrary, NoEventIsLostWhenTheWindowsQueueOverflows) {
+  InitAndWaitOnline();
+  constexpr int kEvents = 15000;  // more than a thread's queue holds (10,000 posted messages)
+  ASSERT_TRUE(box_.Command("flood 1 100 " + std::to_string(kEvents)).ok);
+  Sleep(3000);  // the window is not served meanwhile, so posting starts to fail
+  ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, 100) == kEvents; }, 60s)) << Count(window_, 100);
+  std::vector<std::int32_t> data;
+  for (const ReceivedEvent& r : window_.Events()) {
+    if (r.event.code == 100) data.push_back(r.event.data);
+  }
+  EXPECT_TRUE(std::is_sorted(data.begin(), data.end()));
+  EXPECT_EQ(data.back(), kEvents - 1);
+}
+
+TEST_F(DeviceLibrary, LosingTheBoxReportsDisableAndItsReturnEnable) {
+  InitAndWaitOnline();
+  const std::uint16_t port = box_.Port();
+  box_.Stop();
+  ASSERT_TRUE(window_.PumpUntil([this] { return window_.HasEvent(0, qv590::EVT_USB_DISABLE); }, 10s));
+  EXPECT_EQ(QV590_GetDevice(), 0);
+  BoxProcess again(port);
+  ASSERT_TRUE(again.Running());
+  ASSERT_TRUE(window_.PumpUntil([this] { return window_.HasEvent(0, qv590::EVT_USB_ENABLE) && Count(window_, qv590::EVT_DEVICE_ID) == 8; }, 10s));
+  EXPECT_EQ(QV590_GetDevice(), 1);
+  EXPECT_TRUE(again.WaitForJournalLine(ThisExeName() + " QV590_GetDevice"));
+}
+
+TEST_F(DeviceLibrary, UnplugDisablesEveryLineAndRefusesNewPrograms) {
+  InitAndWaitOnline();
+  ASSERT_TRUE(box_.Command("unplug").ok);
+  ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_USB_DISABLE) == 4; }, 10s));
+  EventWindow second;
+  EXPECT_EQ(QV590_InitDevice(second.Handle()), 0) << "an unplugged box cannot be opened";
+}
+
+TEST(DeviceLibraryWithoutBox, InitReturnsZeroAndGettersAnswerEmpty) {
+  ExportBoxPort(FreeLocalPort());
+  EventWindow window;
+  EXPECT_EQ(QV590_InitDevice(window.Handle()), 0);
+  char number[qv590::kLongTextBufferSize];
+  std::memset(number, 'x', sizeof number);
+  EXPECT_EQ(QV590_GetCallerID(0, number, nullptr, nullptr), 0);
+  EXPECT_STREQ(number, "");
+  EXPECT_EQ(QV590_GetDevice(), 0);
+  EXPECT_EQ(QV590_FreeDevice(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,62 @@
+#pragma once
+// The virtual box for an end-to-end test: starts qv590box.exe (beside the test program) on a free port,
+// exports that port as QV590_BOX_PORT so that programs started later reach this box, drives it with box
+// commands and reads the journal of library calls. The destructor stops the box.
+//
+//   e2e::BoxProcess box;                       // started and listening, or box.Running() is false
+//   box.Command("call 2 +15551234567");        // lines 1-4 as users see them
+//   box.WaitForJournalLine("QV590Demo.exe QV590_SetLED 0 1");
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+namespace e2e {
+
+struct BoxReply {
+  bool ok = false;
+  std::string message;             // the box's answer, or why there was none
+  std::vector<std::string> lines;  // journal or status lines
+};
+
+class BoxProcess {
+ public:
+  BoxProcess();
+  // On a given port: a box that comes back where the programs' library last found one.
+  explicit BoxProcess(std::uint16_t port);
+  ~BoxProcess();
+  BoxProcess(const BoxProcess&) = delete;
+  BoxProcess& operator=(const BoxProcess&) = delete;
+
+  bool Running() const;
+  std::uint16_t Port() const { return port_; }
+
+  // One box command ("ring 2", "event 3 9 0", "unplug", "status"); ok is false when refused or unanswered.
+  BoxReply Command(std::string_view command) const;
+  // Every library call the programs made so far, "<exe> <function> <args>", oldest first.
+  std::vector<std::string> Journal() const;
+  // The journal is filled asynchronously: waits until a line contains text (or matches), and returns it.
+  std::optional<std::string> WaitForJournalLine(std::string_view text,
+                                                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  std::optional<std::string> WaitForJournal(const std::function<bool(const std::string&)>& matches,
+                                            std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Ends the box at once, as pulling its plug would; the destructor does the same.
+  void Stop();
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HANDLE job_ = nullptr;
+  std::uint16_t port_ = 0;
+};
+
+// A port on 127.0.0.1 that nothing listens on right now.
+std::uint16_t FreeLocalPort();
+// Makes programs started later, and this process's own library, use the box on port.
+void ExportBoxPort(std::uint16_t port);
+
+}  // namespace e2e

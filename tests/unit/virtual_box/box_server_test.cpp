@@ -1,0 +1,141 @@
+#include "box_server.h"
+
+#include <gtest/gtest.h>
+
+#include "box_client.h"
+#include "loopback.h"
+
+namespace qv590box {
+namespace {
+
+TEST(BoxServer, ALibraryClientHearsItsUnitsThenEveryEventInOrder) {
+  RunningBox box;
+  ASSERT_TRUE(box.Listening());
+  RawClient library(box.Port());
+  ASSERT_TRUE(library.Send("HELLO Ringbook.exe\n"));
+  EXPECT_EQ(library.ReadLine(), "OK hello Ringbook.exe");
+  for (const BoxMessage& message : Box().UnitsOnline()) EXPECT_EQ(library.ReadLine(), Encode(message));
+
+  BoxClient control;
+  ASSERT_TRUE(control.Connect(box.Port()));
+  const auto reply = control.Send("call 4 +15551234567");
+  ASSERT_TRUE(reply && reply->ok);
+  EXPECT_EQ(library.ReadLine(), "SET 3 callerid ");
+  EXPECT_EQ(library.ReadLine(), "SET 3 ring 1");
+  EXPECT_EQ(library.ReadLine(), "EVENT 3 8 7");
+  EXPECT_EQ(library.ReadLine(), "SET 3 callerid +15551234567");
+  EXPECT_EQ(library.ReadLine(), "EVENT 3 9 0");
+}
+
+TEST(BoxServer, EveryLibraryClientGetsEveryEventAndOnlyTheAskerGetsItsParameters) {
+  RunningBox box;
+  RawClient console(box.Port()), logger(box.Port());
+  console.Send("HELLO QV590Demo.exe\n");
+  logger.Send("HELLO Ringbook.exe\n");
+  for (int i = 0; i < 17; ++i) {
+    console.ReadLine();
+    logger.ReadLine();
+  }
+  console.Send("CALL QV590_ReadParameter 2\n");
+  EXPECT_EQ(console.ReadLine(), "SET 2 params 25 40 30 60 120 200");
+  EXPECT_EQ(console.ReadLine(), "EVENT 2 12 0");
+  RawClient control(box.Port());
+  EXPECT_EQ(control.Command("event 70 1000 -1"), "OK sent");
+  EXPECT_EQ(console.ReadLine(), "EVENT 70 1000 -1");
+  EXPECT_EQ(logger.ReadLine(), "EVENT 70 1000 -1");  // no parameters in between
+  control.Send("COMMAND journal\n");
+  EXPECT_EQ(control.ReadLine(), "DATA QV590Demo.exe QV590_ReadParameter 2");
+  EXPECT_EQ(control.ReadLine(), "OK 1 calls");
+}
+
+TEST(BoxServer, BadInputGetsAClearErrorAndChangesNothing) {
+  RunningBox box;
+  RawClient client(box.Port());
+  EXPECT_EQ(client.Command("call 9 123"), "ERR call: line must be 1-4, got '9'");
+  EXPECT_EQ(client.Command("reboot"), "ERR unknown command 'reboot'");
+  EXPECT_EQ(client.Command("hangup 1"), "ERR Line1 is not off hook (idle)");
+  client.Send("GARBAGE\n");
+  EXPECT_EQ(client.ReadLine(), "ERR unknown message");
+  client.Send("HELLO\n");
+  EXPECT_EQ(client.ReadLine(), "ERR HELLO needs the program's name");
+  client.Send("CALL QV590_Nothing 1\n");
+  EXPECT_EQ(client.ReadLine(), "ERR unknown library function");
+  // Over the limit by one byte: refused as a whole, and the connection goes on.
+  client.Send("COMMAND call 1 " + std::string(kMaxLineLength, '5') + "\n");
+  EXPECT_EQ(client.ReadLine(), "ERR line longer than 1024 bytes refused");
+  EXPECT_EQ(client.Command("status").substr(0, 13), "OK plugged in");
+  client.Send("COMMAND journal\n");
+  EXPECT_EQ(client.ReadLine(), "OK 0 calls");
+  EXPECT_EQ(client.Command("ring 1"), "OK Line1 ring 1");  // the first ring: nothing before changed the line
+}
+
+TEST(BoxServer, ALineOfExactlyTheLimitIsAccepted) {
+  RunningBox box;
+  RawClient client(box.Port());
+  const std::string prefix = "COMMAND event 1 9 ";
+  std::string line = prefix + "0";
+  line.insert(prefix.size(), kMaxLineLength - line.size(), ' ');  // pad with blanks to exactly the limit
+  ASSERT_EQ(line.size(), kMaxLineLength);
+  client.Send(line + "\r\n");
+  EXPECT_EQ(client.ReadLine(), "OK sent");
+}
+
+TEST(BoxServer, AClientGoneMidLineLeavesNoTraceAndTheBoxServesOn) {
+  RunningBox box;
+  {
+    RawClient leaving(box.Port());
+    leaving.Send("HELLO Gone.exe\nCALL QV590_SetLED 0 2\nCOMMAND call 1 55");  // the last line never ends
+    leaving.Close();
+  }
+  RawClient client(box.Port());
+  client.Send("COMMAND journal\n");
+  // The finished lines count; the half line does not.
+  std::string line = client.ReadLine();
+  for (int i = 0; i < 20 && line == "<timeout>"; ++i) line = client.ReadLine();
+  EXPECT_EQ(line, "DATA Gone.exe QV590_SetLED 0 2");
+  EXPECT_EQ(client.ReadLine(), "OK 1 calls");
+  EXPECT_EQ(client.Command("status"), "OK plugged in");
+  EXPECT_EQ(client.Command("answer 1"), "OK Line1 off hook");  // line 1 never rang
+}
+
+TEST(BoxServer, AClientThatNeverReadsDoesNotStallTheOthers) {
+  constexpr int kRounds = 40;
+  constexpr std::size_t kPerRound = 10000;  // about 180 kB of events a round, 7 MB in all
+  RunningBox box(0, 512 * 1024);
+  RawClient stuck(box.Port());
+  stuck.Send("HELLO Stuck.exe\n");  // then never reads
+  RawClient listener(box.Port());
+  listener.Send("HELLO Listener.exe\n");
+  RawClient control(box.Port());
+  // Far more than the stuck client's socket buffers and its send queue hold: the box drops it, while the
+  // client that reads gets every event.
+  std::size_t events = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    ASSERT_EQ(control.Command("flood 0 100 " + std::to_string(kPerRound)), "OK sent " + std::to_string(kPerRound));
+    for (std::string line = listener.ReadLine(); line.starts_with("EVENT") || line.starts_with("SET") || line.starts_with("OK");
+         line = listener.ReadLine()) {
+      if (line.starts_with("EVENT 0 100 ")) ++events;
+      if (events == kPerRound * round) break;
+    }
+    ASSERT_EQ(events, kPerRound * round);
+  }
+  EXPECT_EQ(control.Command("status"), "OK plugged in");
+  // The stuck client finds what its socket held, then the end of a connection the box gave up.
+  std::size_t stuckEvents = 0;
+  std::string line = stuck.ReadLine();
+  for (; line != "<closed>" && line != "<timeout>"; line = stuck.ReadLine()) stuckEvents += line.starts_with("EVENT 0 100 ");
+  EXPECT_EQ(line, "<closed>");
+  EXPECT_LT(stuckEvents, kPerRound * kRounds);
+}
+
+TEST(BoxServer, AnUnpluggedBoxRefusesNewLibraryClients) {
+  RunningBox box;
+  RawClient control(box.Port());
+  ASSERT_EQ(control.Command("unplug"), "OK unplugged");
+  RawClient library(box.Port());
+  library.Send("HELLO Late.exe\n");
+  EXPECT_EQ(library.ReadLine(), "ERR the box is unplugged");
+}
+
+}  // namespace
+}  // namespace qv590box

@@ -1,0 +1,136 @@
+#include "box_server.h"
+
+#include <vector>
+
+namespace qv590box {
+namespace {
+
+constexpr int kPollIntervalMs = 100;  // how soon Stop() is noticed
+constexpr std::size_t kReadChunk = 4096;
+
+}  // namespace
+
+BoxServer::BoxServer(std::uint16_t port, std::size_t maxQueuedBytes)
+    : listener_(box_net::Listen(port)), maxQueuedBytes_(maxQueuedBytes) {
+  if (listener_.Valid()) port_ = box_net::LocalPort(listener_);
+}
+
+void BoxServer::Run() {
+  while (!stopping_ && listener_.Valid()) {
+    std::vector<box_net::PollEntry> entries{{&listener_, false, false, false}};
+    for (const Client& client : clients_) entries.push_back({&client.socket, !client.output.empty(), false, false});
+    if (!box_net::Poll(entries, kPollIntervalMs)) continue;
+    std::size_t index = 1;
+    for (Client& client : clients_) {
+      const box_net::PollEntry& entry = entries[index++];
+      if (entry.readable) ReadFrom(client);
+      if (entry.writable && !client.closing) WriteTo(client);
+    }
+    clients_.remove_if([](const Client& client) { return client.closing; });
+    if (entries[0].readable) AcceptClients();
+  }
+  clients_.clear();
+}
+
+void BoxServer::AcceptClients() {
+  for (box_net::Socket socket = box_net::Accept(listener_); socket.Valid(); socket = box_net::Accept(listener_)) {
+    clients_.push_back(Client{std::move(socket), {}, {}, false, false, false, "?"});
+  }
+}
+
+void BoxServer::ReadFrom(Client& client) {
+  char chunk[kReadChunk];
+  const long received = box_net::Receive(client.socket, chunk, sizeof chunk);
+  if (received == box_net::kWouldBlock) return;
+  if (received <= 0) {
+    // Gone, perhaps mid-line: what it had not finished is dropped unseen.
+    client.closing = true;
+    return;
+  }
+  for (const char c : std::string_view(chunk, static_cast<std::size_t>(received))) {
+    if (client.closing) return;
+    if (c == '\n') {
+      if (!client.discarding) {
+        std::string line = std::move(client.input);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        OnLine(client, line);
+      }
+      client.input.clear();
+      client.discarding = false;
+    } else if (!client.discarding) {
+      client.input += c;
+      if (client.input.size() > kMaxLineLength + 1) {  // +1: room for a CR before the newline
+        client.input.clear();
+        client.discarding = true;
+        Queue(client, "ERR line longer than " + std::to_string(kMaxLineLength) + " bytes refused");
+      }
+    }
+  }
+  WriteTo(client);
+}
+
+void BoxServer::WriteTo(Client& client) {
+  while (!client.output.empty()) {
+    const long sent = box_net::Send(client.socket, client.output.data(), client.output.size());
+    if (sent == box_net::kWouldBlock) return;
+    if (sent <= 0) {
+      client.closing = true;
+      return;
+    }
+    client.output.erase(0, static_cast<std::size_t>(sent));
+  }
+}
+
+void BoxServer::OnLine(Client& client, std::string_view line) {
+  const std::size_t space = line.find(' ');
+  const std::string_view verb = line.substr(0, space);
+  const std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  if (verb == "HELLO") return OnHello(client, rest);
+  if (verb == "CALL") return OnCall(client, rest);
+  if (verb == "COMMAND") return OnCommand(client, rest);
+  Queue(client, "ERR unknown message");
+}
+
+void BoxServer::OnHello(Client& client, std::string_view exeName) {
+  if (!box_.Plugged()) return Queue(client, "ERR the box is unplugged");
+  if (exeName.empty() || !IsPrintableText(exeName)) return Queue(client, "ERR HELLO needs the program's name");
+  client.library = true;
+  client.exeName = std::string(exeName);
+  Queue(client, "OK hello " + client.exeName);
+  for (const BoxMessage& message : box_.UnitsOnline()) Queue(client, Encode(message));
+}
+
+void BoxServer::OnCall(Client& client, std::string_view call) {
+  const CallOutcome outcome = box_.RecordCall(client.exeName, call);
+  if (!outcome.ok) return Queue(client, "ERR " + outcome.error);
+  for (const BoxMessage& message : outcome.reply) Queue(client, Encode(message));
+}
+
+void BoxServer::OnCommand(Client& client, std::string_view text) {
+  const ParsedCommand parsed = ParseCommand(text);
+  if (!parsed.command) return Queue(client, "ERR " + parsed.error);
+  const Outcome outcome = box_.Execute(*parsed.command);
+  for (const std::string& line : outcome.data) Queue(client, "DATA " + line);
+  Queue(client, (outcome.ok ? "OK " : "ERR ") + outcome.message);
+  Broadcast(outcome.broadcast);
+}
+
+void BoxServer::Queue(Client& client, std::string_view line) {
+  if (client.closing) return;
+  if (client.output.size() + line.size() + 1 > maxQueuedBytes_) {
+    client.closing = true;  // it stopped reading; keeping it would grow without bound
+    return;
+  }
+  client.output.append(line);
+  client.output += '\n';
+}
+
+void BoxServer::Broadcast(const std::vector<BoxMessage>& messages) {
+  for (Client& client : clients_) {
+    if (!client.library) continue;
+    for (const BoxMessage& message : messages) Queue(client, Encode(message));
+    WriteTo(client);
+  }
+}
+
+}  // namespace qv590box

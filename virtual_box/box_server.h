@@ -1,0 +1,58 @@
+#pragma once
+// The box on the network: accepts library clients and command clients on 127.0.0.1, one thread, poll-driven.
+// A slow or dead client never stalls the others: sockets are non-blocking and each send queue is bounded.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "box_state.h"
+#include "net/socket.h"
+
+namespace qv590box {
+
+class BoxServer {
+ public:
+  static constexpr std::size_t kMaxQueuedBytes = 4 << 20;  // a client that lets this much pile up is dropped
+
+  // Listens at once; port 0 picks a free port (see Port()).
+  explicit BoxServer(std::uint16_t port, std::size_t maxQueuedBytes = kMaxQueuedBytes);
+  bool Listening() const { return listener_.Valid(); }
+  std::uint16_t Port() const { return port_; }
+
+  // Serves until Stop(); Stop may be called from any thread.
+  void Run();
+  void Stop() { stopping_ = true; }
+
+ private:
+  struct Client {
+    box_net::Socket socket;
+    std::string input;
+    std::string output;
+    bool discarding = false;  // the rest of an over-long line is being skipped
+    bool library = false;
+    bool closing = false;
+    std::string exeName = "?";
+  };
+
+  void AcceptClients();
+  void ReadFrom(Client& client);
+  void WriteTo(Client& client);
+  void OnLine(Client& client, std::string_view line);
+  void OnHello(Client& client, std::string_view exeName);
+  void OnCall(Client& client, std::string_view call);
+  void OnCommand(Client& client, std::string_view text);
+  void Queue(Client& client, std::string_view line);
+  void Broadcast(const std::vector<BoxMessage>& messages);
+
+  box_net::Socket listener_;
+  std::uint16_t port_ = 0;
+  std::size_t maxQueuedBytes_;
+  std::atomic<bool> stopping_{false};
+  std::list<Client> clients_;
+  Box box_;
+};
+
+}  // namespace qv590box

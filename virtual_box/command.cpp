@@ -1,0 +1,127 @@
+#include "command.h"
+
+#include <array>
+#include <cstdint>
+
+#include "protocol.h"
+
+namespace qv590box {
+namespace {
+
+// Argument kinds, one letter each in a syntax pattern:
+//   L line 1-4   I raw line index   C event code   D event data   S seconds   N flood count
+//   T long text  t short text
+struct Syntax {
+  std::string_view name;
+  Verb verb;
+  std::string_view pattern;
+  std::string_view usage;
+};
+
+constexpr std::array<Syntax, 17> kSyntax = {{
+    {"call", Verb::Call, "LT", "call LINE NUMBER      incoming call: first ring, then the caller ID"},
+    {"ring", Verb::Ring, "L", "ring LINE             the next ring (on an idle line: a call without caller ID)"},
+    {"answer", Verb::Answer, "L", "answer LINE           hook off (answers a ringing line, else dials out)"},
+    {"hangup", Verb::Hangup, "L", "hangup LINE           hook on"},
+    {"missed", Verb::Missed, "L", "missed LINE           ringing stops unanswered"},
+    {"digits", Verb::Digits, "LT", "digits LINE DIGITS    digits dialled on the line's telephone"},
+    {"collateral", Verb::Collateral, "LT", "collateral LINE DIGITS  digits dialled on the collateral telephone"},
+    {"talk", Verb::Talk, "LS", "talk LINE SECONDS     talk time of the current call"},
+    {"noline", Verb::NoLine, "L", "noline LINE           the line is disconnected"},
+    {"unit", Verb::Unit, "Ltt", "unit LINE VERSION ID  the unit's firmware version and identifier"},
+    {"unplug", Verb::Unplug, "", "unplug                the box leaves the USB bus"},
+    {"plug", Verb::Plug, "", "plug                  the box comes back"},
+    {"event", Verb::RawEvent, "ICD", "event INDEX CODE DATA  any event, raw 0-based line index"},
+    {"flood", Verb::Flood, "ICN", "flood INDEX CODE COUNT  COUNT raw events at once, data 0 to COUNT-1"},
+    {"callerid", Verb::CallerId, "IT", "callerid INDEX NUMBER  store a caller ID without events"},
+    {"journal", Verb::Journal, "", "journal               the library calls the programs made"},
+    {"status", Verb::Status, "", "status                the state of the lines and the box"},
+}};
+
+// Builds a text by appending (GCC 12 warns falsely about chained string + at -O3).
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
+
+std::string Quoted(std::string_view text) { return Join({"'", text, "'"}); }
+
+// Reads one argument into the command; returns an error text, empty on success.
+std::string ReadArgument(char kind, std::string_view word, Command& command) {
+  switch (kind) {
+    case 'L': {
+      const auto line = ParseInteger(word, 1, 4);
+      if (!line) return Join({"line must be 1-4, got ", Quoted(word)});
+      command.line = static_cast<int>(*line) - 1;
+      return {};
+    }
+    case 'I': {
+      const auto index = ParseInteger(word, 0, 0xFFFF);
+      if (!index) return Join({"line index must be 0-65535, got ", Quoted(word)});
+      command.line = static_cast<int>(*index);
+      return {};
+    }
+    case 'C': {
+      const auto code = ParseInteger(word, 0, 0xFFFF);
+      if (!code) return Join({"event code must be 0-65535, got ", Quoted(word)});
+      command.code = static_cast<int>(*code);
+      return {};
+    }
+    case 'D': {
+      const auto data = ParseInteger(word, INT32_MIN, INT32_MAX);
+      if (!data) return Join({"event data must be a 32-bit integer, got ", Quoted(word)});
+      command.number = *data;
+      return {};
+    }
+    case 'S': {
+      const auto seconds = ParseInteger(word, 0, INT32_MAX);
+      if (!seconds) return Join({"seconds must be 0-2147483647, got ", Quoted(word)});
+      command.number = *seconds;
+      return {};
+    }
+    case 'N': {
+      const auto count = ParseInteger(word, 1, kMaxFlood);
+      if (!count) return Join({"count must be 1-", std::to_string(kMaxFlood), ", got ", Quoted(word)});
+      command.number = *count;
+      return {};
+    }
+    default: {
+      const std::size_t limit = kind == 'T' ? kMaxLongText : kMaxShortText;
+      if (word.size() > limit) return Join({"text longer than ", std::to_string(limit), " bytes"});
+      if (!IsPrintableText(word)) return "text with control characters";
+      // Words are never empty, so the first text argument fills text and a second one text2.
+      (command.text.empty() ? command.text : command.text2) = std::string(word);
+      return {};
+    }
+  }
+}
+
+}  // namespace
+
+ParsedCommand ParseCommand(std::string_view text) {
+  const auto words = SplitWords(text);
+  if (words.empty()) return {std::nullopt, "empty command"};
+  for (const Syntax& syntax : kSyntax) {
+    if (syntax.name != words[0]) continue;
+    if (words.size() - 1 != syntax.pattern.size()) {
+      return {std::nullopt, Join({"usage: ", syntax.usage.substr(0, syntax.usage.find("  "))})};
+    }
+    Command command;
+    command.verb = syntax.verb;
+    for (std::size_t i = 0; i < syntax.pattern.size(); ++i) {
+      std::string error = ReadArgument(syntax.pattern[i], words[i + 1], command);
+      if (!error.empty()) return {std::nullopt, Join({syntax.name, ": ", error})};
+    }
+    return {command, {}};
+  }
+  return {std::nullopt, Join({"unknown command ", Quoted(words[0])})};
+}
+
+std::string CommandUsage() {
+  std::string usage;
+  for (const Syntax& syntax : kSyntax) usage += Join({"  ", syntax.usage, "\n"});
+  return usage;
+}
+
+}  // namespace qv590box

@@ -1,0 +1,157 @@
+#include "device_link.h"
+
+#include "device/device_event.h"
+
+namespace qv590box {
+
+DeviceLink::DeviceLink(LinkSettings settings, EventSink& sink)
+    : settings_(std::move(settings)), sink_(sink), reader_(kMaxLineLength + 2) {}
+
+DeviceLink::~DeviceLink() { Close(); }
+
+bool DeviceLink::Open() {
+  if (running_) return true;
+  reader_ = box_net::LineReader(kMaxLineLength + 2);
+  Connection connection = Greet(reader_);
+  if (!connection) return false;
+  {
+    std::lock_guard lock(mutex_);
+    connection_ = std::move(connection);
+    stopping_ = false;
+    running_ = true;
+  }
+  receiver_ = std::thread(&DeviceLink::ReceiveLoop, this);
+  sender_ = std::thread(&DeviceLink::SendLoop, this);
+  return true;
+}
+
+void DeviceLink::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!running_) return;
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  sender_.join();  // it sends what is queued first
+  {
+    std::lock_guard lock(mutex_);
+    if (connection_) connection_->Shutdown();
+    if (pending_) pending_->Shutdown();
+  }
+  receiver_.join();
+  std::lock_guard lock(mutex_);
+  connection_.reset();
+  running_ = false;
+}
+
+bool DeviceLink::Connected() const {
+  std::lock_guard lock(mutex_);
+  return connection_ != nullptr;
+}
+
+void DeviceLink::Call(std::string call) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!running_ || stopping_ || !connection_) return;  // no box to tell
+    calls_.push_back(std::move(call));
+  }
+  wake_.notify_all();
+}
+
+DeviceLink::Connection DeviceLink::Greet(box_net::LineReader& reader) {
+  auto connection = std::make_shared<box_net::Socket>(box_net::Connect(settings_.port));
+  if (!connection->Valid()) return nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return nullptr;
+    pending_ = connection;
+  }
+  const std::string hello = "HELLO " + settings_.exeName + "\n";
+  std::string answer;
+  const bool greeted =
+      box_net::SendAll(*connection, hello.data(), hello.size()) &&
+      reader.Next(*connection, answer, static_cast<int>(settings_.handshakeTimeout.count())) ==
+          box_net::LineReader::Status::Line &&
+      answer.starts_with("OK");
+  std::lock_guard lock(mutex_);
+  pending_.reset();
+  return greeted && !stopping_ ? connection : nullptr;
+}
+
+void DeviceLink::ReceiveLoop() {
+  std::string line;
+  for (;;) {
+    const Connection connection = CurrentConnection();
+    if (connection && reader_.Next(*connection, line, -1) == box_net::LineReader::Status::Line) {
+      OnMessage(line);
+      continue;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      connection_.reset();
+      calls_.clear();  // no box to record them
+    }
+    Deliver(0, qv590::EVT_USB_DISABLE, 0);
+    if (!Reconnect()) return;
+    Deliver(0, qv590::EVT_USB_ENABLE, 0);
+  }
+}
+
+bool DeviceLink::Reconnect() {
+  while (!WaitForStop(settings_.reconnectInterval)) {
+    box_net::LineReader reader(kMaxLineLength + 2);
+    Connection connection = Greet(reader);
+    if (!connection) continue;
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    connection_ = std::move(connection);
+    reader_ = std::move(reader);
+    return true;
+  }
+  return false;
+}
+
+void DeviceLink::OnMessage(const std::string& line) {
+  const auto message = ParseBoxMessage(line);
+  if (!message) return;  // greetings, refusals and anything newer than us
+  if (const auto* store = std::get_if<StoreMessage>(&*message)) {
+    store_.Apply(*store);
+  } else {
+    const auto& event = std::get<EventMessage>(*message);
+    Deliver(event.line, event.code, event.data);
+  }
+}
+
+// Never drops an event while the window lives: a full message queue only delays it.
+void DeviceLink::Deliver(int line, int code, std::int32_t data) {
+  while (!sink_.Post(line, code, data)) {
+    if (!sink_.TargetAlive() || WaitForStop(settings_.postRetryInterval)) return;
+  }
+}
+
+void DeviceLink::SendLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !calls_.empty(); });
+    if (calls_.empty()) return;  // stopping, and everything is sent
+    const std::string line = "CALL " + calls_.front() + "\n";
+    calls_.pop_front();
+    const Connection connection = connection_;
+    lock.unlock();
+    if (connection) box_net::SendAll(*connection, line.data(), line.size());
+    lock.lock();
+  }
+}
+
+bool DeviceLink::WaitForStop(std::chrono::milliseconds interval) {
+  std::unique_lock lock(mutex_);
+  return wake_.wait_for(lock, interval, [this] { return stopping_; });
+}
+
+DeviceLink::Connection DeviceLink::CurrentConnection() const {
+  std::lock_guard lock(mutex_);
+  return connection_;
+}
+
+}  // namespace qv590box

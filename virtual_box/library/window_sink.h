@@ -1,0 +1,19 @@
+#pragma once
+// Delivers the library's events to the registered window as WM_DEVICE_EVENT.
+#include <windows.h>
+
+#include "library/device_link.h"
+
+namespace qv590box {
+
+class WindowSink final : public EventSink {
+ public:
+  explicit WindowSink(HWND window) : window_(window) {}
+  bool Post(int line, int code, std::int32_t data) override;
+  bool TargetAlive() override;
+
+ private:
+  HWND window_;
+};
+
+}  // namespace qv590box

@@ -1,0 +1,25 @@
+#pragma once
+// Splits what arrives on a socket into newline-ended lines (a CR before the newline is dropped).
+#include <string>
+
+#include "socket.h"
+
+namespace box_net {
+
+class LineReader {
+ public:
+  enum class Status { Line, Closed, Timeout };
+
+  explicit LineReader(std::size_t maxLine) : maxLine_(maxLine) {}
+  // Waits up to timeoutMs (negative: for ever) for the next line. A line longer than maxLine is cut there;
+  // its rest arrives as the next line, so the reader's memory stays bounded whatever the peer sends.
+  Status Next(const Socket& socket, std::string& line, int timeoutMs);
+
+ private:
+  bool TakeLine(std::string& line);
+
+  std::size_t maxLine_;
+  std::string buffer_;
+};
+
+}  // namespace box_net

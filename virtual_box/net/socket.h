@@ -1,0 +1,64 @@
+#pragma once
+// A thin, blocking-or-not TCP socket on 127.0.0.1: POSIX sockets natively, Winsock in the Windows build.
+// Portable: the platform headers stay in socket_posix.cpp and socket_win.cpp.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace box_net {
+
+// Results of Send and Receive besides a byte count (Receive returns 0 when the peer closed).
+inline constexpr long kWouldBlock = -1;
+inline constexpr long kFailed = -2;
+
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(std::intptr_t handle) : handle_(handle) {}
+  ~Socket() { Close(); }
+  Socket(Socket&& other) noexcept : handle_(other.Release()) {}
+  Socket& operator=(Socket&& other) noexcept;
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+
+  bool Valid() const { return handle_ != kInvalid; }
+  std::intptr_t Handle() const { return handle_; }
+  void Close();
+  // Ends both directions without releasing the handle: wakes a thread blocked in Receive on it.
+  void Shutdown() const;
+
+ private:
+  std::intptr_t Release() {
+    const std::intptr_t handle = handle_;
+    handle_ = kInvalid;
+    return handle;
+  }
+  static constexpr std::intptr_t kInvalid = -1;
+  std::intptr_t handle_ = kInvalid;
+};
+
+// Listens on 127.0.0.1 only; port 0 picks a free port. Invalid socket on failure.
+Socket Listen(std::uint16_t port);
+std::uint16_t LocalPort(const Socket& socket);
+// A waiting client as a non-blocking socket; invalid when none is waiting.
+Socket Accept(const Socket& listener);
+// Blocking connect to 127.0.0.1; invalid socket when nothing listens there.
+Socket Connect(std::uint16_t port);
+bool SetNonBlocking(const Socket& socket);
+
+long Send(const Socket& socket, const char* data, std::size_t size);
+long Receive(const Socket& socket, char* buffer, std::size_t size);
+// Sends everything, blocking; false on failure.
+bool SendAll(const Socket& socket, const char* data, std::size_t size);
+
+struct PollEntry {
+  const Socket* socket = nullptr;
+  bool wantWrite = false;
+  bool readable = false;  // also set on a hang-up or an error, so that Receive reports it
+  bool writable = false;
+};
+// Waits until one entry is ready or timeoutMs passes; false on a failure of the wait itself.
+bool Poll(std::vector<PollEntry>& entries, int timeoutMs);
+bool WaitReadable(const Socket& socket, int timeoutMs);
+
+}  // namespace box_net

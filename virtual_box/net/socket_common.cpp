@@ -1,0 +1,33 @@
+#include "socket.h"
+
+namespace box_net {
+
+Socket& Socket::operator=(Socket&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.Release();
+  }
+  return *this;
+}
+
+bool SendAll(const Socket& socket, const char* data, std::size_t size) {
+  while (size > 0) {
+    const long sent = Send(socket, data, size);
+    if (sent == kWouldBlock) {
+      std::vector<PollEntry> entries{{&socket, true, false, false}};
+      if (!Poll(entries, 1000)) return false;
+      continue;
+    }
+    if (sent <= 0) return false;
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+bool WaitReadable(const Socket& socket, int timeoutMs) {
+  std::vector<PollEntry> entries{{&socket, false, false, false}};
+  return Poll(entries, timeoutMs) && entries[0].readable;
+}
+
+}  // namespace box_net

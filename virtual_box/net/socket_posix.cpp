@@ -1,0 +1,114 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "socket.h"
+
+namespace box_net {
+namespace {
+
+int Fd(const Socket& socket) { return static_cast<int>(socket.Handle()); }
+
+sockaddr_in Loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+Socket NewTcpSocket() { return Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
+
+bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+}  // namespace
+
+void Socket::Close() {
+  if (Valid()) ::close(static_cast<int>(Release()));
+}
+
+void Socket::Shutdown() const {
+  if (Valid()) ::shutdown(static_cast<int>(handle_), SHUT_RDWR);
+}
+
+Socket Listen(std::uint16_t port) {
+  Socket socket = NewTcpSocket();
+  if (!socket.Valid()) return {};
+  const int yes = 1;
+  ::setsockopt(Fd(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address = Loopback(port);
+  if (::bind(Fd(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+  if (::listen(Fd(socket), 64) != 0) return {};
+  if (!SetNonBlocking(socket)) return {};
+  return socket;
+}
+
+std::uint16_t LocalPort(const Socket& socket) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(Fd(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+Socket Accept(const Socket& listener) {
+  Socket client(::accept4(Fd(listener), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+  if (client.Valid()) {
+    const int yes = 1;
+    ::setsockopt(Fd(client), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  }
+  return client;
+}
+
+Socket Connect(std::uint16_t port) {
+  Socket socket = NewTcpSocket();
+  if (!socket.Valid()) return {};
+  sockaddr_in address = Loopback(port);
+  if (::connect(Fd(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+  const int yes = 1;
+  ::setsockopt(Fd(socket), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  return socket;
+}
+
+bool SetNonBlocking(const Socket& socket) {
+  const int flags = ::fcntl(Fd(socket), F_GETFL, 0);
+  return flags >= 0 && ::fcntl(Fd(socket), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+long Send(const Socket& socket, const char* data, std::size_t size) {
+  const ssize_t sent = ::send(Fd(socket), data, size, MSG_NOSIGNAL);
+  if (sent >= 0) return static_cast<long>(sent);
+  return WouldBlock() ? kWouldBlock : kFailed;
+}
+
+long Receive(const Socket& socket, char* buffer, std::size_t size) {
+  const ssize_t received = ::recv(Fd(socket), buffer, size, 0);
+  if (received >= 0) return static_cast<long>(received);
+  return WouldBlock() ? kWouldBlock : kFailed;
+}
+
+bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
+  std::vector<pollfd> fds;
+  fds.reserve(entries.size());
+  for (const PollEntry& entry : entries) {
+    const short events = static_cast<short>(POLLIN | (entry.wantWrite ? POLLOUT : 0));
+    fds.push_back(pollfd{Fd(*entry.socket), events, 0});
+  }
+  int ready;
+  do {
+    ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) return false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].readable = (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    entries[i].writable = (fds[i].revents & POLLOUT) != 0;
+  }
+  return true;
+}
+
+}  // namespace box_net

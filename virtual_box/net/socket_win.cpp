@@ -1,0 +1,125 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <mutex>
+
+#include "socket.h"
+
+namespace box_net {
+namespace {
+
+SOCKET Raw(const Socket& socket) { return static_cast<SOCKET>(socket.Handle()); }
+
+// Winsock needs starting once per process before the first socket; it stays up until the process ends.
+void StartWinsock() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+  });
+}
+
+sockaddr_in Loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+Socket Wrap(SOCKET raw) {
+  return raw == INVALID_SOCKET ? Socket() : Socket(static_cast<std::intptr_t>(raw));
+}
+
+Socket NewTcpSocket() {
+  StartWinsock();
+  // Not inherited: the box's clients and the programs it might start must not hold our sockets open.
+  return Wrap(WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT));
+}
+
+void NoDelay(const Socket& socket) {
+  const BOOL yes = TRUE;
+  setsockopt(Raw(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof yes);
+}
+
+}  // namespace
+
+void Socket::Close() {
+  if (Valid()) closesocket(static_cast<SOCKET>(Release()));
+}
+
+void Socket::Shutdown() const {
+  if (Valid()) shutdown(static_cast<SOCKET>(handle_), SD_BOTH);
+}
+
+Socket Listen(std::uint16_t port) {
+  Socket socket = NewTcpSocket();
+  if (!socket.Valid()) return {};
+  // Two boxes must never share a port by accident.
+  const BOOL yes = TRUE;
+  setsockopt(Raw(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+  sockaddr_in address = Loopback(port);
+  if (bind(Raw(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+  if (listen(Raw(socket), 64) != 0) return {};
+  if (!SetNonBlocking(socket)) return {};
+  return socket;
+}
+
+std::uint16_t LocalPort(const Socket& socket) {
+  sockaddr_in address{};
+  int length = sizeof address;
+  if (getsockname(Raw(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+Socket Accept(const Socket& listener) {
+  Socket client = Wrap(accept(Raw(listener), nullptr, nullptr));
+  if (client.Valid()) {
+    SetNonBlocking(client);
+    NoDelay(client);
+  }
+  return client;
+}
+
+Socket Connect(std::uint16_t port) {
+  Socket socket = NewTcpSocket();
+  if (!socket.Valid()) return {};
+  sockaddr_in address = Loopback(port);
+  if (connect(Raw(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+  NoDelay(socket);
+  return socket;
+}
+
+bool SetNonBlocking(const Socket& socket) {
+  u_long on = 1;
+  return ioctlsocket(Raw(socket), FIONBIO, &on) == 0;
+}
+
+long Send(const Socket& socket, const char* data, std::size_t size) {
+  const int sent = send(Raw(socket), data, static_cast<int>(size), 0);
+  if (sent != SOCKET_ERROR) return sent;
+  return WSAGetLastError() == WSAEWOULDBLOCK ? kWouldBlock : kFailed;
+}
+
+long Receive(const Socket& socket, char* buffer, std::size_t size) {
+  const int received = recv(Raw(socket), buffer, static_cast<int>(size), 0);
+  if (received != SOCKET_ERROR) return received;
+  return WSAGetLastError() == WSAEWOULDBLOCK ? kWouldBlock : kFailed;
+}
+
+bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
+  std::vector<WSAPOLLFD> fds;
+  fds.reserve(entries.size());
+  for (const PollEntry& entry : entries) {
+    const SHORT events = static_cast<SHORT>(POLLRDNORM | (entry.wantWrite ? POLLWRNORM : 0));
+    fds.push_back(WSAPOLLFD{Raw(*entry.socket), events, 0});
+  }
+  if (WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), timeoutMs) == SOCKET_ERROR) return false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].readable = (fds[i].revents & (POLLRDNORM | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    entries[i].writable = (fds[i].revents & POLLWRNORM) != 0;
+  }
+  return true;
+}
+
+}  // namespace box_net
