@@ -137,6 +137,12 @@ TEST_F(RingbookCalls, ShowsTheUsbStateAndLocksTheUrlFieldWhileUnplugged) {
 TEST_F(RingbookCalls, ACallerIdWithoutANumberAndOtherEventsChangeNothing) {
   // Line index 2 holds no number; codes outside the logger's three are ignored.
   for (const char* command : {"event 2 9 0", "event 0 15 0", "event 1 8 12", "event 3 170 0"}) Command(command);
+  // Events arrive in order: once this one shows, the ones before it have been handled.
+  Command("event 0 238 0");
+  ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLineIdField) == L"USB Enable"; }));
+  for (int id : {kCallerIdField, kCallDateTimeField, kLogFileField}) EXPECT_EQ(ringbook_.FieldText(id), L"") << id;
+  EXPECT_FALSE(std::filesystem::exists(LogFolder()));
+
   Command("callerid 0 777");
   Command("event 0 9 0");
 
