@@ -1,6 +1,7 @@
 // Ringbook with the virtual box: the library session, calls logged, shown and launched, the USB state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -81,7 +82,12 @@ TEST_F(RingbookCalls, OpensTheLibraryWithItsDialogAndReleasesItAtTheEnd) {
 
   ASSERT_TRUE(ringbook_.EndSession());
 
-  EXPECT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_FreeDevice"));
+  ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_FreeDevice"));
+  std::vector<std::string> ringbookCalls;
+  for (const std::string& line : box_.Journal())
+    if (line.starts_with("Ringbook.exe ")) ringbookCalls.push_back(line);
+  EXPECT_EQ(std::count(ringbookCalls.begin(), ringbookCalls.end(), "Ringbook.exe QV590_FreeDevice"), 1);
+  EXPECT_EQ(ringbookCalls.back(), "Ringbook.exe QV590_FreeDevice") << "no library call follows the release";
 }
 
 TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
