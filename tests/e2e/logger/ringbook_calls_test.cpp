@@ -11,6 +11,7 @@
 #include "ringbook_process.h"
 #include "tests/e2e/support/box_process.h"
 #include "wait_until.h"
+#include "win32/text.h"
 
 namespace ringbook_e2e {
 namespace {
@@ -100,9 +101,12 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
       {1, "5551234", "5551234"},
       {4, "+15550001", "%2B15550001"},  // a "+" must reach the page as a plus, not as a blank
       {1, "5551234", "5551234"},
+      // Bytes beyond ASCII are widened through the system code page for the window and encoded in the
+      // address, like the characters that would otherwise cut the address apart.
+      {3, "\xE9#1&2=3", "%E9%231%262%3D3"},
   };
 
-  for (int counter = 0; counter < 3; ++counter) {
+  for (int counter = 0; counter < 4; ++counter) {
     const Call& call = calls[counter];
     SCOPED_TRACE(testing::Message() << "call " << counter << " on line " << call.line);
     Command("call " + std::to_string(call.line) + " " + call.number);
@@ -110,7 +114,7 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
     const std::wstring counterPart = L"(" + std::to_wstring(counter) + L")SS.txt";
     ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLogFileField).ends_with(counterPart); }))
         << "log file field: " << Narrow(ringbook_.FieldText(kLogFileField));
-    EXPECT_EQ(Narrow(ringbook_.FieldText(kCallerIdField)), call.number);
+    EXPECT_EQ(ringbook_.FieldText(kCallerIdField), win32::WidenAnsi(call.number));
     EXPECT_EQ(ringbook_.FieldText(kLineIdField), std::to_wstring(call.line));
     const auto time = ParseCallTime(ringbook_.FieldText(kCallDateTimeField));
     ASSERT_TRUE(time) << Narrow(ringbook_.FieldText(kCallDateTimeField));
@@ -127,7 +131,32 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
                                     "&line=" + std::to_string(call.line) + "&calldate=" + CallDate(*time));
     Command("missed " + std::to_string(call.line));  // nobody answers; the line is free for the next call
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 3);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 4);
+}
+
+TEST_F(RingbookCalls, KeepsTheLastCallWhileHiddenAndLogsCallsThatArriveMeanwhile) {
+  Command("call 2 5550002");
+  ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kCallerIdField) == L"5550002"; }));
+  Command("missed 2");
+  const std::wstring shownTime = ringbook_.FieldText(kCallDateTimeField);
+
+  PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  ringbook_.Sync();
+  ASSERT_FALSE(ringbook_.Visible());
+  PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_LBUTTONDBLCLK);
+  ringbook_.Sync();
+  EXPECT_TRUE(ringbook_.Visible());
+  EXPECT_EQ(ringbook_.FieldText(kCallerIdField), L"5550002");
+  EXPECT_EQ(ringbook_.FieldText(kLineIdField), L"2");
+  EXPECT_EQ(ringbook_.FieldText(kCallDateTimeField), shownTime);
+  EXPECT_EQ(ringbook_.FieldText(kOpenUrlField), std::wstring(kUrlBase, kUrlBase + sizeof(kUrlBase) - 1));
+
+  // Hidden, it still logs and launches.
+  PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  Command("call 3 5550003");
+  EXPECT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLogFileField).ends_with(L"(1)SS.txt"); }));
+  EXPECT_FALSE(ringbook_.Visible());
+  EXPECT_EQ(browser_.WaitForLines(2).size(), 2u);
 }
 
 TEST_F(RingbookCalls, ShowsTheUsbStateAndLocksTheUrlFieldWhileUnplugged) {
