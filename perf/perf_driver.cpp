@@ -63,6 +63,13 @@ bool FourRowsShown(HWND list) {
 
 std::wstring Bin(const wchar_t* name) { return e2e::BinFolder() + L"\\" + name; }
 
+// Ringbook beside its own url.usb in folder, as a user installs it.
+void InstallLogger(const std::wstring& folder) {
+  CopyFileW(Bin(L"Ringbook.exe").c_str(), (folder + L"\\Ringbook.exe").c_str(), FALSE);
+  CopyFileW(Bin(L"QV590Device.dll").c_str(), (folder + L"\\QV590Device.dll").c_str(), FALSE);
+  std::ofstream((folder + L"\\url.usb").c_str(), std::ios::binary) << "http://127.0.0.1/screen-pop";
+}
+
 size_t BrowserLines() {
   char path[MAX_PATH];
   if (!GetEnvironmentVariableA("QV590_BROWSER_LOG_WIN", path, MAX_PATH)) return 0;
@@ -99,8 +106,7 @@ int Burst(int count) {
 int Caller(int calls, const std::wstring& folder) {
   e2e::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
-  CopyFileW(Bin(L"Ringbook.exe").c_str(), (folder + L"\\Ringbook.exe").c_str(), FALSE);
-  CopyFileW(Bin(L"QV590Device.dll").c_str(), (folder + L"\\QV590Device.dll").c_str(), FALSE);
+  InstallLogger(folder);
   e2e::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
   if (!WaitForTopWindow(logger.Id(), kLoggerCaption, 20s)) return std::puts("logger window not found"), 1;
   Sleep(500);
@@ -165,8 +171,7 @@ int Startup(int runs) {
 int Memory(const std::wstring& folder) {
   e2e::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
-  CopyFileW(Bin(L"Ringbook.exe").c_str(), (folder + L"\\Ringbook.exe").c_str(), FALSE);
-  CopyFileW(Bin(L"QV590Device.dll").c_str(), (folder + L"\\QV590Device.dll").c_str(), FALSE);
+  InstallLogger(folder);
   e2e::ProgramProcess console(Bin(L"QV590Demo.exe"));
   e2e::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
   WaitForTopWindow(console.Id(), kConsoleCaption, 20s);
