@@ -1,0 +1,69 @@
+// Ringbook when the browser is missing, fails or hangs: the call is still shown, logged and counted, and
+// the window answers at once, since the program never waits for the browser.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "browser_setting.h"
+#include "logged_calls.h"
+#include "responsiveness.h"
+#include "tests/e2e/logger/browser_log.h"
+#include "tests/e2e/logger/file_text.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/e2e/logger/wait_until.h"
+#include "tests/e2e/support/box_process.h"
+
+namespace faults_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kUrlBase[] = "http://crm.test/lookup";
+
+struct BrokenBrowser {
+  const char* name;
+  const wchar_t* program;  // in the folder of the stand-in browsers, or absent
+  std::size_t launchesSeen;  // addresses it notes before it fails; a missing one notes none
+};
+
+class BrowserFault : public ::testing::TestWithParam<BrokenBrowser> {};
+
+TEST_P(BrowserFault, CallIsShownLoggedAndCountedAndTheWindowAnswers) {
+  const BrokenBrowser& broken = GetParam();
+  BrowserSetting setting;
+  ASSERT_TRUE(setting.Original().has_value()) << "the test prefix names no browser";
+  ASSERT_TRUE(setting.Use(setting.OriginalFolder() + L"/" + broken.program));
+
+  e2e::BoxProcess box;
+  ASSERT_TRUE(box.Running());
+  ringbook_e2e::TemporaryFolder folder;
+  ringbook_e2e::BrowserLog browser;
+  ringbook_e2e::WriteBytes(folder.path() / "url.usb", kUrlBase);
+  ringbook_e2e::RingbookProcess ringbook(folder.path());
+  ASSERT_TRUE(ringbook.Start());
+  ASSERT_TRUE(box.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
+
+  const auto calls = PutTwoCallsThrough(box, ringbook);
+  ExpectShownAndCounted(calls);
+  for (const ShownCall& call : calls) {
+    const auto record = ringbook_e2e::ReadBytes(folder.path() / "Log" / call.logFile);
+    EXPECT_EQ(record, std::optional<std::string>("Line:0" + std::string(call.lineId.begin(), call.lineId.end()) +
+                                                 "|call:" + std::string(call.callerId.begin(), call.callerId.end())));
+  }
+  // The browser runs after the shell has returned; whatever it does then, the window keeps answering.
+  EXPECT_EQ(browser.WaitForLines(broken.launchesSeen).size(), broken.launchesSeen);
+  for (int probe = 0; probe < 5; ++probe) {
+    EXPECT_TRUE(AnswersPromptly(ringbook.dialog())) << "probe " << probe;
+    Sleep(200);
+  }
+  EXPECT_FALSE(ringbook.HasExited());
+}
+
+INSTANTIATE_TEST_SUITE_P(Broken, BrowserFault,
+                         ::testing::Values(BrokenBrowser{"Missing", L"no-such-browser", 0},
+                                           BrokenBrowser{"ExitsWithError", L"failing-browser", 2},
+                                           BrokenBrowser{"SleepsAMinute", L"stalling-browser", 2}),
+                         [](const ::testing::TestParamInfo<BrokenBrowser>& instance) { return instance.param.name; });
+
+}  // namespace
+}  // namespace faults_e2e

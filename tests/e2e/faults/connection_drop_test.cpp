@@ -1,0 +1,101 @@
+// The box's connection drops in the middle of a call: both programs keep answering, show the box as gone,
+// reconnect by themselves when it is back, and log the next call as usual.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "responsiveness.h"
+#include "tests/e2e/console/console_session.h"
+#include "tests/e2e/logger/browser_log.h"
+#include "tests/e2e/logger/file_text.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/e2e/support/box_process.h"
+#include "tests/e2e/support/control_access.h"
+#include "tests/e2e/support/list_view_reader.h"
+#include "tests/e2e/support/program_process.h"
+#include "tests/e2e/support/window_search.h"
+
+namespace faults_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using ringbook_e2e::kCallerIdField;
+using ringbook_e2e::kLineIdField;
+using ringbook_e2e::kLogFileField;
+using ringbook_e2e::kOpenUrlField;
+
+constexpr char kUrlBase[] = "http://crm.test/lookup";
+constexpr int kDeviceStateColumn = 1;
+constexpr int kCallerIdColumn = 4;
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class ConnectionDrop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(box_->Running());
+    ringbook_e2e::WriteBytes(folder_.path() / "url.usb", kUrlBase);
+    ASSERT_TRUE(ringbook_.Start());
+    console_ = std::make_unique<e2e::ProgramProcess>(e2e::BinFolder() + L"\\QV590Demo.exe");
+    ASSERT_TRUE(console_->Started());
+    consoleWindow_ = e2e::WaitForMainWindow(console_->Id(), e2e::console::kCaption, e2e::console::kLastControl);
+    ASSERT_NE(consoleWindow_, nullptr);
+    ASSERT_TRUE(box_->WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
+    ASSERT_TRUE(e2e::WaitUntil([this] { return ConsoleCell(0, kDeviceStateColumn) == L"Enable"; }));
+  }
+
+  std::wstring ConsoleCell(int row, int column) const {
+    return e2e::ListViewCell(e2e::Control(consoleWindow_, e2e::console::ListView1), row, column);
+  }
+  bool BothAnswer() const { return AnswersPromptly(consoleWindow_) && AnswersPromptly(ringbook_.dialog()); }
+
+  std::unique_ptr<e2e::BoxProcess> box_ = std::make_unique<e2e::BoxProcess>();
+  ringbook_e2e::TemporaryFolder folder_;
+  ringbook_e2e::BrowserLog browser_;
+  ringbook_e2e::RingbookProcess ringbook_{folder_.path()};
+  std::unique_ptr<e2e::ProgramProcess> console_;
+  HWND consoleWindow_ = nullptr;
+};
+
+TEST_F(ConnectionDrop, MidCallTheProgramsShowTheBoxGoneAndReconnectWhenItIsBack) {
+  ASSERT_TRUE(box_->Command("call 1 5551234").ok);
+  ASSERT_TRUE(box_->Command("answer 1").ok);
+  ASSERT_TRUE(e2e::WaitUntil([this] { return ringbook_.FieldText(kCallerIdField) == L"5551234"; }));
+  ASSERT_TRUE(e2e::WaitUntil([this] { return ConsoleCell(0, kCallerIdColumn) == L"5551234"; }));
+
+  const std::uint16_t port = box_->Port();
+  box_->Stop();  // the connection drops with the call still on the line
+  EXPECT_TRUE(e2e::WaitUntil([this] { return ConsoleCell(0, kDeviceStateColumn) == L"Disable"; }));
+  EXPECT_TRUE(e2e::WaitUntil([this] { return ringbook_.FieldText(kLineIdField) == L"USB Disable"; }));
+  EXPECT_FALSE(ringbook_.FieldEnabled(kOpenUrlField));
+  // While the library keeps trying to reconnect, both windows answer every time they are asked.
+  for (int probe = 0; probe < 10; ++probe) {
+    EXPECT_TRUE(BothAnswer()) << "probe " << probe;
+    Sleep(200);
+  }
+  EXPECT_TRUE(console_->IsRunning());
+  EXPECT_FALSE(ringbook_.HasExited());
+
+  box_ = std::make_unique<e2e::BoxProcess>(port);  // plugged in again
+  ASSERT_TRUE(box_->Running());
+  EXPECT_TRUE(e2e::WaitUntil([this] { return ConsoleCell(0, kDeviceStateColumn) == L"Enable"; }));
+  EXPECT_TRUE(e2e::WaitUntil([this] { return ringbook_.FieldText(kLineIdField) == L"USB Enable"; }));
+  EXPECT_TRUE(ringbook_.FieldEnabled(kOpenUrlField));
+  ASSERT_TRUE(box_->Command("call 2 5559876").ok);
+  ASSERT_TRUE(e2e::WaitUntil([this] { return ringbook_.FieldText(kCallerIdField) == L"5559876"; }));
+  EXPECT_EQ(ringbook_.FieldText(kLineIdField), L"2");
+  const std::wstring logFile = ringbook_.FieldText(kLogFileField);
+  EXPECT_TRUE(EndsWith(logFile, L"(1)SS.txt")) << "the second call of this run";
+  EXPECT_EQ(ringbook_e2e::ReadBytes(folder_.path() / "Log" / logFile), std::optional<std::string>("Line:02|call:5559876"));
+  const auto launched = browser_.WaitForLines(2);
+  ASSERT_EQ(launched.size(), 2u);
+  EXPECT_NE(launched[1].find("tel=5559876&line=2"), std::string::npos) << launched[1];
+  EXPECT_TRUE(e2e::WaitUntil([this] { return ConsoleCell(1, kCallerIdColumn) == L"5559876"; }));
+  EXPECT_TRUE(BothAnswer());
+}
+
+}  // namespace
+}  // namespace faults_e2e

@@ -1,0 +1,51 @@
+#include "logged_calls.h"
+
+#include <gtest/gtest.h>
+
+#include "responsiveness.h"
+#include "tests/e2e/logger/wait_until.h"
+
+namespace faults_e2e {
+namespace {
+
+struct PlacedCall {
+  const char* command;
+  const wchar_t* number;
+};
+
+constexpr PlacedCall kCalls[] = {{"call 1 5551001", L"5551001"}, {"call 2 5551002", L"5551002"}};
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::vector<ShownCall> PutTwoCallsThrough(const e2e::BoxProcess& box, const ringbook_e2e::RingbookProcess& ringbook) {
+  std::vector<ShownCall> shown;
+  for (const PlacedCall& call : kCalls) {
+    const auto reply = box.Command(call.command);
+    EXPECT_TRUE(reply.ok) << call.command << ": " << reply.message;
+    const bool arrived = ringbook_e2e::WaitUntil(
+        [&] { return ringbook.FieldText(ringbook_e2e::kCallerIdField) == call.number; });
+    EXPECT_TRUE(arrived) << call.command << " never showed";
+    shown.push_back({ringbook.FieldText(ringbook_e2e::kCallerIdField), ringbook.FieldText(ringbook_e2e::kLineIdField),
+                     ringbook.FieldText(ringbook_e2e::kLogFileField), AnswersPromptly(ringbook.dialog())});
+  }
+  return shown;
+}
+
+void ExpectShownAndCounted(const std::vector<ShownCall>& calls) {
+  ASSERT_EQ(calls.size(), 2u);
+  const wchar_t* const lines[] = {L"1", L"2"};
+  const wchar_t* const counters[] = {L"(0)SS.txt", L"(1)SS.txt"};
+  for (std::size_t index = 0; index < calls.size(); ++index) {
+    EXPECT_EQ(calls[index].callerId, kCalls[index].number);
+    EXPECT_EQ(calls[index].lineId, lines[index]);
+    EXPECT_TRUE(EndsWith(calls[index].logFile, counters[index]))
+        << "call " << index << " is numbered " << std::string(calls[index].logFile.begin(), calls[index].logFile.end());
+    EXPECT_TRUE(calls[index].answered) << "call " << index;
+  }
+}
+
+}  // namespace faults_e2e

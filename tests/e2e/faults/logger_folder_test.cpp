@@ -1,0 +1,183 @@
+// Ringbook when the folders beside it misbehave: Log cannot be written (read-only, a file, a full disk) or
+// url.usb cannot be (a folder, locked by another program). Every call is still shown, counted and launched,
+// the window keeps answering, and no file that was there before loses a byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "logged_calls.h"
+#include "responsiveness.h"
+#include "tests/e2e/logger/browser_log.h"
+#include "tests/e2e/logger/file_text.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/e2e/logger/wait_until.h"
+#include "tests/e2e/support/box_process.h"
+
+namespace faults_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using ringbook_e2e::kOpenUrlField;
+
+constexpr char kUrlBase[] = "http://crm.test/lookup";
+constexpr wchar_t kTypedUrlBase[] = L"http://typed.test/who";
+constexpr char kEarlierLog[] = "call-01-01-01-200000(0)SS.txt";
+constexpr char kEarlierRecord[] = "Line:01|call:111";
+// Made by scripts/fault-folders.sh, seen through Wine's Z: drive.
+const fs::path kFaultRoot = L"Z:\\tmp\\qv590-fault-folders";
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) files.push_back(entry.path().filename());
+  return files;
+}
+
+// Fills the disk holding folder until a write is refused.
+void FillDisk(const fs::path& folder) {
+  std::ofstream filler(folder / "filler.bin", std::ios::binary);
+  const std::string block(64 * 1024, 'x');
+  while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+  }
+  filler.close();
+  std::ofstream bytes(folder / "filler-tail.bin", std::ios::binary);
+  while (bytes.put('x') && bytes.flush()) {
+  }
+}
+
+class LoggerFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(box_.Running()); }
+
+  // A file that must keep its bytes whatever the program does.
+  void KeepEarlier(const fs::path& path, const std::string& bytes) {
+    ringbook_e2e::WriteBytes(path, bytes);
+    earlier_[path] = bytes;
+  }
+  void KeepEarlierAsFound(const fs::path& path) {
+    const auto bytes = ringbook_e2e::ReadBytes(path);
+    ASSERT_TRUE(bytes.has_value()) << path.string();
+    earlier_[path] = *bytes;
+  }
+
+  void StartIn(const fs::path& folder) {
+    ringbook_ = std::make_unique<ringbook_e2e::RingbookProcess>(folder);
+    ASSERT_TRUE(ringbook_->Start());
+    ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
+  }
+
+  void TypeUrlBase() {
+    ringbook_->Type(kOpenUrlField, kTypedUrlBase);
+    ASSERT_EQ(ringbook_->FieldText(kOpenUrlField), kTypedUrlBase);
+  }
+
+  // Both calls shown, counted, launched with base; the program alive and no earlier file touched.
+  void PutCallsThroughAndCheck(const std::string& base) {
+    ExpectShownAndCounted(PutTwoCallsThrough(box_, *ringbook_));
+    const auto launched = browser_.WaitForLines(2);
+    ASSERT_EQ(launched.size(), 2u) << "addresses handed to the browser";
+    EXPECT_EQ(launched[0].rfind(base + "?tel=5551001&line=1&calldate=", 0), 0u) << launched[0];
+    EXPECT_EQ(launched[1].rfind(base + "?tel=5551002&line=2&calldate=", 0), 0u) << launched[1];
+    EXPECT_FALSE(ringbook_->HasExited());
+    EXPECT_TRUE(AnswersPromptly(ringbook_->dialog()));
+    for (const auto& [path, bytes] : earlier_)
+      EXPECT_EQ(ringbook_e2e::ReadBytes(path), std::optional<std::string>(bytes)) << path.string();
+  }
+
+  e2e::BoxProcess box_;
+  ringbook_e2e::BrowserLog browser_;
+  ringbook_e2e::TemporaryFolder folder_;
+  std::unique_ptr<ringbook_e2e::RingbookProcess> ringbook_;
+  std::map<fs::path, std::string> earlier_;
+};
+
+TEST_F(LoggerFolder, LogIsAFile) {
+  KeepEarlier(folder_.path() / "url.usb", kUrlBase);
+  KeepEarlier(folder_.path() / "Log", "not a folder");
+  StartIn(folder_.path());
+  PutCallsThroughAndCheck(kUrlBase);
+  EXPECT_TRUE(fs::is_regular_file(folder_.path() / "Log"));
+}
+
+TEST_F(LoggerFolder, LogIsOnAReadOnlyMount) {
+  const fs::path app = kFaultRoot / L"readonly" / L"app";
+  ASSERT_TRUE(fs::is_directory(app / L"Log")) << "scripts/fault-folders.sh setup has not run";
+  KeepEarlierAsFound(app / L"Log" / kEarlierLog);
+  ASSERT_EQ(earlier_.begin()->second, kEarlierRecord);
+  KeepEarlier(app / "url.usb", kUrlBase);
+  StartIn(app);
+  PutCallsThroughAndCheck(kUrlBase);
+  EXPECT_EQ(FilesIn(app / L"Log"), std::vector<fs::path>{fs::path(kEarlierLog)}) << "no log file could be made";
+}
+
+// Wine keeps the Windows read-only attribute of a folder for itself: report what it does to the log.
+TEST_F(LoggerFolder, LogMarkedReadOnlyByWindows) {
+  KeepEarlier(folder_.path() / "url.usb", kUrlBase);
+  const fs::path log = folder_.path() / "Log";
+  fs::create_directory(log);
+  KeepEarlier(log / kEarlierLog, kEarlierRecord);
+  ASSERT_TRUE(SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+  StartIn(folder_.path());
+  PutCallsThroughAndCheck(kUrlBase);
+  std::cout << "log files in a folder marked read-only: " << FilesIn(log).size() << " (1 was there before)\n";
+  SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(LoggerFolder, DiskIsFull) {
+  const fs::path disk = kFaultRoot / L"full";
+  ASSERT_TRUE(fs::is_directory(disk)) << "scripts/fault-folders.sh setup has not run";
+  const fs::path app = disk / L"app";
+  fs::remove_all(app);
+  fs::create_directories(app / L"Log");
+  KeepEarlier(app / "url.usb", kUrlBase);
+  KeepEarlier(app / L"Log" / kEarlierLog, kEarlierRecord);
+  ringbook_ = std::make_unique<ringbook_e2e::RingbookProcess>(app);
+  FillDisk(disk);
+  ASSERT_TRUE(ringbook_->Start());
+  ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
+  PutCallsThroughAndCheck(kUrlBase);
+  for (const fs::path& name : FilesIn(app / L"Log")) {
+    if (name == kEarlierLog) continue;
+    EXPECT_EQ(fs::file_size(app / L"Log" / name), 0u) << "a record written to a full disk: " << name.string();
+  }
+  fs::remove(disk / "filler.bin");
+  fs::remove(disk / "filler-tail.bin");
+}
+
+TEST_F(LoggerFolder, UrlUsbIsAFolder) {
+  fs::create_directory(folder_.path() / "url.usb");
+  KeepEarlier(folder_.path() / "url.usb" / "inside.txt", "kept");
+  StartIn(folder_.path());
+  EXPECT_EQ(ringbook_->FieldText(kOpenUrlField), L"");
+  TypeUrlBase();
+  PutCallsThroughAndCheck("http://typed.test/who");
+  EXPECT_TRUE(fs::is_directory(folder_.path() / "url.usb"));
+  EXPECT_EQ(ringbook_e2e::ReadBytes(folder_.path() / "Log" / ringbook_->FieldText(ringbook_e2e::kLogFileField)),
+            std::optional<std::string>("Line:02|call:5551002"));
+}
+
+TEST_F(LoggerFolder, UrlUsbIsLockedByAnotherProgram) {
+  const fs::path setting = folder_.path() / "url.usb";
+  KeepEarlier(setting, "http://old.test/base");
+  HANDLE lock = CreateFileW(setting.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  StartIn(folder_.path());
+  EXPECT_EQ(ringbook_->FieldText(kOpenUrlField), L"") << "a locked setting file cannot be read";
+  TypeUrlBase();
+  ExpectShownAndCounted(PutTwoCallsThrough(box_, *ringbook_));
+  const auto launched = browser_.WaitForLines(2);
+  ASSERT_EQ(launched.size(), 2u);
+  EXPECT_EQ(launched[1].rfind("http://typed.test/who?tel=5551002&line=2&calldate=", 0), 0u) << launched[1];
+  EXPECT_TRUE(AnswersPromptly(ringbook_->dialog()));
+  CloseHandle(lock);
+  EXPECT_EQ(ringbook_e2e::ReadBytes(setting), std::optional<std::string>("http://old.test/base"));
+}
+
+}  // namespace
+}  // namespace faults_e2e

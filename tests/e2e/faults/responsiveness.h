@@ -1,0 +1,14 @@
+#pragma once
+// Whether a program's window still answers: a sent WM_NULL is handled before any posted backlog, so a window
+// that does not answer it within a short limit is hung, not merely busy.
+#include <windows.h>
+
+#include <chrono>
+
+namespace faults_e2e {
+
+inline constexpr std::chrono::milliseconds kPromptAnswer{1000};
+
+bool AnswersPromptly(HWND window, std::chrono::milliseconds limit = kPromptAnswer);
+
+}  // namespace faults_e2e

@@ -1,0 +1,14 @@
+#include "working_set.h"
+
+#include <psapi.h>
+
+namespace faults_e2e {
+
+std::size_t WorkingSetBytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  if (!GetProcessMemoryInfo(process, &counters, sizeof(counters))) return 0;
+  return counters.WorkingSetSize;
+}
+
+}  // namespace faults_e2e

@@ -1,0 +1,12 @@
+#pragma once
+// The memory a program holds right now, as the task manager shows it.
+#include <windows.h>
+
+#include <cstddef>
+
+namespace faults_e2e {
+
+// Bytes of the process's working set; 0 if it cannot be read.
+std::size_t WorkingSetBytes(HANDLE process);
+
+}  // namespace faults_e2e
