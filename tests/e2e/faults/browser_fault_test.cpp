@@ -23,7 +23,7 @@ constexpr char kUrlBase[] = "http://crm.test/lookup";
 struct BrokenBrowser {
   const char* name;
   const wchar_t* program;  // in the folder of the stand-in browsers, or absent
-  std::size_t launchesSeen;  // addresses it notes before it fails; a missing one notes none
+  bool notesAddresses;     // it notes each address as the recorder does before it fails; a missing one cannot
 };
 
 class BrowserFault : public ::testing::TestWithParam<BrokenBrowser> {};
@@ -51,18 +51,22 @@ TEST_P(BrowserFault, CallIsShownLoggedAndCountedAndTheWindowAnswers) {
                                                  "|call:" + std::string(call.callerId.begin(), call.callerId.end())));
   }
   // The browser runs after the shell has returned; whatever it does then, the window keeps answering.
-  EXPECT_EQ(browser.WaitForLines(broken.launchesSeen).size(), broken.launchesSeen);
   for (int probe = 0; probe < 5; ++probe) {
     EXPECT_TRUE(AnswersPromptly(ringbook.dialog())) << "probe " << probe;
     Sleep(200);
+  }
+  if (broken.notesAddresses) {
+    ExpectLaunched(browser.WaitForLines(2), kUrlBase);
+  } else {
+    EXPECT_EQ(browser.Lines().size(), 0u) << "the recorder is not the browser now";
   }
   EXPECT_FALSE(ringbook.HasExited());
 }
 
 INSTANTIATE_TEST_SUITE_P(Broken, BrowserFault,
-                         ::testing::Values(BrokenBrowser{"Missing", L"no-such-browser", 0},
-                                           BrokenBrowser{"ExitsWithError", L"failing-browser", 2},
-                                           BrokenBrowser{"SleepsAMinute", L"stalling-browser", 2}),
+                         ::testing::Values(BrokenBrowser{"Missing", L"no-such-browser", false},
+                                           BrokenBrowser{"ExitsWithError", L"failing-browser", true},
+                                           BrokenBrowser{"SleepsAMinute", L"stalling-browser", true}),
                          [](const ::testing::TestParamInfo<BrokenBrowser>& instance) { return instance.param.name; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // reconnect by themselves when it is back, and log the next call as usual.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -91,8 +92,10 @@ TEST_F(ConnectionDrop, MidCallTheProgramsShowTheBoxGoneAndReconnectWhenItIsBack)
   EXPECT_TRUE(EndsWith(logFile, L"(1)SS.txt")) << "the second call of this run";
   EXPECT_EQ(ringbook_e2e::ReadBytes(folder_.path() / "Log" / logFile), std::optional<std::string>("Line:02|call:5559876"));
   const auto launched = browser_.WaitForLines(2);
-  ASSERT_EQ(launched.size(), 2u);
-  EXPECT_NE(launched[1].find("tel=5559876&line=2"), std::string::npos) << launched[1];
+  EXPECT_EQ(launched.size(), 2u);
+  EXPECT_TRUE(std::any_of(launched.begin(), launched.end(), [](const std::string& address) {
+    return address.rfind(std::string(kUrlBase) + "?tel=5559876&line=2&calldate=", 0) == 0;
+  }));
   EXPECT_TRUE(e2e::WaitUntil([this] { return ConsoleCell(1, kCallerIdColumn) == L"5559876"; }));
   EXPECT_TRUE(BothAnswer());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "responsiveness.h"
 #include "tests/e2e/logger/wait_until.h"
 
@@ -33,6 +35,16 @@ std::vector<ShownCall> PutTwoCallsThrough(const e2e::BoxProcess& box, const ring
                      ringbook.FieldText(ringbook_e2e::kLogFileField), AnswersPromptly(ringbook.dialog())});
   }
   return shown;
+}
+
+void ExpectLaunched(const std::vector<std::string>& launched, const std::string& base) {
+  ASSERT_EQ(launched.size(), 2u) << "addresses handed to the browser";
+  for (const std::string& start : {base + "?tel=5551001&line=1&calldate=", base + "?tel=5551002&line=2&calldate="}) {
+    EXPECT_EQ(std::count_if(launched.begin(), launched.end(),
+                            [&start](const std::string& address) { return address.rfind(start, 0) == 0; }),
+              1)
+        << start;
+  }
 }
 
 void ExpectShownAndCounted(const std::vector<ShownCall>& calls) {

@@ -21,6 +21,10 @@ struct ShownCall {
 // Puts "call 1 5551001" then "call 2 5551002" through the box and waits for each to show.
 std::vector<ShownCall> PutTwoCallsThrough(const e2e::BoxProcess& box, const ringbook_e2e::RingbookProcess& ringbook);
 
+// Checks with gtest that the browser was handed both calls' addresses on base. Each goes through a
+// browser process of its own, so they may be noted in either order.
+void ExpectLaunched(const std::vector<std::string>& launched, const std::string& base);
+
 // Checks with gtest what every fault must leave intact: both calls shown with their line, counted (0 then 1
 // in the log file names) and the window answering.
 void ExpectShownAndCounted(const std::vector<ShownCall>& calls);

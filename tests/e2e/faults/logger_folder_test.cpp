@@ -79,10 +79,7 @@ class LoggerFolder : public ::testing::Test {
   // Both calls shown, counted, launched with base; the program alive and no earlier file touched.
   void PutCallsThroughAndCheck(const std::string& base) {
     ExpectShownAndCounted(PutTwoCallsThrough(box_, *ringbook_));
-    const auto launched = browser_.WaitForLines(2);
-    ASSERT_EQ(launched.size(), 2u) << "addresses handed to the browser";
-    EXPECT_EQ(launched[0].rfind(base + "?tel=5551001&line=1&calldate=", 0), 0u) << launched[0];
-    EXPECT_EQ(launched[1].rfind(base + "?tel=5551002&line=2&calldate=", 0), 0u) << launched[1];
+    ExpectLaunched(browser_.WaitForLines(2), base);
     EXPECT_FALSE(ringbook_->HasExited());
     EXPECT_TRUE(AnswersPromptly(ringbook_->dialog()));
     for (const auto& [path, bytes] : earlier_)
@@ -171,9 +168,7 @@ TEST_F(LoggerFolder, UrlUsbIsLockedByAnotherProgram) {
   EXPECT_EQ(ringbook_->FieldText(kOpenUrlField), L"") << "a locked setting file cannot be read";
   TypeUrlBase();
   ExpectShownAndCounted(PutTwoCallsThrough(box_, *ringbook_));
-  const auto launched = browser_.WaitForLines(2);
-  ASSERT_EQ(launched.size(), 2u);
-  EXPECT_EQ(launched[1].rfind("http://typed.test/who?tel=5551002&line=2&calldate=", 0), 0u) << launched[1];
+  ExpectLaunched(browser_.WaitForLines(2), "http://typed.test/who");
   EXPECT_TRUE(AnswersPromptly(ringbook_->dialog()));
   CloseHandle(lock);
   EXPECT_EQ(ringbook_e2e::ReadBytes(setting), std::optional<std::string>("http://old.test/base"));
