@@ -2,6 +2,7 @@
 // the window answers at once, since the program never waits for the browser.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "browser_setting.h"
@@ -25,6 +26,8 @@ struct BrokenBrowser {
   const wchar_t* program;  // in the folder of the stand-in browsers, or absent
   bool notesAddresses;     // it notes each address as the recorder does before it fails; a missing one cannot
 };
+
+void PrintTo(const BrokenBrowser& broken, std::ostream* out) { *out << broken.name; }
 
 class BrowserFault : public ::testing::TestWithParam<BrokenBrowser> {};
 

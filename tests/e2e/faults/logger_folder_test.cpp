@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,7 +111,8 @@ TEST_F(LoggerFolder, LogIsOnAReadOnlyMount) {
   EXPECT_EQ(FilesIn(app / L"Log"), std::vector<fs::path>{fs::path(kEarlierLog)}) << "no log file could be made";
 }
 
-// Wine keeps the Windows read-only attribute of a folder for itself: report what it does to the log.
+// The Windows read-only attribute on a folder does not stop files being made in it (Windows uses it only to
+// mark special folders), and Wine does not even keep it on a folder: the calls are logged as usual.
 TEST_F(LoggerFolder, LogMarkedReadOnlyByWindows) {
   KeepEarlier(folder_.path() / "url.usb", kUrlBase);
   const fs::path log = folder_.path() / "Log";
@@ -121,7 +121,9 @@ TEST_F(LoggerFolder, LogMarkedReadOnlyByWindows) {
   ASSERT_TRUE(SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
   StartIn(folder_.path());
   PutCallsThroughAndCheck(kUrlBase);
-  std::cout << "log files in a folder marked read-only: " << FilesIn(log).size() << " (1 was there before)\n";
+  EXPECT_EQ(ringbook_e2e::ReadBytes(log / ringbook_->FieldText(ringbook_e2e::kLogFileField)),
+            std::optional<std::string>("Line:02|call:5551002"));
+  EXPECT_EQ(FilesIn(log).size(), 3u);
   SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -135,6 +137,9 @@ TEST_F(LoggerFolder, DiskIsFull) {
   KeepEarlier(app / L"Log" / kEarlierLog, kEarlierRecord);
   ringbook_ = std::make_unique<ringbook_e2e::RingbookProcess>(app);
   FillDisk(disk);
+  ULARGE_INTEGER freeBytes{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(disk.c_str(), &freeBytes, nullptr, nullptr));
+  ASSERT_EQ(freeBytes.QuadPart, 0u) << "the disk is not full";
   ASSERT_TRUE(ringbook_->Start());
   ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
   PutCallsThroughAndCheck(kUrlBase);
