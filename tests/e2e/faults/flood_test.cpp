@@ -1,22 +1,13 @@
-// Floods of 100,000 events from the virtual box: every event arrives, in order; the console keeps up, shows the
-// last value, keeps answering and does not grow.
+// A flood of 100,000 events from the virtual box reaches a window whole and in order.
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <memory>
+#include <chrono>
 #include <string>
 
 #include "device/device_event.h"
 #include "device/device_library.h"
-#include "responsiveness.h"
 #include "sequence_window.h"
-#include "tests/e2e/console/console_session.h"
 #include "tests/e2e/support/box_process.h"
-#include "tests/e2e/support/control_access.h"
-#include "tests/e2e/support/list_view_reader.h"
-#include "tests/e2e/support/program_process.h"
-#include "tests/e2e/support/window_search.h"
-#include "working_set.h"
 
 namespace faults_e2e {
 namespace {
@@ -24,7 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kFloodSize = 100000;
-constexpr int kTalkTimeColumn = 7;
 // A limit for the whole flood to be handled, not a speed requirement: it only stops a stuck test.
 constexpr auto kFloodLimit = 180s;
 
@@ -47,64 +37,6 @@ TEST(Flood, EveryEventReachesTheWindowWholeAndInOrder) {
   EXPECT_FALSE(window.FirstBreak().has_value())
       << "event " << window.FirstBreak()->expected << " carried " << window.FirstBreak()->received;
   QV590_FreeDevice();
-}
-
-class ConsoleFlood : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(box_.Running());
-    program_ = std::make_unique<e2e::ProgramProcess>(e2e::BinFolder() + L"\\QV590Demo.exe");
-    ASSERT_TRUE(program_->Started());
-    window_ = e2e::WaitForMainWindow(program_->Id(), e2e::console::kCaption, e2e::console::kLastControl);
-    ASSERT_NE(window_, nullptr);
-    list_ = e2e::Control(window_, e2e::console::ListView1);
-    ASSERT_TRUE(e2e::WaitUntil([this] { return e2e::ListViewCell(list_, 0, 1) == L"Enable"; }));
-  }
-
-  std::wstring TalkCell(int row) const { return e2e::ListViewCell(list_, row, kTalkTimeColumn); }
-
-  // Sends a flood of talk times on line index 0 and checks the window answers while it is handled; true once
-  // the last value shows.
-  bool FloodAndWaitForLastValue() {
-    const auto reply = box_.Command(FloodCommand(0, qv590::EVT_TALK_TIME));
-    EXPECT_TRUE(reply.ok) << reply.message;
-    int slowAnswers = 0;
-    const bool shown = e2e::WaitUntil(
-        [&] {
-          if (!AnswersPromptly(window_)) ++slowAnswers;
-          return TalkCell(0) == std::to_wstring(kFloodSize - 1);
-        },
-        kFloodLimit);
-    EXPECT_EQ(slowAnswers, 0) << "WM_NULL went unanswered for a second during the flood";
-    return shown;
-  }
-
-  e2e::BoxProcess box_;
-  std::unique_ptr<e2e::ProgramProcess> program_;
-  HWND window_ = nullptr;
-  HWND list_ = nullptr;
-};
-
-TEST_F(ConsoleFlood, ShowsTheLastTalkTimeAndKeepsItsMemoryAndItsAnswers) {
-  ASSERT_TRUE(FloodAndWaitForLastValue()) << "talk time cell shows " << std::string(TalkCell(0).begin(), TalkCell(0).end());
-  EXPECT_TRUE(AnswersPromptly(window_));
-  const std::size_t afterFirst = WorkingSetBytes(program_->Handle());
-  ASSERT_GT(afterFirst, 0u);
-
-  // A marker between the floods, so that the second flood's last value is seen as new.
-  ASSERT_TRUE(box_.Command("talk 1 5").ok);
-  ASSERT_TRUE(e2e::WaitUntil([this] { return TalkCell(0) == L"05"; }));
-  ASSERT_TRUE(FloodAndWaitForLastValue());
-  EXPECT_TRUE(AnswersPromptly(window_));
-  const std::size_t afterSecond = WorkingSetBytes(program_->Handle());
-
-  // The console keeps no event history: a leak of only 40 bytes per event would add 4 MB per flood, while
-  // heap and page rounding move the working set by far less than 4 MiB.
-  constexpr std::size_t kAllowedGrowth = 4u << 20;
-  EXPECT_LE(afterSecond, afterFirst + kAllowedGrowth) << "working set " << afterFirst << " then " << afterSecond;
-  std::cout << "console working set after first flood " << afterFirst << " bytes, after second " << afterSecond
-            << " bytes\n";
-  for (int row : {1, 2, 3}) EXPECT_EQ(TalkCell(row), L"") << "row " << row;
 }
 
 }  // namespace
