@@ -1,5 +1,9 @@
 #include "box_server.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace qv590box {
@@ -19,7 +23,9 @@ void BoxServer::Run() {
   while (!stopping_ && listener_.Valid()) {
     std::vector<box_net::PollEntry> entries{{&listener_, false, false, false}};
     for (const Client& client : clients_) entries.push_back({&client.socket, !client.output.empty(), false, false});
-    if (!box_net::Poll(entries, kPollIntervalMs)) continue;
+    const bool polled = box_net::Poll(entries, MsUntilNextStep());
+    PlayDueSteps();
+    if (!polled) continue;
     std::size_t index = 1;
     for (Client& client : clients_) {
       const box_net::PollEntry& entry = entries[index++];
@@ -109,10 +115,46 @@ void BoxServer::OnCall(Client& client, std::string_view call) {
 void BoxServer::OnCommand(Client& client, std::string_view text) {
   const ParsedCommand parsed = ParseCommand(text);
   if (!parsed.command) return Queue(client, "ERR " + parsed.error);
+  if (parsed.command->verb == Verb::Play) return OnPlay(client, parsed.command->text);
   const Outcome outcome = box_.Execute(*parsed.command);
   for (const std::string& line : outcome.data) Queue(client, "DATA " + line);
   Queue(client, (outcome.ok ? "OK " : "ERR ") + outcome.message);
   Broadcast(outcome.broadcast);
+}
+
+void BoxServer::OnPlay(Client& client, const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return Queue(client, "ERR cannot read " + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  const Scenario scenario = ParseScenario(text.str());
+  if (!scenario.error.empty()) return Queue(client, "ERR " + path + ": " + scenario.error);
+  if (playing_.empty()) nextStepAt_ = std::chrono::steady_clock::now();
+  playing_.insert(playing_.end(), scenario.steps.begin(), scenario.steps.end());
+  Queue(client, "OK playing " + std::to_string(scenario.steps.size()) + " steps");
+}
+
+void BoxServer::PlayDueSteps() {
+  while (!playing_.empty() && std::chrono::steady_clock::now() >= nextStepAt_) {
+    const ScenarioStep step = playing_.front();
+    playing_.pop_front();
+    if (step.sleepMs >= 0) {
+      nextStepAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.sleepMs);
+      continue;
+    }
+    const Outcome outcome = box_.Execute(*ParseCommand(step.command).command);
+    Broadcast(outcome.broadcast);
+    if (!outcome.ok) {
+      std::cerr << "qv590box: play stopped at line " << step.lineNumber << ": " << outcome.message << std::endl;
+      playing_.clear();
+    }
+  }
+}
+
+int BoxServer::MsUntilNextStep() const {
+  if (playing_.empty()) return kPollIntervalMs;
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextStepAt_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, kPollIntervalMs));
 }
 
 void BoxServer::Queue(Client& client, std::string_view line) {

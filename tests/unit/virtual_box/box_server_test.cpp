@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "box_client.h"
 #include "loopback.h"
 
@@ -126,6 +129,26 @@ TEST(BoxServer, AClientThatNeverReadsDoesNotStallTheOthers) {
   for (; line != "<closed>" && line != "<timeout>"; line = stuck.ReadLine()) stuckEvents += line.starts_with("EVENT 0 100 ");
   EXPECT_EQ(line, "<closed>");
   EXPECT_LT(stuckEvents, kPerRound * kRounds);
+}
+
+TEST(BoxServer, PlaysAScenarioFileItselfPacedByItsPauses) {
+  const std::string path = testing::TempDir() + "box_server_play.txt";
+  std::ofstream(path) << "# two events a little apart\nevent 1 5 1\nsleep 150\nevent 1 5 2\n";
+  const std::string bad = testing::TempDir() + "box_server_bad.txt";
+  std::ofstream(bad) << "event 1 5 1\nring 7\n";
+  RunningBox box;
+  RawClient library(box.Port());
+  library.Send("HELLO Player.exe\n");
+  for (int i = 0; i < 17; ++i) library.ReadLine();
+  RawClient control(box.Port());
+  EXPECT_EQ(control.Command("play " + bad), "ERR " + bad + ": line 2: ring: line must be 1-4, got '7'");
+  EXPECT_EQ(control.Command("play " + path + ".missing"), "ERR cannot read " + path + ".missing");
+  EXPECT_EQ(control.Command("play " + path), "OK playing 3 steps");
+  EXPECT_EQ(library.ReadLine(), "EVENT 1 5 1");
+  EXPECT_EQ(library.ReadLine(100), "<timeout>");  // the pause is kept
+  EXPECT_EQ(library.ReadLine(), "EVENT 1 5 2");
+  std::remove(path.c_str());
+  std::remove(bad.c_str());
 }
 
 TEST(BoxServer, AnUnpluggedBoxRefusesNewLibraryClients) {
