@@ -18,6 +18,7 @@ bool DeviceLink::Open() {
     std::lock_guard lock(mutex_);
     connection_ = std::move(connection);
     stopping_ = false;
+    senderDone_ = false;
     running_ = true;
   }
   receiver_ = std::thread(&DeviceLink::ReceiveLoop, this);
@@ -32,12 +33,14 @@ void DeviceLink::Close() {
     stopping_ = true;
   }
   wake_.notify_all();
-  sender_.join();  // it sends what is queued first
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, settings_.closeGrace, [this] { return senderDone_; });  // queued calls go first
+    // Cutting the connection also ends a send the box no longer takes.
     if (connection_) connection_->Shutdown();
     if (pending_) pending_->Shutdown();
   }
+  sender_.join();
   receiver_.join();
   std::lock_guard lock(mutex_);
   connection_.reset();
@@ -134,7 +137,11 @@ void DeviceLink::SendLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !calls_.empty(); });
-    if (calls_.empty()) return;  // stopping, and everything is sent
+    if (calls_.empty()) {  // stopping, and everything is sent
+      senderDone_ = true;
+      wake_.notify_all();
+      return;
+    }
     const std::string line = "CALL " + calls_.front() + "\n";
     calls_.pop_front();
     const Connection connection = connection_;

@@ -31,6 +31,7 @@ struct LinkSettings {
   std::chrono::milliseconds reconnectInterval{500};
   std::chrono::milliseconds handshakeTimeout{3000};
   std::chrono::milliseconds postRetryInterval{10};
+  std::chrono::milliseconds closeGrace{1000};  // a box that stops reading must not hold a closing program
 };
 
 class DeviceLink {
@@ -42,7 +43,7 @@ class DeviceLink {
 
   // Connects and greets the box; false when none answers (nothing runs then).
   bool Open();
-  // Sends the calls still queued, then stops both threads and closes the connection.
+  // Sends the calls still queued (for at most closeGrace), then stops both threads and closes the connection.
   void Close();
   bool Connected() const;
   // "QV590_SetLED 0 1": forwarded to the box in call order, without waiting.
@@ -72,6 +73,7 @@ class DeviceLink {
   std::condition_variable wake_;
   bool stopping_ = false;
   bool running_ = false;
+  bool senderDone_ = false;
   Connection connection_;  // null while the box is away
   Connection pending_;     // a connection being greeted, so that Close can cut it short
   std::deque<std::string> calls_;
