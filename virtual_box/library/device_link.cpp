@@ -3,6 +3,13 @@
 #include "device/device_event.h"
 
 namespace qv590box {
+namespace {
+
+// How often the receiving thread looks up from a quiet connection to see whether the link is closing.
+// Shutting a socket down does not wake a blocked receive on every platform.
+constexpr int kStopCheckMs = 200;
+
+}  // namespace
 
 DeviceLink::DeviceLink(LinkSettings settings, EventSink& sink)
     : settings_(std::move(settings)), sink_(sink), reader_(kMaxLineLength + 2) {}
@@ -19,6 +26,7 @@ bool DeviceLink::Open() {
     connection_ = std::move(connection);
     stopping_ = false;
     senderDone_ = false;
+    abandonSends_ = false;
     running_ = true;
   }
   receiver_ = std::thread(&DeviceLink::ReceiveLoop, this);
@@ -37,6 +45,7 @@ void DeviceLink::Close() {
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, settings_.closeGrace, [this] { return senderDone_; });  // queued calls go first
     // Cutting the connection also ends a send the box no longer takes.
+    abandonSends_ = true;
     if (connection_) connection_->Shutdown();
     if (pending_) pending_->Shutdown();
   }
@@ -63,7 +72,7 @@ void DeviceLink::Call(std::string call) {
 
 DeviceLink::Connection DeviceLink::Greet(box_net::LineReader& reader) {
   auto connection = std::make_shared<box_net::Socket>(box_net::Connect(settings_.port));
-  if (!connection->Valid()) return nullptr;
+  if (!connection->Valid() || !box_net::SetNonBlocking(*connection)) return nullptr;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return nullptr;
@@ -85,8 +94,14 @@ void DeviceLink::ReceiveLoop() {
   std::string line;
   for (;;) {
     const Connection connection = CurrentConnection();
-    if (connection && reader_.Next(*connection, line, -1) == box_net::LineReader::Status::Line) {
+    const auto status = connection ? reader_.Next(*connection, line, kStopCheckMs) : box_net::LineReader::Status::Closed;
+    if (status == box_net::LineReader::Status::Line) {
       OnMessage(line);
+      continue;
+    }
+    if (status == box_net::LineReader::Status::Timeout) {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
       continue;
     }
     {
@@ -146,7 +161,7 @@ void DeviceLink::SendLoop() {
     calls_.pop_front();
     const Connection connection = connection_;
     lock.unlock();
-    if (connection) box_net::SendAll(*connection, line.data(), line.size());
+    if (connection) box_net::SendAll(*connection, line.data(), line.size(), &abandonSends_);
     lock.lock();
   }
 }

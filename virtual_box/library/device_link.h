@@ -2,6 +2,7 @@
 // The library's connection to the box: a receiving thread that stores data and then delivers the event,
 // a sending thread that forwards the program's calls in order, and reconnection when the box goes away.
 // Portable: the window that receives events sits behind EventSink.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -74,6 +75,7 @@ class DeviceLink {
   bool stopping_ = false;
   bool running_ = false;
   bool senderDone_ = false;
+  std::atomic<bool> abandonSends_{false};  // set when the close grace has passed
   Connection connection_;  // null while the box is away
   Connection pending_;     // a connection being greeted, so that Close can cut it short
   std::deque<std::string> calls_;
