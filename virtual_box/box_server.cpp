@@ -59,20 +59,26 @@ void BoxServer::ReadFrom(Client& client) {
       if (!client.discarding) {
         std::string line = std::move(client.input);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        OnLine(client, line);
+        if (line.size() > kMaxLineLength) RefuseLongLine(client);
+        else OnLine(client, line);
       }
       client.input.clear();
       client.discarding = false;
     } else if (!client.discarding) {
       client.input += c;
       if (client.input.size() > kMaxLineLength + 1) {  // +1: room for a CR before the newline
-        client.input.clear();
         client.discarding = true;
-        Queue(client, "ERR line longer than " + std::to_string(kMaxLineLength) + " bytes refused");
+        RefuseLongLine(client);
       }
     }
   }
   WriteTo(client);
+}
+
+// The line is dropped unread; the connection goes on with the next one.
+void BoxServer::RefuseLongLine(Client& client) {
+  client.input.clear();
+  Queue(client, Cat({"ERR line longer than ", std::to_string(kMaxLineLength), " bytes refused"}));
 }
 
 void BoxServer::WriteTo(Client& client) {

@@ -43,6 +43,7 @@ class BoxServer {
   void AcceptClients();
   void ReadFrom(Client& client);
   void WriteTo(Client& client);
+  void RefuseLongLine(Client& client);
   void OnLine(Client& client, std::string_view line);
   void OnHello(Client& client, std::string_view exeName);
   void OnCall(Client& client, std::string_view call);

@@ -63,9 +63,14 @@ TEST(BoxServer, BadInputGetsAClearErrorAndChangesNothing) {
   EXPECT_EQ(client.ReadLine(), "ERR HELLO needs the program's name");
   client.Send("CALL QV590_Nothing 1\n");
   EXPECT_EQ(client.ReadLine(), "ERR unknown library function");
-  // Over the limit by one byte: refused as a whole, and the connection goes on.
-  client.Send("COMMAND call 1 " + std::string(kMaxLineLength, '5') + "\n");
-  EXPECT_EQ(client.ReadLine(), "ERR line longer than 1024 bytes refused");
+  // Over the limit by one byte, with or without CR, or by far: refused as a whole, and the connection goes on.
+  std::string longLine = "COMMAND event 1 9 0";
+  longLine.insert(13, kMaxLineLength + 1 - longLine.size(), ' ');
+  ASSERT_EQ(longLine.size(), kMaxLineLength + 1);
+  for (const std::string& bytes : {longLine + "\n", longLine + "\r\n", "COMMAND call 1 " + std::string(100000, '5') + "\n"}) {
+    client.Send(bytes);
+    EXPECT_EQ(client.ReadLine(), "ERR line longer than 1024 bytes refused");
+  }
   EXPECT_EQ(client.Command("status").substr(0, 13), "OK plugged in");
   client.Send("COMMAND journal\n");
   EXPECT_EQ(client.ReadLine(), "OK 0 calls");
