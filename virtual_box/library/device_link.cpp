@@ -53,6 +53,7 @@ void DeviceLink::Close() {
   receiver_.join();
   std::lock_guard lock(mutex_);
   connection_.reset();
+  calls_.clear();  // abandoned ones, if the box stopped reading
   running_ = false;
 }
 
