@@ -12,8 +12,8 @@ constexpr int kBusy = 0;
 constexpr int kFree = 1;
 
 // The six parameter fields in the order of DeviceParameters' members.
-constexpr std::array<EditField, 6> kParameterFields = {EditField::RingOn,   EditField::RingOff,
-                                                       EditField::HookOn,   EditField::HookOff,
+constexpr std::array<EditField, 6> kParameterFields = {EditField::RingOn,           EditField::RingOff,
+                                                       EditField::HookOn,           EditField::HookOff,
                                                        EditField::CallerIdOverTime, EditField::NoLineTime};
 
 }  // namespace

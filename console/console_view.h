@@ -22,7 +22,7 @@ class ConsoleView {
   virtual ~ConsoleView() = default;
   virtual std::string FieldText(EditField field) const = 0;  // 8-bit text, system code page
   virtual void SetFieldText(EditField field, std::string_view text) = 0;
-  virtual bool ShowPhoneNumberChecked() const = 0;  // CheckBoxSHOWPHONENUMBER
+  virtual bool ShowPhoneNumberChecked() const = 0;           // CheckBoxSHOWPHONENUMBER
   virtual void ShowErrorMessage(std::string_view text) = 0;  // modal: stop icon, OK, caption "QV590Demo"
   virtual void ShowMessage(std::string_view text) = 0;       // modal: plain, OK
 };

@@ -1,8 +1,10 @@
 #include "console/line_monitor.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
-#include <string>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "device/library_text.h"
 
@@ -12,15 +14,31 @@ namespace {
 
 constexpr std::size_t kFormattedTextLimit = 32;
 
-// "%.2d": at least two digits, zero-padded, sign in front (05, 125, -05); cut to the stored limit.
-std::string TwoDigitText(std::string_view prefix, int value) {
-  char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "%.2d", value);
-  std::string text(prefix);
-  text.append(digits, static_cast<std::size_t>(length));
-  if (text.size() > kFormattedTextLimit) text.resize(kFormattedTextLimit);
-  return text;
-}
+enum class Digits { kAny, kTwo };
+
+// The prefix and a decimal number, sign in front; with Digits::kTwo at least two digits, zero-padded (05, 125,
+// -05). Cut to the stored limit. Kept off the heap and off printf: ring and talk-time events are the most
+// frequent ones.
+class NumberText {
+ public:
+  NumberText(std::string_view prefix, int value, Digits digits = Digits::kAny) {
+    prefix = prefix.substr(0, kPrefixLimit);
+    std::memcpy(text_.data(), prefix.data(), prefix.size());
+    length_ = prefix.size();
+    const std::uint32_t bits = static_cast<std::uint32_t>(value);
+    const std::uint32_t magnitude = value < 0 ? 0u - bits : bits;
+    if (value < 0) text_[length_++] = '-';
+    if (digits == Digits::kTwo && magnitude < 10) text_[length_++] = '0';
+    char* end = std::to_chars(text_.data() + length_, text_.data() + text_.size(), magnitude).ptr;
+    length_ = std::min(static_cast<std::size_t>(end - text_.data()), kFormattedTextLimit);
+  }
+  std::string_view View() const { return {text_.data(), length_}; }
+
+ private:
+  static constexpr std::size_t kPrefixLimit = 8;
+  std::array<char, kPrefixLimit + 12> text_;  // prefix, sign, padding zero, ten digits; first length_ used
+  std::size_t length_ = 0;
+};
 
 bool IsHookOff(int state) { return state == LS_HOOK_OFF_PR_POS || state == LS_HOOK_OFF_PR_NEG || state == LS_NO_LINE; }
 
@@ -33,18 +51,30 @@ void LineMonitor::OnDeviceMsg(const DeviceEvent& event) {
   if (line < 0 || line >= LineStatusTable::kRows) return;
   switch (event.code) {
     case EVT_DEVICE_ENABLE:
-    case EVT_DEVICE_ENABLE_2: return OnDeviceEnable(line);
-    case EVT_LINE_STATE: return OnLineState(line, event.data);
-    case EVT_CALLER_ID: return OnCallerId(line);
-    case EVT_DIAL_DIGIT: return OnDialDigit(line);
-    case EVT_PARAMETERS: return OnParameters(line);
-    case EVT_DEVICE_ID: return OnDeviceId(line);
-    case EVT_COLLATERAL_DIGIT: return OnCollateralDigit(line);
-    case EVT_MISSED_CALL: return table_.SetCell(line, kColumnLineState, "Missed Call");
-    case EVT_TALK_TIME: return OnTalkTime(line, event.data);
-    case EVT_USB_ENABLE: return table_.SetCell(line, kColumnDeviceState, "Enable");
-    case EVT_USB_DISABLE: return OnUsbDisable(line);
-    default: return;
+    case EVT_DEVICE_ENABLE_2:
+      return OnDeviceEnable(line);
+    case EVT_LINE_STATE:
+      return OnLineState(line, event.data);
+    case EVT_CALLER_ID:
+      return OnCallerId(line);
+    case EVT_DIAL_DIGIT:
+      return OnDialDigit(line);
+    case EVT_PARAMETERS:
+      return OnParameters(line);
+    case EVT_DEVICE_ID:
+      return OnDeviceId(line);
+    case EVT_COLLATERAL_DIGIT:
+      return OnCollateralDigit(line);
+    case EVT_MISSED_CALL:
+      return table_.SetCell(line, kColumnLineState, "Missed Call");
+    case EVT_TALK_TIME:
+      return OnTalkTime(line, event.data);
+    case EVT_USB_ENABLE:
+      return table_.SetCell(line, kColumnDeviceState, "Enable");
+    case EVT_USB_DISABLE:
+      return OnUsbDisable(line);
+    default:
+      return;
   }
 }
 
@@ -73,7 +103,7 @@ void LineMonitor::OnHookOff(int line) {
 }
 
 void LineMonitor::OnRing(int line) {
-  table_.SetCell(line, kColumnLineState, TwoDigitText("Ring:", device_.GetRingIndex(line)));
+  table_.SetCell(line, kColumnLineState, NumberText("Ring:", device_.GetRingIndex(line), Digits::kTwo).View());
   ClearCallProgress(line);
 }
 
@@ -96,12 +126,12 @@ void LineMonitor::OnDialDigit(int line) {
 void LineMonitor::OnParameters(int line) {
   DeviceParameters parameters{};
   device_.GetParameter(line, &parameters);
-  view_.SetFieldText(EditField::RingOn, std::to_string(parameters.ringOn));
-  view_.SetFieldText(EditField::RingOff, std::to_string(parameters.ringOff));
-  view_.SetFieldText(EditField::HookOn, std::to_string(parameters.hookOn));
-  view_.SetFieldText(EditField::HookOff, std::to_string(parameters.hookOff));
-  view_.SetFieldText(EditField::CallerIdOverTime, std::to_string(parameters.callerIdOverTime));
-  view_.SetFieldText(EditField::NoLineTime, std::to_string(parameters.noLineTime));
+  view_.SetFieldText(EditField::RingOn, NumberText("", parameters.ringOn).View());
+  view_.SetFieldText(EditField::RingOff, NumberText("", parameters.ringOff).View());
+  view_.SetFieldText(EditField::HookOn, NumberText("", parameters.hookOn).View());
+  view_.SetFieldText(EditField::HookOff, NumberText("", parameters.hookOff).View());
+  view_.SetFieldText(EditField::CallerIdOverTime, NumberText("", parameters.callerIdOverTime).View());
+  view_.SetFieldText(EditField::NoLineTime, NumberText("", parameters.noLineTime).View());
 }
 
 void LineMonitor::OnDeviceId(int line) {
@@ -117,7 +147,7 @@ void LineMonitor::OnCollateralDigit(int line) {
 }
 
 void LineMonitor::OnTalkTime(int line, int seconds) {
-  table_.SetCell(line, kColumnTalkDuration, TwoDigitText("", seconds));
+  table_.SetCell(line, kColumnTalkDuration, NumberText("", seconds, Digits::kTwo).View());
 }
 
 void LineMonitor::OnUsbDisable(int line) {

@@ -2,12 +2,6 @@
 
 namespace qv590 {
 
-namespace {
-bool InTable(int row, int column) {
-  return row >= 0 && row < LineStatusTable::kRows && column >= 0 && column < LineStatusTable::kColumns;
-}
-}  // namespace
-
 LineStatusTable::LineStatusTable() {
   for (int row = 0; row < kRows; ++row) {
     cells_[row][kColumnLineId] = "Line" + std::to_string(row + 1);
@@ -21,11 +15,8 @@ const std::string& LineStatusTable::Cell(int row, int column) const {
   return InTable(row, column) ? cells_[row][column] : kEmpty;
 }
 
-void LineStatusTable::SetCell(int row, int column, std::string_view text) {
-  if (!InTable(row, column)) return;
-  std::string& cell = cells_[row][column];
-  if (cell == text) return;
-  cell.assign(text);
+void LineStatusTable::Replace(int row, int column, std::string_view text) {
+  cells_[row][column].assign(text);
   changed_ |= CellBit(row, column);
 }
 

@@ -48,16 +48,31 @@ class LineStatusTable {
 
   // A cell outside the table reads as empty text.
   const std::string& Cell(int row, int column) const;
-  // Marks the cell changed if the text differs; a cell outside the table is ignored.
-  void SetCell(int row, int column, std::string_view text);
+  // Marks the cell changed if the text differs; a cell outside the table is ignored. Inline: every event
+  // writes several cells, most often with the text they already hold.
+  void SetCell(int row, int column, std::string_view text) {
+    if (!InTable(row, column)) return;
+    if (!SameText(cells_[row][column], text)) Replace(row, column, text);
+  }
   // Cells changed since the last call, bit row * kColumns + column; clears the set.
   std::uint64_t TakeChangedCells();
 
-  static constexpr std::uint64_t CellBit(int row, int column) {
-    return std::uint64_t{1} << (row * kColumns + column);
-  }
+  static constexpr std::uint64_t CellBit(int row, int column) { return std::uint64_t{1} << (row * kColumns + column); }
 
  private:
+  void Replace(int row, int column, std::string_view text);
+  // A plain loop: cell texts are short, and most writes repeat the text a cell already holds.
+  static bool SameText(const std::string& cell, std::string_view text) {
+    if (cell.size() != text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (cell[i] != text[i]) return false;
+    }
+    return true;
+  }
+  static constexpr bool InTable(int row, int column) {
+    return row >= 0 && row < kRows && column >= 0 && column < kColumns;
+  }
+
   std::array<std::array<std::string, kColumns>, kRows> cells_;
   std::uint64_t changed_ = 0;
 };

@@ -74,12 +74,10 @@ LRESULT CALLBACK CSystemTray::WatcherProc(HWND window, UINT message, WPARAM wPar
 }
 
 LRESULT CSystemTray::OnWatcherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0) {
-    Restore();
-    return 0;
-  }
-  if (message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA) {
-    Restore();
+  const bool taskbarCreated = message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0;
+  const bool workAreaChanged = message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA;
+  if (taskbarCreated || workAreaChanged) {
+    if (!Restore() && onIconLost_) onIconLost_();
     return 0;
   }
   if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <functional>
 #include <string_view>
 
 namespace win32 {
@@ -26,6 +27,8 @@ class CSystemTray {
 
   // The upkeep itself, also callable by the owner: adds the icon, or refreshes it if the shell still has it.
   bool Restore();
+  // Called when an upkeep finds the shell refusing the icon, so the owner can stay reachable without it.
+  void OnIconLost(std::function<void()> handler) { onIconLost_ = std::move(handler); }
 
  private:
   static LRESULT CALLBACK WatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -37,6 +40,7 @@ class CSystemTray {
   bool shown_ = false;
   HWND watcher_ = nullptr;
   UINT taskbarCreatedMessage_ = 0;
+  std::function<void()> onIconLost_;
 };
 
 }  // namespace win32

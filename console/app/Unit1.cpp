@@ -42,6 +42,8 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: return OnCreate();
     case WM_COMMAND: return OnCommand(LOWORD(wParam), HIWORD(wParam));
     case WM_DEVICE_EVENT: return OnDeviceMsg(wParam, lParam);
+    case WM_ACTIVATE: return OnActivate(wParam, lParam);
+    case WM_SETFOCUS: return OnSetFocus();
     case WM_DESTROY: return OnDestroy();
     default: return DefaultProcedure(message, wParam, lParam);
   }
@@ -135,6 +137,23 @@ void TForm1::Button3Click() { PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 LRESULT TForm1::OnDeviceMsg(WPARAM wParam, LPARAM lParam) {
   monitor_.OnDeviceMsg(DecodeDeviceEvent(static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam)));
   ShowChangedCells();
+  return 0;
+}
+
+// Like a dialog: the focus leaves with the window and comes back to the same control.
+LRESULT TForm1::OnActivate(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focused = GetFocus();
+    if (focused != nullptr && IsChild(Handle(), focused)) focusedControl_ = focused;
+  }
+  return DefaultProcedure(WM_ACTIVATE, wParam, lParam);
+}
+
+// The window itself takes no keys: the focus goes on to its last control, or to the first in Tab order.
+LRESULT TForm1::OnSetFocus() {
+  const bool remembered = focusedControl_ != nullptr && IsChild(Handle(), focusedControl_);
+  HWND control = remembered ? focusedControl_ : GetNextDlgTabItem(Handle(), nullptr, FALSE);
+  if (control != nullptr) SetFocus(control);
   return 0;
 }
 

@@ -33,6 +33,8 @@ class TForm1 final : public win32::Window, public ConsoleView {
   LRESULT OnCreate();
   LRESULT OnCommand(int control, int notification);
   LRESULT OnDeviceMsg(WPARAM wParam, LPARAM lParam);
+  LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetFocus();
   LRESULT OnDestroy();
 
   bool FormCreate();
@@ -50,6 +52,7 @@ class TForm1 final : public win32::Window, public ConsoleView {
   win32::Font font_;
   LineMonitor monitor_;
   ConsoleCommands commands_;
+  HWND focusedControl_ = nullptr;  // given back the focus when the window is activated again
   bool deviceFreed_ = false;
 };
 

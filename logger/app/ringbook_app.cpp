@@ -1,6 +1,7 @@
 #include "ringbook_app.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "device/library_device_api.h"
 #include "ringbook_dialog.h"
@@ -13,11 +14,14 @@ int CRingbookApp::Run(HINSTANCE instance) {
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_WIN95_CLASSES;
   InitCommonControlsEx(&controls);
+  // The shell's "open" may hand the address to handlers that need COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
   qv590::LibraryDeviceApi device;
   Win32LoggerPlatform platform;
   CRingbookDlg dialog(device, platform);
   dialog.DoModal(instance);
+  if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }
 

@@ -40,11 +40,16 @@ INT_PTR CALLBACK CRingbookDlg::DialogProc(HWND window, UINT message, WPARAM wPar
   }
 }
 
+INT_PTR CRingbookDlg::ResultZero() {
+  SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
+  return TRUE;
+}
+
 INT_PTR CRingbookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: return OnInitDialog();
-    case WM_DEVICE_EVENT: OnDeviceEvent(wParam, lParam); return TRUE;
-    case WM_TRAY_NOTIFY: OnTrayNotify(lParam); return TRUE;
+    case WM_DEVICE_EVENT: OnDeviceEvent(wParam, lParam); return ResultZero();
+    case WM_TRAY_NOTIFY: OnTrayNotify(lParam); return ResultZero();
     case WM_COMMAND: OnCommand(wParam); return TRUE;
     case WM_CLOSE: OnClose(); return TRUE;
     case WM_PAINT:
@@ -67,6 +72,7 @@ BOOL CRingbookDlg::OnInitDialog() {
   // Without a device the window still runs; it simply never receives events.
   device_.InitDevice(window_);
   // A refused icon is tried again whenever the taskbar comes (back); the setting loads either way.
+  tray_.OnIconLost([this] { OnTrayIconLost(); });
   tray_.Create(window_, kTrayIconId, WM_TRAY_NOTIFY, smallIcon_, kTrayTooltip);
   url_.Load(view_);
   return TRUE;
@@ -74,7 +80,6 @@ BOOL CRingbookDlg::OnInitDialog() {
 
 void CRingbookDlg::OnDeviceEvent(WPARAM wParam, LPARAM lParam) {
   logger_.onDeviceEvent(qv590::DecodeDeviceEvent(wParam, lParam));
-  SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
 }
 
 void CRingbookDlg::OnTrayNotify(LPARAM lParam) {
@@ -93,6 +98,11 @@ void CRingbookDlg::OnCommand(WPARAM wParam) {
 void CRingbookDlg::OnClose() {
   // Hidden, the window comes back through its tray icon; without one, it stays reachable minimised.
   ShowWindow(window_, tray_.IsShown() ? SW_HIDE : SW_MINIMIZE);
+}
+
+void CRingbookDlg::OnTrayIconLost() {
+  // A hidden window whose icon the shell no longer takes would be out of reach: bring it back minimised.
+  if (!IsWindowVisible(window_)) ShowWindow(window_, SW_SHOWMINNOACTIVE);
 }
 
 void CRingbookDlg::OnPaint() {

@@ -27,12 +27,15 @@ class CRingbookDlg {
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Handled, with 0 as the message's result.
+  INT_PTR ResultZero();
 
   BOOL OnInitDialog();
   void OnDeviceEvent(WPARAM wParam, LPARAM lParam);
   void OnTrayNotify(LPARAM lParam);
   void OnCommand(WPARAM wParam);
   void OnClose();
+  void OnTrayIconLost();
   void OnPaint();
   void OnEndSession(WPARAM ending);
   void OnDestroy();

@@ -51,6 +51,26 @@ void TypeText(HWND control, std::wstring_view text) {
   for (const wchar_t character : text) SendWithTimeout(target, WM_CHAR, character, 1);
 }
 
+HWND FocusedControl(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+void PressAccelerator(HWND window, wchar_t letter) {
+  HWND focused = FocusedControl(window);
+  constexpr LPARAM kAltDown = 0x20000001;  // context bit: Alt is held; repeat count 1
+  PostMessageW(focused != nullptr ? focused : window, WM_SYSCHAR, letter, kAltDown);
+}
+
+void PressKey(HWND window, UINT virtualKey) {
+  HWND focused = FocusedControl(window);
+  HWND target = focused != nullptr ? focused : window;
+  PostMessageW(target, WM_KEYDOWN, virtualKey, 1);
+  PostMessageW(target, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
+}
+
 int ComboSelection(HWND combo) {
   const LRESULT selected = SendWithTimeout(combo, CB_GETCURSEL, 0, 0);
   return selected == CB_ERR ? -1 : static_cast<int>(selected);

@@ -22,6 +22,14 @@ void PostClick(HWND button);
 // Types characters into an edit control (or a combo box's text part) as WM_CHAR, the way keystrokes arrive.
 void TypeText(HWND control, std::wstring_view text);
 
+// The control that has the keyboard focus in window's thread, or null.
+HWND FocusedControl(HWND window);
+// Alt+letter as the keyboard delivers it (WM_SYSCHAR to the focused control); a dialog-like window's message
+// loop turns it into a click of the control whose caption has "&letter".
+void PressAccelerator(HWND window, wchar_t letter);
+// A key press (WM_KEYDOWN, WM_KEYUP) at the focused control, e.g. VK_TAB.
+void PressKey(HWND window, UINT virtualKey);
+
 // A combo box's selected list item, -1 for none.
 int ComboSelection(HWND combo);
 std::wstring ComboItemText(HWND combo, int item);

@@ -20,6 +20,7 @@ class FakeDevice final : public DeviceApi {
   int ringIndex = 0;
   DeviceParameters parameters{};
   int setParameterResult = 1;
+  bool writesTexts = true;  // false: a library that leaves every text buffer as it finds it
 
   // What was called, in order, e.g. "GetCallerID(2, 1 buffer)", "SetLED(0, 3)".
   std::vector<std::string> calls;
@@ -73,7 +74,8 @@ class FakeDevice final : public DeviceApi {
   int SetRingOffTime(int seconds) override { return Record("SetRingOffTime", seconds, 1); }
 
  private:
-  static void Fill(char* buffer, std::size_t size, const std::string& text) {
+  void Fill(char* buffer, std::size_t size, const std::string& text) const {
+    if (!writesTexts) return;
     const std::size_t length = std::min(text.size(), size);
     std::memset(buffer, 0, size);
     std::memcpy(buffer, text.data(), length);

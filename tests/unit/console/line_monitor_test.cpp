@@ -234,6 +234,27 @@ TEST(LineMonitor, ParameterAnswerForLineFourIsIgnored) {
   EXPECT_THAT(view.fields, IsEmpty());
 }
 
+// A buffer left as the library found it reads as empty text: each event gets fresh buffers, not the last
+// event's bytes.
+TEST(LineMonitor, TextBuffersAreFreshForEachEvent) {
+  FakeDevice device;
+  FakeView view;
+  LineMonitor monitor(device, view);
+  const DeviceEvent events[] = {{0, EVT_CALLER_ID, 0},        {0, EVT_DIAL_DIGIT, 0}, {0, EVT_COLLATERAL_DIGIT, 0},
+                                {0, EVT_DEVICE_ENABLE, 0},    {0, EVT_DEVICE_ID, 0}};
+  const int columns[] = {kColumnCallerId, kColumnDialNumber, kColumnCollateralDialed, kColumnCpuVersion,
+                         kColumnDeviceId};
+  device.callerId = device.dialDigits = device.collateralDigits = device.cpuVersion = device.cpuId = "stale";
+  for (std::size_t i = 0; i < std::size(events); ++i) {
+    device.writesTexts = true;
+    monitor.OnDeviceMsg(events[i]);
+    ASSERT_EQ(monitor.Table().Cell(0, columns[i]), "stale");
+    device.writesTexts = false;
+    monitor.OnDeviceMsg(events[i]);
+    EXPECT_EQ(monitor.Table().Cell(0, columns[i]), "") << EventCodeName(events[i].code);
+  }
+}
+
 TEST(LineMonitor, ACallOnOneLineFromRingToHangUp) {
   FakeDevice device;
   FakeView view;

@@ -33,7 +33,10 @@ std::set<std::string> FileNamesIn(const std::filesystem::path& folder) {
 
 class CallerLoggerTest : public ::testing::Test {
  protected:
-  CallerLoggerTest() { url.OnUrlFieldChanged(L"http://crm.example/in"); }
+  CallerLoggerTest() {
+    platform.now = kExampleTime;
+    url.OnUrlFieldChanged(L"http://crm.example/in");
+  }
 
   void Call(int line, const std::string& number) {
     device.numberBytes.at(static_cast<std::size_t>(line)) = number;
@@ -243,6 +246,32 @@ TEST(CallerLoggerBrokenPlatform, TheSearchForAFreeNameIsBounded) {
   EXPECT_EQ(platform.fileCreations, kLogFileNameTries);
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(0)SS.txt");
   EXPECT_EQ(logger.callCounter(), 1);
+  EXPECT_EQ(platform.openedAddresses.size(), 1u);
+}
+
+// Names (0) and (1) are taken and the disk fails on (2): the call shows the name it tried last.
+class TakenThenFailingPlatform : public PosixLoggerPlatform {
+ public:
+  using PosixLoggerPlatform::PosixLoggerPlatform;
+  FileCreateResult CreateNewFile(const std::wstring&, std::string_view) override {
+    return ++fileCreations <= 2 ? FileCreateResult::NameTaken : FileCreateResult::Failed;
+  }
+};
+
+TEST(CallerLoggerBrokenPlatform, AFailureAfterTakenNamesCountsOnFromTheNameTriedLast) {
+  TemporaryFolder folder;
+  TakenThenFailingPlatform platform{folder.path()};
+  FakeLoggerView view;
+  FakeCallerIdDevice device;
+  UrlSetting url{platform};
+  CallerLogger logger{device, platform, view, url};
+  device.numberBytes[0] = "555";
+
+  logger.onDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+
+  EXPECT_EQ(platform.fileCreations, 3);
+  EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(2)SS.txt");
+  EXPECT_EQ(logger.callCounter(), 3);
   EXPECT_EQ(platform.openedAddresses.size(), 1u);
 }
 

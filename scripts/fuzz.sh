@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset fuzz, clang) and runs each for a bounded time.
+# Usage: scripts/fuzz.sh [SECONDS per target, default 60]. Corpora stay in the build folder between runs;
+# a crash leaves its input under <build>/artifacts/<target>/ and makes the script fail.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=${QV590_BUILD_DIR:-build/fuzz}
+jobs=${QV590_JOBS:-2}
+
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" --target console_event_fuzzer integer_conversion_fuzzer -j "$jobs"
+
+status=0
+for target in console_event_fuzzer integer_conversion_fuzzer; do
+  corpus=$build/corpus/$target
+  artifacts=$build/artifacts/$target
+  mkdir -p "$corpus" "$artifacts"
+  log=$build/$target.log
+  printf '\n== %s for %s s\n' "$target" "$seconds"
+  if "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+       "$corpus" >"$log" 2>&1; then
+    grep -E '^Done|stat::number_of_executed_units|stat::peak_rss_mb' "$log" || true
+    grep -E '^#[0-9]+.*(cov|ft):' "$log" | tail -1 || true
+  else
+    status=1
+    echo "FOUND A FAULT: see $log and $artifacts/"
+    grep -E 'ERROR|SUMMARY|Test unit written' "$log" || tail -20 "$log"
+  fi
+done
+exit $status

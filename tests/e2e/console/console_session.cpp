@@ -1,0 +1,33 @@
+#include "console_session.h"
+
+#include "tests/e2e/support/box_process.h"
+
+namespace e2e::console {
+namespace {
+
+constexpr std::string_view kProgramPrefix = "QV590Demo.exe ";
+
+}  // namespace
+
+struct ConsoleBox::Impl {
+  BoxProcess box;
+};
+
+ConsoleBox::ConsoleBox() : impl_(std::make_unique<Impl>()) {}
+ConsoleBox::~ConsoleBox() = default;
+
+bool ConsoleBox::Running() const { return impl_->box.Running(); }
+
+bool ConsoleBox::Send(std::string_view command) { return impl_->box.Command(command).ok; }
+
+std::vector<std::string> ConsoleBox::ConsoleCalls() {
+  std::vector<std::string> calls;
+  for (const std::string& line : impl_->box.Journal()) {
+    if (line.rfind(kProgramPrefix, 0) == 0) calls.push_back(line.substr(kProgramPrefix.size()));
+  }
+  return calls;
+}
+
+void UsePortWithoutBox() { ExportBoxPort(FreeLocalPort()); }
+
+}  // namespace e2e::console

@@ -1,0 +1,59 @@
+#include "browser_log.h"
+
+#include <windows.h>
+
+#include <sstream>
+
+#include "file_text.h"
+#include "wait_until.h"
+
+namespace ringbook_e2e {
+namespace {
+
+std::string Variable(const char* name) {
+  char value[2048] = {};
+  const DWORD length = GetEnvironmentVariableA(name, value, sizeof(value));
+  return length > 0 && length < sizeof(value) ? std::string(value, length) : std::string();
+}
+
+// Wine's own export that maps a Linux path to a Windows one; absent on Windows itself.
+std::filesystem::path WindowsPathOf(const std::string& unixPath) {
+  using ToDos = wchar_t*(CDECL*)(const char*);
+  const auto toDos = reinterpret_cast<ToDos>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  if (toDos == nullptr || unixPath.empty()) return {};
+  wchar_t* dosPath = toDos(unixPath.c_str());
+  if (dosPath == nullptr) return {};
+  std::filesystem::path result(dosPath);
+  HeapFree(GetProcessHeap(), 0, dosPath);
+  return result;
+}
+
+// The same choice as scripts/record-browser makes.
+std::string RecorderFile() {
+  const std::string chosen = Variable("QV590_BROWSER_LOG");
+  if (!chosen.empty()) return chosen;
+  const std::string prefix = Variable("WINEPREFIX");
+  return (prefix.empty() ? std::string("/tmp") : prefix) + ".browser.log";
+}
+
+}  // namespace
+
+BrowserLog::BrowserLog() : path_(WindowsPathOf(RecorderFile())) {
+  start_ = ReadBytes(path_).value_or("").size();
+}
+
+std::vector<std::string> BrowserLog::Lines() const {
+  const std::string text = ReadBytes(path_).value_or("");
+  std::istringstream recent(start_ <= text.size() ? text.substr(start_) : std::string());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(recent, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> BrowserLog::WaitForLines(std::size_t count) const {
+  WaitUntil([&] { return Lines().size() >= count; });
+  return Lines();
+}
+
+}  // namespace ringbook_e2e

@@ -1,0 +1,152 @@
+// Ringbook with the virtual box: the library session, calls logged, shown and launched, the USB state.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "browser_log.h"
+#include "file_text.h"
+#include "ringbook_process.h"
+#include "tests/e2e/support/box_process.h"
+#include "wait_until.h"
+
+namespace ringbook_e2e {
+namespace {
+
+constexpr char kUrlBase[] = "http://crm.test/lookup";
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+std::string HexHandle(HWND window) {
+  char text[32] = {};
+  std::snprintf(text, sizeof(text), "0x%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
+  return text;
+}
+
+struct CallTime {
+  int month, day, year, hour, minute, second;
+};
+
+// Field 1002 reads MM-DD-YYYY hh:mm:ss.
+std::optional<CallTime> ParseCallTime(const std::wstring& field) {
+  CallTime time{};
+  if (std::swscanf(field.c_str(), L"%2d-%2d-%4d %2d:%2d:%2d", &time.month, &time.day, &time.year, &time.hour,
+                   &time.minute, &time.second) != 6 ||
+      !std::regex_match(Narrow(field), std::regex(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d)")))
+    return std::nullopt;
+  return time;
+}
+
+std::string LogFileName(int lineNumber, const CallTime& time, int counter) {
+  char name[128] = {};
+  std::snprintf(name, sizeof(name), "call-%02d-%02d-%02d-%04d%02d(%d)SS.txt", lineNumber, time.month, time.day,
+                time.year, time.hour + time.minute + time.second, counter);
+  return name;
+}
+
+std::string CallDate(const CallTime& time) {
+  char text[32] = {};
+  std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d", time.year, time.month, time.day, time.hour,
+                time.minute, time.second);
+  return text;
+}
+
+class RingbookCalls : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(box_.Running()) << "the virtual box did not start";
+    ASSERT_FALSE(browser_.path().empty()) << "no Windows path for the browser recorder's file";
+    WriteBytes(folder_.path() / "url.usb", kUrlBase);
+    ASSERT_TRUE(ringbook_.Start()) << "Ringbook's dialog did not appear";
+    // The library has reached the box once its first call is in the journal.
+    ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
+  }
+
+  void Command(const std::string& command) {
+    const auto reply = box_.Command(command);
+    ASSERT_TRUE(reply.ok) << command << ": " << reply.message;
+  }
+
+  std::filesystem::path LogFolder() const { return folder_.path() / "Log"; }
+
+  e2e::BoxProcess box_;
+  TemporaryFolder folder_;
+  BrowserLog browser_;
+  RingbookProcess ringbook_{folder_.path()};
+};
+
+TEST_F(RingbookCalls, OpensTheLibraryWithItsDialogAndReleasesItAtTheEnd) {
+  EXPECT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_InitDevice " + HexHandle(ringbook_.dialog())));
+
+  ASSERT_TRUE(ringbook_.EndSession());
+
+  EXPECT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_FreeDevice"));
+}
+
+TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
+  struct Call {
+    int line;  // as users count them
+    const char* number;
+    const char* numberInAddress;
+  };
+  const Call calls[] = {
+      {1, "5551234", "5551234"},
+      {4, "+15550001", "%2B15550001"},  // a "+" must reach the page as a plus, not as a blank
+      {1, "5551234", "5551234"},
+  };
+
+  for (int counter = 0; counter < 3; ++counter) {
+    const Call& call = calls[counter];
+    SCOPED_TRACE(testing::Message() << "call " << counter << " on line " << call.line);
+    Command("call " + std::to_string(call.line) + " " + call.number);
+
+    const std::wstring counterPart = L"(" + std::to_wstring(counter) + L")SS.txt";
+    ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLogFileField).ends_with(counterPart); }))
+        << "log file field: " << Narrow(ringbook_.FieldText(kLogFileField));
+    EXPECT_EQ(Narrow(ringbook_.FieldText(kCallerIdField)), call.number);
+    EXPECT_EQ(ringbook_.FieldText(kLineIdField), std::to_wstring(call.line));
+    const auto time = ParseCallTime(ringbook_.FieldText(kCallDateTimeField));
+    ASSERT_TRUE(time) << Narrow(ringbook_.FieldText(kCallDateTimeField));
+
+    const std::string name = LogFileName(call.line, *time, counter);
+    EXPECT_EQ(Narrow(ringbook_.FieldText(kLogFileField)), name);
+    char record[160] = {};
+    std::snprintf(record, sizeof(record), "Line:%02d|call:%s", call.line, call.number);
+    EXPECT_EQ(ReadBytes(LogFolder() / name), std::string(record));
+
+    const auto addresses = browser_.WaitForLines(static_cast<std::size_t>(counter) + 1);
+    ASSERT_EQ(addresses.size(), static_cast<std::size_t>(counter) + 1);
+    EXPECT_EQ(addresses.back(), std::string(kUrlBase) + "?tel=" + call.numberInAddress +
+                                    "&line=" + std::to_string(call.line) + "&calldate=" + CallDate(*time));
+    Command("missed " + std::to_string(call.line));  // nobody answers; the line is free for the next call
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 3);
+}
+
+TEST_F(RingbookCalls, ShowsTheUsbStateAndLocksTheUrlFieldWhileUnplugged) {
+  Command("unplug");
+  EXPECT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLineIdField) == L"USB Disable"; }));
+  EXPECT_FALSE(ringbook_.FieldEnabled(kOpenUrlField));
+
+  Command("plug");
+  EXPECT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLineIdField) == L"USB Enable"; }));
+  EXPECT_TRUE(ringbook_.FieldEnabled(kOpenUrlField));
+}
+
+TEST_F(RingbookCalls, ACallerIdWithoutANumberAndOtherEventsChangeNothing) {
+  // Line index 2 holds no number; codes outside the logger's three are ignored.
+  for (const char* command : {"event 2 9 0", "event 0 15 0", "event 1 8 12", "event 3 170 0"}) Command(command);
+  Command("callerid 0 777");
+  Command("event 0 9 0");
+
+  ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kCallerIdField) == L"777"; }));
+  EXPECT_TRUE(ringbook_.FieldText(kLogFileField).ends_with(L"(0)SS.txt")) << "the first logged call is number 0";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 1);
+  const auto addresses = browser_.WaitForLines(1);
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_NE(addresses[0].find("?tel=777&line=1&"), std::string::npos) << addresses[0];
+}
+
+}  // namespace
+}  // namespace ringbook_e2e

@@ -1,0 +1,161 @@
+#include "ringbook_process.h"
+
+#include <atomic>
+
+#include "wait_until.h"
+
+namespace ringbook_e2e {
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+  bool visibleOnly;
+  HWND except;
+};
+
+BOOL CALLBACK FindProcessDialog(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t caption[64] = {};
+  GetWindowTextW(window, caption, 64);
+  if (owner != search->processId || std::wstring_view(caption) != kDialogCaption) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindOtherVisibleWindow(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || window == search->except || !IsWindowVisible(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+std::filesystem::path ProgramFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::filesystem::path(path).parent_path();
+}
+
+TemporaryFolder::TemporaryFolder() {
+  static std::atomic<int> serial{0};
+  wchar_t base[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, base);
+  path_ = std::filesystem::path(base) /
+          (L"ringbook-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+RingbookProcess::RingbookProcess(std::filesystem::path folder) : folder_(std::move(folder)) {
+  for (const wchar_t* name : {L"Ringbook.exe", L"QV590Device.dll"})
+    std::filesystem::copy_file(ProgramFolder() / name, folder_ / name,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+RingbookProcess::~RingbookProcess() {
+  Kill();
+  if (process_.hProcess != nullptr) CloseHandle(process_.hProcess);
+  if (process_.hThread != nullptr) CloseHandle(process_.hThread);
+}
+
+bool RingbookProcess::Start() {
+  std::wstring commandLine = L"\"" + (folder_ / L"Ringbook.exe").wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
+                      &process_))
+    return false;
+  const bool found = WaitUntil([this] {
+    WindowSearch search{process_.dwProcessId, nullptr, false, nullptr};
+    EnumWindows(&FindProcessDialog, reinterpret_cast<LPARAM>(&search));
+    dialog_ = search.found;
+    return dialog_ != nullptr && field(kOpenUrlField) != nullptr;
+  });
+  if (!found) return false;
+  // The fields exist before the dialog's start-up has run. The dialog's loop then shows the window the
+  // first time it runs out of messages, which would undo an early hide: wait for that moment too.
+  WaitUntil([this] { return WaitForInputIdle(process_.hProcess, 0) == 0; });
+  Sync();
+  return true;
+}
+
+void RingbookProcess::Kill() {
+  if (process_.hProcess == nullptr || HasExited()) return;
+  TerminateProcess(process_.hProcess, 99);
+  WaitForSingleObject(process_.hProcess, 10000);
+}
+
+bool RingbookProcess::EndSession() {
+  SendMessageTimeoutW(dialog_, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+  return WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0;
+}
+
+bool RingbookProcess::HasExited() const {
+  return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
+}
+
+DWORD RingbookProcess::ExitCode() const {
+  DWORD code = 0;
+  GetExitCodeProcess(process_.hProcess, &code);
+  return code;
+}
+
+std::wstring RingbookProcess::FieldText(int id) const {
+  // Another program's edit text comes only through WM_GETTEXT, which the system copies across.
+  wchar_t text[1024] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutW(field(id), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+  return std::wstring(text, length);
+}
+
+bool RingbookProcess::OtherWindowVisible() const {
+  WindowSearch search{process_.dwProcessId, nullptr, true, dialog_};
+  EnumWindows(&FindOtherVisibleWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found != nullptr;
+}
+
+void RingbookProcess::Type(int id, std::wstring_view text) const {
+  for (wchar_t c : text) PostMessageW(field(id), WM_CHAR, c, 1);
+  Sync();
+}
+
+void RingbookProcess::PressKey(int id, WORD virtualKey) const {
+  // Posted, so they pass through the dialog's own message loop like real key strokes.
+  const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+  PostMessageW(field(id), WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scan << 16)));
+  PostMessageW(field(id), WM_KEYUP, virtualKey, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
+  Sync();
+}
+
+LRESULT RingbookProcess::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(dialog_, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+void RingbookProcess::Sync() const {
+  // A thread takes its posted messages in order, but handles sent ones first, so a sent message proves
+  // nothing. Instead a harmless marker is posted last - a new text limit for the read-only caller field,
+  // far above anything shown - and read back: once it is there, everything posted before it was handled.
+  static std::atomic<int> serial{0};
+  const WPARAM marker = 100000 + static_cast<WPARAM>(serial++);
+  PostMessageW(field(kCallerIdField), EM_LIMITTEXT, marker, 0);
+  WaitUntil([&] {
+    DWORD_PTR limit = 0;
+    SendMessageTimeoutW(field(kCallerIdField), EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, 5000, &limit);
+    return limit == marker;
+  });
+}
+
+}  // namespace ringbook_e2e

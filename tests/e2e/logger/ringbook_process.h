@@ -1,0 +1,75 @@
+#pragma once
+// Ringbook.exe run for one test: copied with QV590Device.dll into a fresh folder of its own (so Log and
+// url.usb are the test's), started, its dialog found and read the way another program sees it.
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+namespace ringbook_e2e {
+
+inline constexpr wchar_t kDialogCaption[] = L"Ringbook Ver1.1";
+inline constexpr UINT kTrayNotifyMessage = 0x8069;
+inline constexpr int kCallerIdField = 1000;
+inline constexpr int kLineIdField = 1001;
+inline constexpr int kCallDateTimeField = 1002;
+inline constexpr int kLogFileField = 1003;
+inline constexpr int kOpenUrlField = 1004;
+
+// The folder the test program runs from: the build's bin/ with every program and the device library.
+std::filesystem::path ProgramFolder();
+
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class RingbookProcess {
+ public:
+  // Copies Ringbook.exe and QV590Device.dll into folder.
+  explicit RingbookProcess(std::filesystem::path folder);
+  ~RingbookProcess();
+  RingbookProcess(const RingbookProcess&) = delete;
+  RingbookProcess& operator=(const RingbookProcess&) = delete;
+
+  // Starts the program and waits until its dialog and all its fields exist; false if they never appear.
+  bool Start();
+  // Ends the program the hard way (as a crash or a task manager would).
+  void Kill();
+  // Tells the program the session ends, as the system does at log-off; true if it then exits.
+  bool EndSession();
+  bool HasExited() const;
+  DWORD ExitCode() const;
+
+  HWND dialog() const { return dialog_; }
+  HWND field(int id) const { return GetDlgItem(dialog_, id); }
+  std::wstring FieldText(int id) const;
+  bool FieldEnabled(int id) const { return IsWindowEnabled(field(id)) != FALSE; }
+  bool Visible() const { return IsWindowVisible(dialog_) != FALSE; }
+  bool Minimised() const { return IsIconic(dialog_) != FALSE; }
+  // Whether any window of the program other than the dialog is visible (a menu, a message box).
+  bool OtherWindowVisible() const;
+  // Types text into a field key by key, as a user does.
+  void Type(int id, std::wstring_view text) const;
+  void PressKey(int id, WORD virtualKey) const;
+  // Sends a message and waits until the program has handled it.
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const;
+  // Waits until the program has handled everything posted to it so far.
+  void Sync() const;
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+  PROCESS_INFORMATION process_{};
+  HWND dialog_ = nullptr;
+};
+
+}  // namespace ringbook_e2e

@@ -1,0 +1,76 @@
+#include "shell_tray.h"
+
+#include <shellapi.h>
+
+namespace ringbook_e2e {
+namespace {
+
+constexpr wchar_t kTaskbarClass[] = L"Shell_TrayWnd";
+
+NOTIFYICONDATAW Record(HWND owner, UINT id) {
+  NOTIFYICONDATAW record{};
+  record.cbSize = sizeof(record);
+  record.hWnd = owner;
+  record.uID = id;
+  return record;
+}
+
+void Broadcast(UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+}  // namespace
+
+bool TrayIconExists(HWND owner, UINT id) {
+  NOTIFYICONDATAW record = Record(owner, id);
+  return Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
+}
+
+bool ForgetTrayIcon(HWND owner, UINT id) {
+  NOTIFYICONDATAW record = Record(owner, id);
+  return Shell_NotifyIconW(NIM_DELETE, &record) != FALSE;
+}
+
+void BroadcastTaskbarCreated() { Broadcast(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0); }
+
+void BroadcastWorkAreaChange() { Broadcast(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0); }
+
+RefusingTaskbar::RefusingTaskbar() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = &RefusingTaskbar::WindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = kTaskbarClass;
+  RegisterClassExW(&windowClass);
+  // Top-most and newest, so a search for the taskbar by its class meets this window before the real one.
+  window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kTaskbarClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), this);
+}
+
+RefusingTaskbar::~RefusingTaskbar() { Close(); }
+
+bool RefusingTaskbar::active() const {
+  return window_ != nullptr && FindWindowExW(nullptr, nullptr, kTaskbarClass, nullptr) == window_;
+}
+
+void RefusingTaskbar::Close() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+LRESULT CALLBACK RefusingTaskbar::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  if (message == WM_COPYDATA) {
+    // Icon requests arrive as copied data; answering FALSE refuses them.
+    auto* self = reinterpret_cast<RefusingTaskbar*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr) ++self->refused_;
+    return FALSE;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace ringbook_e2e
