@@ -38,12 +38,16 @@ int Serve(std::uint16_t port, bool withDemo) {
   }
   std::cout << "qv590box listening on 127.0.0.1:" << server.Port() << std::endl;
   if (withDemo) {
-    // The demo drives the box like any other client; it lives as long as the process.
+    // The demo drives the box like any other client and lives as long as the process. It plays on past
+    // steps the box refuses, since a user may drive the same lines by hand meanwhile.
     std::thread([port = server.Port()] {
       BoxClient client;
       const Scenario demo = ParseScenario(DemoScenario());
       std::ostringstream quiet;
-      while (client.Connect(port) && PlayScenario(client, demo, quiet, std::cerr)) quiet.str({});
+      while (client.Connect(port)) {
+        PlayScenario(client, demo, quiet, std::cerr, OnRefusal::KeepGoing);
+        quiet.str({});
+      }
     }).detach();
   }
   server.Run();

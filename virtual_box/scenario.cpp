@@ -48,7 +48,9 @@ Scenario ParseScenario(std::string_view text) {
   return scenario;
 }
 
-bool PlayScenario(BoxClient& client, const Scenario& scenario, std::ostream& out, std::ostream& err) {
+bool PlayScenario(BoxClient& client, const Scenario& scenario, std::ostream& out, std::ostream& err,
+                  OnRefusal onRefusal) {
+  bool allAccepted = true;
   for (const ScenarioStep& step : scenario.steps) {
     if (step.sleepMs >= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(step.sleepMs));
@@ -61,11 +63,13 @@ bool PlayScenario(BoxClient& client, const Scenario& scenario, std::ostream& out
     }
     if (!reply->ok) {
       err << "line " << step.lineNumber << ": " << step.command << ": " << reply->message << "\n";
-      return false;
+      allAccepted = false;
+      if (onRefusal == OnRefusal::Stop) return false;
+      continue;
     }
     out << step.command << ": " << reply->message << "\n";
   }
-  return true;
+  return allAccepted;
 }
 
 }  // namespace qv590box

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "box_client.h"
 #include "loopback.h"
@@ -154,6 +155,28 @@ TEST(BoxServer, PlaysAScenarioFileItselfPacedByItsPauses) {
   EXPECT_EQ(library.ReadLine(), "EVENT 1 5 2");
   std::remove(path.c_str());
   std::remove(bad.c_str());
+}
+
+TEST(BoxClient, PlayStopsAtARefusalUnlessToldToKeepGoing) {
+  const Scenario scenario = ParseScenario("ring 1\nhangup 1\nsleep 1\nring 1\n");
+  ASSERT_EQ(scenario.error, "");
+  struct Case {
+    OnRefusal onRefusal;
+    const char* out;
+  };
+  const Case cases[] = {
+      {OnRefusal::Stop, "ring 1: Line1 ring 1\n"},
+      {OnRefusal::KeepGoing, "ring 1: Line1 ring 1\nring 1: Line1 ring 2\n"},
+  };
+  for (const Case& c : cases) {
+    RunningBox box;
+    BoxClient client;
+    ASSERT_TRUE(client.Connect(box.Port()));
+    std::ostringstream out, err;
+    EXPECT_FALSE(PlayScenario(client, scenario, out, err, c.onRefusal));
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), "line 2: hangup 1: Line1 is not off hook (ringing)\n");
+  }
 }
 
 TEST(BoxServer, AnUnpluggedBoxRefusesNewLibraryClients) {
