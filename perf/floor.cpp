@@ -101,8 +101,9 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void PostBurst(HWND window, int count) {
-  for (int i = 1; i <= count; ++i) {
-    const WPARAM wParam = static_cast<WPARAM>(((i - 1) % kRows) << 16 | 0xBB);
+  // The same cell writes as the box's flood: talk times 0 .. count-1 on the fourth row.
+  for (int i = 0; i < count; ++i) {
+    const WPARAM wParam = static_cast<WPARAM>(3 << 16 | 0xBB);
     while (!PostMessageW(window, kCellWrite, wParam, i)) Sleep(1);  // queue full: wait, never drop
   }
 }

@@ -63,6 +63,13 @@ bool FourRowsShown(HWND list) {
 
 std::wstring Bin(const wchar_t* name) { return e2e::BinFolder() + L"\\" + name; }
 
+// Ringbook beside its own url.usb in folder, as a user installs it.
+void InstallLogger(const std::wstring& folder) {
+  CopyFileW(Bin(L"Ringbook.exe").c_str(), (folder + L"\\Ringbook.exe").c_str(), FALSE);
+  CopyFileW(Bin(L"QV590Device.dll").c_str(), (folder + L"\\QV590Device.dll").c_str(), FALSE);
+  std::ofstream((folder + L"\\url.usb").c_str(), std::ios::binary) << "http://127.0.0.1/screen-pop";
+}
+
 size_t BrowserLines() {
   char path[MAX_PATH];
   if (!GetEnvironmentVariableA("QV590_BROWSER_LOG_WIN", path, MAX_PATH)) return 0;
@@ -85,39 +92,21 @@ int Burst(int count) {
   HWND list = window ? FindListViewDeep(window) : nullptr;
   if (!list) return std::puts("console window not found"), 1;
 
-  wchar_t scenario[MAX_PATH];
-  GetTempPathW(MAX_PATH, scenario);
-  wcscat_s(scenario, L"qv590-burst.txt");
-  {
-    std::ofstream file(scenario);
-    for (int i = 1; i <= count; ++i) file << "event " << (i - 1) % 4 << " 187 " << i << "\n";
-  }
-  const int lastRow = (count - 1) % 4;
-  const std::wstring lastText = std::to_wstring(count);
-  char narrowPath[MAX_PATH];
-  WideCharToMultiByte(CP_ACP, 0, scenario, -1, narrowPath, MAX_PATH, nullptr, nullptr);
-
+  // Talk times 0 .. count-1 on line index 3: every event changes the same cell, the last shows count-1.
+  const std::wstring lastText = count - 1 < 10 ? L"0" + std::to_wstring(count - 1) : std::to_wstring(count - 1);
   const auto start = Clock::now();
-  box.Command(std::string("play ") + narrowPath);
-  const bool shown = e2e::WaitUntil([&] { return e2e::ListViewCell(list, lastRow, 7) == lastText; }, 300s);
+  const e2e::BoxReply reply = box.Command("flood 3 187 " + std::to_string(count));
+  if (!reply.ok) return std::printf("flood refused: %s\n", reply.message.c_str()), 1;
+  const bool shown = e2e::WaitUntil([&] { return e2e::ListViewCell(list, 3, 7) == lastText; }, 300s);
   const auto elapsed = Clock::now() - start;
-  // Every earlier row must show its own last value too: nothing lost on the way.
-  int lost = 0;
-  for (int row = 0; row < 4 && row < count; ++row) {
-    const int last = count - ((count - 1 - row) % 4 + 4) % 4;
-    if (e2e::ListViewCell(list, row, 7) != std::to_wstring(last)) ++lost;
-  }
-  std::printf("burst: %d events shown in %.1f ms (%s, rows wrong at the end: %d)\n", count, Ms(elapsed),
-              shown ? "complete" : "INCOMPLETE", lost);
-  DeleteFileW(scenario);
+  std::printf("burst: %d events shown in %.1f ms (%s)\n", count, Ms(elapsed), shown ? "complete" : "INCOMPLETE");
   return shown ? 0 : 1;
 }
 
 int Caller(int calls, const std::wstring& folder) {
   e2e::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
-  CopyFileW(Bin(L"Ringbook.exe").c_str(), (folder + L"\\Ringbook.exe").c_str(), FALSE);
-  CopyFileW(Bin(L"QV590Device.dll").c_str(), (folder + L"\\QV590Device.dll").c_str(), FALSE);
+  InstallLogger(folder);
   e2e::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
   if (!WaitForTopWindow(logger.Id(), kLoggerCaption, 20s)) return std::puts("logger window not found"), 1;
   Sleep(500);
@@ -182,8 +171,7 @@ int Startup(int runs) {
 int Memory(const std::wstring& folder) {
   e2e::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
-  CopyFileW(Bin(L"Ringbook.exe").c_str(), (folder + L"\\Ringbook.exe").c_str(), FALSE);
-  CopyFileW(Bin(L"QV590Device.dll").c_str(), (folder + L"\\QV590Device.dll").c_str(), FALSE);
+  InstallLogger(folder);
   e2e::ProgramProcess console(Bin(L"QV590Demo.exe"));
   e2e::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
   WaitForTopWindow(console.Id(), kConsoleCaption, 20s);

@@ -9,16 +9,21 @@ build=${QV590_BUILD_DIR:-build/fuzz}
 jobs=${QV590_JOBS:-2}
 
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" --target console_event_fuzzer integer_conversion_fuzzer -j "$jobs"
+cmake --build "$build" -j "$jobs"
+
+# Every fuzz target of the tree: console (fuzz/) and logger (fuzz/logger/).
+mapfile -t programs < <(find "$build/fuzz" -maxdepth 2 -type f -perm -u+x \( -name '*_fuzz' -o -name '*_fuzzer' \) | sort)
+[ ${#programs[@]} -gt 0 ] || { echo "no fuzz targets built under $build/fuzz"; exit 1; }
 
 status=0
-for target in console_event_fuzzer integer_conversion_fuzzer; do
+for program in "${programs[@]}"; do
+  target=$(basename "$program")
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
   log=$build/$target.log
   printf '\n== %s for %s s\n' "$target" "$seconds"
-  if "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+  if "$program" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
        "$corpus" >"$log" 2>&1; then
     grep -E '^Done|stat::number_of_executed_units|stat::peak_rss_mb' "$log" || true
     grep -E '^#[0-9]+.*(cov|ft):' "$log" | tail -1 || true

@@ -23,13 +23,6 @@ done
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine/screenshot-$QV590_WINDOWS_ARCH}
 scripts/wine-prefix.sh --keep
 source scripts/wine-env.sh
-# The form is drawn in Arial; where Wine has none, Liberation Sans has the same metrics.
-if fc-list | grep -q "Liberation Sans"; then
-  "$QV590_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d "Liberation Sans" /f \
-    >>"$QV590_WINE_LOG" 2>&1
-else
-  echo "screenshot: no Liberation Sans (Debian fonts-liberation); Wine will draw Arial with another font" >&2
-fi
 export QV590_BOX_PORT=${QV590_BOX_PORT:-45917}
 mkdir -p "$(dirname "$output")"
 

@@ -16,7 +16,7 @@ SIZE FitText(HWND parent, const wchar_t* text, HFONT font) {
 }
 
 const ControlSpec* FindFrame(std::span<const ControlSpec> table, int id) {
-  const auto found = std::find_if(table.begin(), table.end(), [id](const ControlSpec& spec) { return spec.id == id; });
+  const auto found = std::find_if(table.begin(), table.end(), [id](const ControlSpec& entry) { return entry.id == id; });
   return found == table.end() ? nullptr : &*found;
 }
 
@@ -25,16 +25,16 @@ struct Placement {
   bool visible;
 };
 
-Placement Place(HWND parent, std::span<const ControlSpec> table, const ControlSpec& spec, HFONT font) {
-  SIZE size{spec.width, spec.height};
+Placement Place(HWND parent, std::span<const ControlSpec> table, const ControlSpec& entry, HFONT font) {
+  SIZE size{entry.width, entry.height};
   if (size.cx == 0 || size.cy == 0) {
-    const SIZE fitted = FitText(parent, spec.text, font);
+    const SIZE fitted = FitText(parent, entry.text, font);
     if (size.cx == 0) size.cx = fitted.cx;
     if (size.cy == 0) size.cy = fitted.cy;
   }
-  RECT rect{spec.left, spec.top, spec.left + size.cx, spec.top + size.cy};
+  RECT rect{entry.left, entry.top, entry.left + size.cx, entry.top + size.cy};
   bool visible = true;
-  if (const ControlSpec* frame = spec.frame != 0 ? FindFrame(table, spec.frame) : nullptr) {
+  if (const ControlSpec* frame = entry.frame != 0 ? FindFrame(table, entry.frame) : nullptr) {
     visible = rect.left < frame->width && rect.top < frame->height && rect.right > 0 && rect.bottom > 0;
     OffsetRect(&rect, frame->left, frame->top);
   }
@@ -45,13 +45,13 @@ Placement Place(HWND parent, std::span<const ControlSpec> table, const ControlSp
 
 bool CreateControls(HWND parent, std::span<const ControlSpec> table, HFONT font) {
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-  for (const ControlSpec& spec : table) {
-    const Placement place = Place(parent, table, spec, font);
-    const DWORD style = spec.style | WS_CHILD | (place.visible ? WS_VISIBLE : 0);
-    HWND control = CreateWindowExW(spec.exStyle, spec.className, spec.text, style, place.rect.left,
+  for (const ControlSpec& entry : table) {
+    const Placement place = Place(parent, table, entry, font);
+    const DWORD style = entry.style | WS_CHILD | (place.visible ? WS_VISIBLE : 0);
+    HWND control = CreateWindowExW(entry.exStyle, entry.className, entry.text, style, place.rect.left,
                                    place.rect.top, place.rect.right - place.rect.left,
                                    place.rect.bottom - place.rect.top, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
     if (control == nullptr) return false;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }

@@ -70,7 +70,12 @@ LRESULT CALLBACK CSystemTray::WatcherProc(HWND window, UINT message, WPARAM wPar
   }
   auto* tray = reinterpret_cast<CSystemTray*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (tray == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return tray->OnWatcherMessage(window, message, wParam, lParam);
+  // The system called us; nothing may unwind into it.
+  try {
+    return tray->OnWatcherMessage(window, message, wParam, lParam);
+  } catch (...) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
 }
 
 LRESULT CSystemTray::OnWatcherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -54,8 +54,8 @@ LRESULT TForm1::OnCreate() {
   HWND list = Control(ListView1);
   win32::ListViewSetExtendedStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int column = 0; column < LineStatusTable::kColumns; ++column) {
-    const LineStatusColumn& spec = kLineStatusColumns[static_cast<size_t>(column)];
-    win32::ListViewAddColumn(list, column, win32::WidenAnsi(spec.caption), spec.width);
+    const LineStatusColumn& entry = kLineStatusColumns[static_cast<size_t>(column)];
+    win32::ListViewAddColumn(list, column, win32::WidenAnsi(entry.caption), entry.width);
   }
   return 0;
 }

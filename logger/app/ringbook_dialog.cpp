@@ -118,12 +118,18 @@ void CRingbookDlg::OnPaint() {
 }
 
 void CRingbookDlg::OnEndSession(WPARAM ending) {
-  // The system is ending the program: leave through the ordinary shutdown, so the icon goes and the
-  // device is released.
-  if (ending) EndDialog(window_, 0);
+  // The system may end the process soon after this returns: shut down now, so the icon goes and the
+  // device is released, then let the dialog end the ordinary way.
+  if (!ending) return;
+  Shutdown();
+  EndDialog(window_, 0);
 }
 
-void CRingbookDlg::OnDestroy() {
+void CRingbookDlg::OnDestroy() { Shutdown(); }
+
+void CRingbookDlg::Shutdown() {
+  if (shutDown_) return;  // once only: no library call may follow QV590_FreeDevice
+  shutDown_ = true;
   tray_.Destroy();
   device_.FreeDevice();
 }

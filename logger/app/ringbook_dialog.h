@@ -39,6 +39,8 @@ class CRingbookDlg {
   void OnPaint();
   void OnEndSession(WPARAM ending);
   void OnDestroy();
+  // Removes the tray icon, then releases the device library.
+  void Shutdown();
 
   qv590::DeviceApi& device_;
   HINSTANCE instance_ = nullptr;
@@ -49,6 +51,7 @@ class CRingbookDlg {
   qv590::UrlSetting url_;
   qv590::CallerLogger logger_;
   win32::CSystemTray tray_;
+  bool shutDown_ = false;
 };
 
 }  // namespace ringbook

@@ -129,6 +129,14 @@ TEST_F(ConsoleWindowTest, TheFormLooksAsDesigned) {
   EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
   EXPECT_EQ(ClassName(window_), L"TForm1");
 
+  // Between the list's frame and the first row of controls the user sees the window's own background.
+  POINT background{300, 140};
+  ClientToScreen(window_, &background);
+  HDC screen = GetDC(nullptr);
+  const COLORREF seen = GetPixel(screen, background.x, background.y);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(seen, GetSysColor(COLOR_BTNFACE)) << "button-face background";
+
   struct Place {
     int id;
     int left, top, width, height;  // in the window's client area; height 0: the control's own

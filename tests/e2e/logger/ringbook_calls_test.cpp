@@ -1,6 +1,7 @@
 // Ringbook with the virtual box: the library session, calls logged, shown and launched, the USB state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "ringbook_process.h"
 #include "tests/e2e/support/box_process.h"
 #include "wait_until.h"
+#include "win32/text.h"
 
 namespace ringbook_e2e {
 namespace {
@@ -81,7 +83,12 @@ TEST_F(RingbookCalls, OpensTheLibraryWithItsDialogAndReleasesItAtTheEnd) {
 
   ASSERT_TRUE(ringbook_.EndSession());
 
-  EXPECT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_FreeDevice"));
+  ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_FreeDevice"));
+  std::vector<std::string> ringbookCalls;
+  for (const std::string& line : box_.Journal())
+    if (line.starts_with("Ringbook.exe ")) ringbookCalls.push_back(line);
+  EXPECT_EQ(std::count(ringbookCalls.begin(), ringbookCalls.end(), "Ringbook.exe QV590_FreeDevice"), 1);
+  EXPECT_EQ(ringbookCalls.back(), "Ringbook.exe QV590_FreeDevice") << "no library call follows the release";
 }
 
 TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
@@ -94,9 +101,12 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
       {1, "5551234", "5551234"},
       {4, "+15550001", "%2B15550001"},  // a "+" must reach the page as a plus, not as a blank
       {1, "5551234", "5551234"},
+      // Bytes beyond ASCII are widened through the system code page for the window and encoded in the
+      // address, like the characters that would otherwise cut the address apart.
+      {3, "\xE9#1&2=3", "%E9%231%262%3D3"},
   };
 
-  for (int counter = 0; counter < 3; ++counter) {
+  for (int counter = 0; counter < 4; ++counter) {
     const Call& call = calls[counter];
     SCOPED_TRACE(testing::Message() << "call " << counter << " on line " << call.line);
     Command("call " + std::to_string(call.line) + " " + call.number);
@@ -104,7 +114,7 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
     const std::wstring counterPart = L"(" + std::to_wstring(counter) + L")SS.txt";
     ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLogFileField).ends_with(counterPart); }))
         << "log file field: " << Narrow(ringbook_.FieldText(kLogFileField));
-    EXPECT_EQ(Narrow(ringbook_.FieldText(kCallerIdField)), call.number);
+    EXPECT_EQ(ringbook_.FieldText(kCallerIdField), win32::WidenAnsi(call.number));
     EXPECT_EQ(ringbook_.FieldText(kLineIdField), std::to_wstring(call.line));
     const auto time = ParseCallTime(ringbook_.FieldText(kCallDateTimeField));
     ASSERT_TRUE(time) << Narrow(ringbook_.FieldText(kCallDateTimeField));
@@ -121,7 +131,32 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
                                     "&line=" + std::to_string(call.line) + "&calldate=" + CallDate(*time));
     Command("missed " + std::to_string(call.line));  // nobody answers; the line is free for the next call
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 3);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 4);
+}
+
+TEST_F(RingbookCalls, KeepsTheLastCallWhileHiddenAndLogsCallsThatArriveMeanwhile) {
+  Command("call 2 5550002");
+  ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kCallerIdField) == L"5550002"; }));
+  Command("missed 2");
+  const std::wstring shownTime = ringbook_.FieldText(kCallDateTimeField);
+
+  PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  ringbook_.Sync();
+  ASSERT_FALSE(ringbook_.Visible());
+  PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_LBUTTONDBLCLK);
+  ringbook_.Sync();
+  EXPECT_TRUE(ringbook_.Visible());
+  EXPECT_EQ(ringbook_.FieldText(kCallerIdField), L"5550002");
+  EXPECT_EQ(ringbook_.FieldText(kLineIdField), L"2");
+  EXPECT_EQ(ringbook_.FieldText(kCallDateTimeField), shownTime);
+  EXPECT_EQ(ringbook_.FieldText(kOpenUrlField), std::wstring(kUrlBase, kUrlBase + sizeof(kUrlBase) - 1));
+
+  // Hidden, it still logs and launches.
+  PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  Command("call 3 5550003");
+  EXPECT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLogFileField).ends_with(L"(1)SS.txt"); }));
+  EXPECT_FALSE(ringbook_.Visible());
+  EXPECT_EQ(browser_.WaitForLines(2).size(), 2u);
 }
 
 TEST_F(RingbookCalls, ShowsTheUsbStateAndLocksTheUrlFieldWhileUnplugged) {
@@ -137,6 +172,12 @@ TEST_F(RingbookCalls, ShowsTheUsbStateAndLocksTheUrlFieldWhileUnplugged) {
 TEST_F(RingbookCalls, ACallerIdWithoutANumberAndOtherEventsChangeNothing) {
   // Line index 2 holds no number; codes outside the logger's three are ignored.
   for (const char* command : {"event 2 9 0", "event 0 15 0", "event 1 8 12", "event 3 170 0"}) Command(command);
+  // Events arrive in order: once this one shows, the ones before it have been handled.
+  Command("event 0 238 0");
+  ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLineIdField) == L"USB Enable"; }));
+  for (int id : {kCallerIdField, kCallDateTimeField, kLogFileField}) EXPECT_EQ(ringbook_.FieldText(id), L"") << id;
+  EXPECT_FALSE(std::filesystem::exists(LogFolder()));
+
   Command("callerid 0 777");
   Command("event 0 9 0");
 

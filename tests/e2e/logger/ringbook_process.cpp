@@ -10,7 +10,6 @@ namespace {
 struct WindowSearch {
   DWORD processId;
   HWND found;
-  bool visibleOnly;
   HWND except;
 };
 
@@ -77,7 +76,7 @@ bool RingbookProcess::Start() {
                       &process_))
     return false;
   const bool found = WaitUntil([this] {
-    WindowSearch search{process_.dwProcessId, nullptr, false, nullptr};
+    WindowSearch search{process_.dwProcessId, nullptr, nullptr};
     EnumWindows(&FindProcessDialog, reinterpret_cast<LPARAM>(&search));
     dialog_ = search.found;
     return dialog_ != nullptr && field(kOpenUrlField) != nullptr;
@@ -120,7 +119,7 @@ std::wstring RingbookProcess::FieldText(int id) const {
 }
 
 bool RingbookProcess::OtherWindowVisible() const {
-  WindowSearch search{process_.dwProcessId, nullptr, true, dialog_};
+  WindowSearch search{process_.dwProcessId, nullptr, dialog_};
   EnumWindows(&FindOtherVisibleWindow, reinterpret_cast<LPARAM>(&search));
   return search.found != nullptr;
 }

@@ -92,6 +92,7 @@ struct CloseRequest {
   UINT message;
   WPARAM wParam;
 };
+void PrintTo(const CloseRequest& request, std::ostream* out) { *out << request.name; }
 
 class RingbookClose : public RingbookWindow, public testing::WithParamInterface<CloseRequest> {};
 
@@ -129,6 +130,7 @@ struct ShellEvent {
   const char* name;
   void (*broadcast)();
 };
+void PrintTo(const ShellEvent& event, std::ostream* out) { *out << event.name; }
 
 class RingbookTrayUpkeep : public RingbookWindow, public testing::WithParamInterface<ShellEvent> {};
 

@@ -1,0 +1,147 @@
+// What Ringbook.exe carries and loads: its version, icon, dialog template and themed common controls.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ringbook_process.h"
+
+namespace ringbook_e2e {
+namespace {
+
+// Ringbook.exe's resources, read without running it.
+class ProgramResources {
+ public:
+  ProgramResources()
+      : module_(LoadLibraryExW((ProgramFolder() / L"Ringbook.exe").c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+  ~ProgramResources() {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  ProgramResources(const ProgramResources&) = delete;
+  ProgramResources& operator=(const ProgramResources&) = delete;
+
+  std::vector<unsigned char> Bytes(int id, LPCWSTR type) const {
+    const HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(id), type);
+    if (found == nullptr) return {};
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module_, found)));
+    return std::vector<unsigned char>(data, data + SizeofResource(module_, found));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+WORD Word(const std::vector<unsigned char>& bytes, std::size_t offset) {
+  WORD value = 0;
+  std::memcpy(&value, bytes.data() + offset, sizeof(value));
+  return value;
+}
+
+DWORD DoubleWord(const std::vector<unsigned char>& bytes, std::size_t offset) {
+  DWORD value = 0;
+  std::memcpy(&value, bytes.data() + offset, sizeof(value));
+  return value;
+}
+
+// A NUL-terminated UTF-16 string at offset; offset moves past it.
+std::wstring WideString(const std::vector<unsigned char>& bytes, std::size_t& offset) {
+  std::wstring text;
+  for (WORD c; (c = Word(bytes, offset)) != 0; offset += 2) text += static_cast<wchar_t>(c);
+  offset += 2;
+  return text;
+}
+
+TEST(RingbookProgram, CarriesTheProjectVersion) {
+  const std::wstring path = (ProgramFolder() / L"Ringbook.exe").wstring();
+  std::vector<unsigned char> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+  ASSERT_FALSE(info.empty());
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+  EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(QV590_VERSION_MINOR, QV590_VERSION_MAJOR)));
+  EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), QV590_VERSION_PATCH);
+
+  wchar_t* text = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904b0\\FileVersion", reinterpret_cast<void**>(&text),
+                             &size));
+  EXPECT_EQ(std::wstring(text), QV590_VERSION_TEXT);
+}
+
+TEST(RingbookProgram, IconHoldsA32And16PixelImage) {
+  const auto group = ProgramResources().Bytes(128, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+  ASSERT_GE(group.size(), 6u);
+  const WORD count = Word(group, 4);
+  ASSERT_EQ(group.size(), 6u + 14u * count);
+  std::set<int> sizes;
+  for (WORD i = 0; i < count; ++i) {
+    const int width = group[6 + 14 * i] == 0 ? 256 : group[6 + 14 * i];
+    EXPECT_EQ(width, group[6 + 14 * i + 1] == 0 ? 256 : group[6 + 14 * i + 1]) << "square images";
+    sizes.insert(width);
+  }
+  EXPECT_EQ(sizes, (std::set<int>{16, 32}));
+}
+
+TEST(RingbookProgram, DialogTemplateHasItsSizeStylesCaptionAndFont) {
+  const auto dialog = ProgramResources().Bytes(102, MAKEINTRESOURCEW(5) /* RT_DIALOG */);
+  ASSERT_GE(dialog.size(), 26u);
+  ASSERT_EQ(Word(dialog, 0), 1) << "an extended template";
+  ASSERT_EQ(Word(dialog, 2), 0xFFFF);
+  const DWORD exStyle = DoubleWord(dialog, 8);
+  const DWORD style = DoubleWord(dialog, 12);
+  EXPECT_EQ(Word(dialog, 16), 11) << "a group box, five labels and five fields";
+  EXPECT_EQ(Word(dialog, 22), 250);
+  EXPECT_EQ(Word(dialog, 24), 102);
+  const DWORD wanted = DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+  EXPECT_EQ(style & wanted, wanted);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+  EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
+
+  std::size_t offset = 26;
+  ASSERT_EQ(Word(dialog, offset), 0) << "no menu";
+  offset += 2;
+  ASSERT_EQ(Word(dialog, offset), 0) << "the standard dialog class";
+  offset += 2;
+  EXPECT_EQ(WideString(dialog, offset), L"Ringbook Ver1.1");
+  EXPECT_EQ(Word(dialog, offset), 8) << "point size";
+  offset += 6;  // size, weight, italic and character set
+  EXPECT_EQ(WideString(dialog, offset), L"MS Shell Dlg");
+}
+
+TEST(RingbookProgram, LoadsTheThemedCommonControls) {
+  TemporaryFolder folder;
+  RingbookProcess ringbook(folder.path());
+  ASSERT_TRUE(ringbook.Start());
+  DWORD processId = 0;
+  GetWindowThreadProcessId(ringbook.dialog(), &processId);
+  const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  ASSERT_NE(process, nullptr);
+
+  HMODULE modules[512] = {};
+  DWORD needed = 0;
+  ASSERT_TRUE(EnumProcessModules(process, modules, sizeof(modules), &needed));
+  std::wstring commonControls;
+  for (DWORD i = 0; i < std::min<DWORD>(needed / sizeof(HMODULE), 512); ++i) {
+    wchar_t name[MAX_PATH] = {};
+    GetModuleFileNameExW(process, modules[i], name, MAX_PATH);
+    std::wstring lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
+    if (lower.find(L"comctl32.dll") != std::wstring::npos) commonControls = lower;
+  }
+  CloseHandle(process);
+  // The manifest's version 6 is loaded from the side-by-side store, not from system32.
+  EXPECT_NE(commonControls.find(L"winsxs"), std::wstring::npos) << std::string(commonControls.begin(), commonControls.end());
+  EXPECT_NE(commonControls.find(L"common-controls_6595b64144ccf1df_6.0"), std::wstring::npos)
+      << std::string(commonControls.begin(), commonControls.end());
+}
+
+}  // namespace
+}  // namespace ringbook_e2e
