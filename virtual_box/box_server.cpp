@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kPollIntervalMs = 100;  // how soon Stop() is noticed
 constexpr std::size_t kReadChunk = 4096;
+// Library clients hear from the box at least this often, so that they notice a box that vanished without
+// closing its connections (a process killed mid-call under Wine, a hung box).
+constexpr auto kHeartbeatInterval = std::chrono::milliseconds(kHeartbeatMs);
 
 }  // namespace
 
@@ -25,6 +28,7 @@ void BoxServer::Run() {
     for (const Client& client : clients_) entries.push_back({&client.socket, !client.output.empty(), false, false});
     const bool polled = box_net::Poll(entries, MsUntilNextStep());
     PlayDueSteps();
+    SendHeartbeats();
     if (!polled) continue;
     std::size_t index = 1;
     for (Client& client : clients_) {
@@ -154,6 +158,17 @@ void BoxServer::PlayDueSteps() {
       std::cerr << "qv590box: play stopped at line " << step.lineNumber << ": " << outcome.message << std::endl;
       playing_.clear();
     }
+  }
+}
+
+void BoxServer::SendHeartbeats() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextHeartbeatAt_) return;
+  nextHeartbeatAt_ = now + kHeartbeatInterval;
+  for (Client& client : clients_) {
+    if (!client.library || !client.output.empty()) continue;  // a client with data waiting hears enough
+    Queue(client, "PING");
+    WriteTo(client);
   }
 }
 

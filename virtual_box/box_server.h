@@ -50,6 +50,7 @@ class BoxServer {
   void OnCommand(Client& client, std::string_view text);
   void OnPlay(Client& client, const std::string& path);
   void PlayDueSteps();
+  void SendHeartbeats();
   int MsUntilNextStep() const;
   void Queue(Client& client, std::string_view line);
   void Broadcast(const std::vector<BoxMessage>& messages);
@@ -63,6 +64,7 @@ class BoxServer {
   // Scenario steps played by the box itself ("play FILE" from a client), in order, paced by their sleeps.
   std::deque<ScenarioStep> playing_;
   std::chrono::steady_clock::time_point nextStepAt_;
+  std::chrono::steady_clock::time_point nextHeartbeatAt_;
 };
 
 }  // namespace qv590box

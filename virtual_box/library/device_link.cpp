@@ -93,18 +93,23 @@ DeviceLink::Connection DeviceLink::Greet(box_net::LineReader& reader) {
 
 void DeviceLink::ReceiveLoop() {
   std::string line;
+  // Only time spent waiting counts as silence, not time spent delivering to a busy window.
+  std::chrono::milliseconds silence{0};
   for (;;) {
     const Connection connection = CurrentConnection();
     const auto status = connection ? reader_.Next(*connection, line, kStopCheckMs) : box_net::LineReader::Status::Closed;
     if (status == box_net::LineReader::Status::Line) {
+      silence = {};
       OnMessage(line);
       continue;
     }
     if (status == box_net::LineReader::Status::Timeout) {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      continue;
+      silence += std::chrono::milliseconds(kStopCheckMs);
+      if (silence < settings_.silenceLimit) continue;
     }
+    silence = {};
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;

@@ -32,7 +32,9 @@ struct LinkSettings {
   std::chrono::milliseconds reconnectInterval{500};
   std::chrono::milliseconds handshakeTimeout{3000};
   std::chrono::milliseconds postRetryInterval{10};
-  std::chrono::milliseconds closeGrace{1000};  // a box that stops reading must not hold a closing program
+  std::chrono::milliseconds closeGrace{1000};
+  // Quiet this long while waiting (the box PINGs every second) means the box is gone.
+  std::chrono::milliseconds silenceLimit{4000};  // a box that stops reading must not hold a closing program
 };
 
 class DeviceLink {

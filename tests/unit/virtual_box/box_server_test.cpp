@@ -179,6 +179,17 @@ TEST(BoxClient, PlayStopsAtARefusalUnlessToldToKeepGoing) {
   }
 }
 
+TEST(BoxServer, IdleLibraryClientsHearAHeartbeatAndCommandClientsDoNot) {
+  RunningBox box;
+  RawClient library(box.Port());
+  RawClient control(box.Port());
+  library.Send("HELLO Quiet.exe\n");
+  for (int i = 0; i < 17; ++i) library.ReadLine();
+  EXPECT_EQ(library.ReadAnyLine(3 * kHeartbeatMs), "PING");
+  EXPECT_EQ(library.ReadAnyLine(3 * kHeartbeatMs), "PING");
+  EXPECT_EQ(control.ReadAnyLine(2 * kHeartbeatMs), "<timeout>");
+}
+
 TEST(BoxServer, AnUnpluggedBoxRefusesNewLibraryClients) {
   RunningBox box;
   RawClient control(box.Port());
