@@ -118,7 +118,7 @@ std::vector<std::vector<CellWrite>> WritesOf(const std::vector<DeviceEvent>& eve
       const int bit = std::countr_zero(addressed);
       const int row = bit / LineStatusTable::kColumns;
       const int column = bit % LineStatusTable::kColumns;
-      eventWrites.push_back({row, column, monitor.Table().Cell(row, column)});
+      eventWrites.push_back({row, column, std::string(monitor.Table().Cell(row, column))});
     }
   }
   return writes;

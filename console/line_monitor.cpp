@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "device/library_text.h"
 
 namespace qv590 {
 
@@ -39,6 +38,12 @@ class NumberText {
   std::array<char, kPrefixLimit + 12> text_;  // prefix, sign, padding zero, ten digits; first length_ used
   std::size_t length_ = 0;
 };
+
+// The text the library wrote: up to the first NUL, never past the buffer's last byte. A view, not a copy.
+template <std::size_t N>
+std::string_view LibraryText(const char (&buffer)[N]) {
+  return {buffer, static_cast<std::size_t>(std::find(buffer, buffer + N - 1, '\0') - buffer)};
+}
 
 bool IsHookOff(int state) { return state == LS_HOOK_OFF_PR_POS || state == LS_HOOK_OFF_PR_NEG || state == LS_NO_LINE; }
 
@@ -82,7 +87,7 @@ void LineMonitor::OnDeviceEnable(int line) {
   table_.SetCell(line, kColumnDeviceState, "Enable");
   char version[kShortTextBufferSize] = {};
   device_.GetCPUVersion(line, version);
-  table_.SetCell(line, kColumnCpuVersion, ReadLibraryText(version));
+  table_.SetCell(line, kColumnCpuVersion, LibraryText(version));
 }
 
 void LineMonitor::OnLineState(int line, int state) {
@@ -112,7 +117,7 @@ void LineMonitor::OnCallerId(int line) {
   char second[kLongTextBufferSize] = {};
   char third[kLongTextBufferSize] = {};
   device_.GetCallerID(line, number, second, third);
-  table_.SetCell(line, kColumnCallerId, ReadLibraryText(number));
+  table_.SetCell(line, kColumnCallerId, LibraryText(number));
   ClearCallProgress(line);
 }
 
@@ -120,7 +125,7 @@ void LineMonitor::OnDialDigit(int line) {
   if (!view_.ShowPhoneNumberChecked()) return;
   char digits[kLongTextBufferSize] = {};
   device_.GetDialDigit(line, digits);
-  table_.SetCell(line, kColumnDialNumber, ReadLibraryText(digits));
+  table_.SetCell(line, kColumnDialNumber, LibraryText(digits));
 }
 
 void LineMonitor::OnParameters(int line) {
@@ -137,13 +142,13 @@ void LineMonitor::OnParameters(int line) {
 void LineMonitor::OnDeviceId(int line) {
   char id[kShortTextBufferSize] = {};
   device_.GetCPUID(line, id);
-  table_.SetCell(line, kColumnDeviceId, ReadLibraryText(id));
+  table_.SetCell(line, kColumnDeviceId, LibraryText(id));
 }
 
 void LineMonitor::OnCollateralDigit(int line) {
   char digits[kLongTextBufferSize] = {};
   device_.GetCollateralDialDigit(line, digits);
-  table_.SetCell(line, kColumnCollateralDialed, ReadLibraryText(digits));
+  table_.SetCell(line, kColumnCollateralDialed, LibraryText(digits));
 }
 
 void LineMonitor::OnTalkTime(int line, int seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 // The console's view of the four lines: four rows of nine text cells. Portable: the window only shows it.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,32 @@ enum LineStatusColumnIndex : int {
   kColumnDeviceId = 8,
 };
 
+// One cell's text, kept in place: every event writes cells, and a cell never needs the heap. The longest text a
+// cell is given is a library text, shorter than the library's longest buffer; anything longer is cut there.
+class CellText {
+ public:
+  static constexpr std::size_t kLimit = 127;
+
+  std::string_view View() const { return {text_.data(), length_}; }
+  // A plain loop: cell texts are short, and most writes repeat the text a cell already holds.
+  bool Holds(std::string_view text) const {
+    text = text.substr(0, kLimit);  // as Assign keeps it
+    if (text.size() != length_) return false;
+    for (std::size_t i = 0; i < length_; ++i) {
+      if (text_[i] != text[i]) return false;
+    }
+    return true;
+  }
+  void Assign(std::string_view text) {
+    length_ = text.size() < kLimit ? text.size() : kLimit;
+    for (std::size_t i = 0; i < length_; ++i) text_[i] = text[i];
+  }
+
+ private:
+  std::array<char, kLimit> text_{};
+  std::size_t length_ = 0;
+};
+
 class LineStatusTable {
  public:
   static constexpr int kRows = 4;
@@ -46,34 +73,34 @@ class LineStatusTable {
   // TakeChangedCells hands it the whole table.
   LineStatusTable();
 
-  // A cell outside the table reads as empty text.
-  const std::string& Cell(int row, int column) const;
+  // A cell outside the table reads as empty text. The view lasts until the cell is written again.
+  std::string_view Cell(int row, int column) const {
+    return InTable(row, column) ? cells_[row][column].View() : std::string_view{};
+  }
   // Marks the cell changed if the text differs; a cell outside the table is ignored. Inline: every event
   // writes several cells, most often with the text they already hold.
   void SetCell(int row, int column, std::string_view text) {
     if (!InTable(row, column)) return;
-    if (!SameText(cells_[row][column], text)) Replace(row, column, text);
+    CellText& cell = cells_[row][column];
+    if (cell.Holds(text)) return;
+    cell.Assign(text);
+    changed_ |= CellBit(row, column);
   }
   // Cells changed since the last call, bit row * kColumns + column; clears the set.
-  std::uint64_t TakeChangedCells();
+  std::uint64_t TakeChangedCells() {
+    const std::uint64_t changed = changed_;
+    changed_ = 0;
+    return changed;
+  }
 
   static constexpr std::uint64_t CellBit(int row, int column) { return std::uint64_t{1} << (row * kColumns + column); }
 
  private:
-  void Replace(int row, int column, std::string_view text);
-  // A plain loop: cell texts are short, and most writes repeat the text a cell already holds.
-  static bool SameText(const std::string& cell, std::string_view text) {
-    if (cell.size() != text.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (cell[i] != text[i]) return false;
-    }
-    return true;
-  }
   static constexpr bool InTable(int row, int column) {
     return row >= 0 && row < kRows && column >= 0 && column < kColumns;
   }
 
-  std::array<std::array<std::string, kColumns>, kRows> cells_;
+  std::array<std::array<CellText, kColumns>, kRows> cells_;
   std::uint64_t changed_ = 0;
 };
 

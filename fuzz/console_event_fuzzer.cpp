@@ -101,7 +101,7 @@ void CheckTable(const LineStatusTable& table) {
   const std::string lineIds[] = {"Line1", "Line2", "Line3", "Line4"};
   for (int row = 0; row < LineStatusTable::kRows; ++row) {
     Require(table.Cell(row, qv590::kColumnLineId) == lineIds[row]);
-    const std::string& state = table.Cell(row, qv590::kColumnDeviceState);
+    const std::string_view state = table.Cell(row, qv590::kColumnDeviceState);
     Require(state == "Enable" || state == "Disable");
     for (int column = 0; column < LineStatusTable::kColumns; ++column) {
       Require(table.Cell(row, column).size() < qv590::kLongTextBufferSize);

@@ -176,7 +176,11 @@ int Memory(const std::wstring& folder) {
   e2e::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
   WaitForTopWindow(console.Id(), kConsoleCaption, 20s);
   WaitForTopWindow(logger.Id(), kLoggerCaption, 20s);
-  for (int i = 0; i < 20; ++i) box.Command("call " + std::to_string(i % 4 + 1) + " 5550" + std::to_string(i));
+  for (int i = 0; i < 20; ++i) {  // a call needs an idle line: each one ends unanswered
+    const std::string line = std::to_string(i % 4 + 1);
+    box.Command("call " + line + " 5550" + std::to_string(i));
+    box.Command("missed " + line);
+  }
   Sleep(3000);
   for (const auto* program : {&console, &logger}) {
     PROCESS_MEMORY_COUNTERS counters{};

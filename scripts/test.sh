@@ -12,6 +12,8 @@ scripts/install-deps.sh
 arch=$(scripts/windows-arch.sh)
 export QV590_WINDOWS_ARCH=$arch
 jobs=${QV590_JOBS:-$(nproc)}
+# Compiler cache hits across clones of the repository, whatever folder they are in.
+export CCACHE_BASEDIR=$root
 
 step() { printf '\n== %s\n' "$*"; }
 step "native build with sanitizers"

@@ -1,5 +1,9 @@
 #include "box_server.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace qv590box {
@@ -7,6 +11,9 @@ namespace {
 
 constexpr int kPollIntervalMs = 100;  // how soon Stop() is noticed
 constexpr std::size_t kReadChunk = 4096;
+// Library clients hear from the box at least this often, so that they notice a box that vanished without
+// closing its connections (a process killed mid-call under Wine, a hung box).
+constexpr auto kHeartbeatInterval = std::chrono::milliseconds(kHeartbeatMs);
 
 }  // namespace
 
@@ -19,7 +26,10 @@ void BoxServer::Run() {
   while (!stopping_ && listener_.Valid()) {
     std::vector<box_net::PollEntry> entries{{&listener_, false, false, false}};
     for (const Client& client : clients_) entries.push_back({&client.socket, !client.output.empty(), false, false});
-    if (!box_net::Poll(entries, kPollIntervalMs)) continue;
+    const bool polled = box_net::Poll(entries, MsUntilNextStep());
+    PlayDueSteps();
+    SendHeartbeats();
+    if (!polled) continue;
     std::size_t index = 1;
     for (Client& client : clients_) {
       const box_net::PollEntry& entry = entries[index++];
@@ -53,20 +63,26 @@ void BoxServer::ReadFrom(Client& client) {
       if (!client.discarding) {
         std::string line = std::move(client.input);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        OnLine(client, line);
+        if (line.size() > kMaxLineLength) RefuseLongLine(client);
+        else OnLine(client, line);
       }
       client.input.clear();
       client.discarding = false;
     } else if (!client.discarding) {
       client.input += c;
       if (client.input.size() > kMaxLineLength + 1) {  // +1: room for a CR before the newline
-        client.input.clear();
         client.discarding = true;
-        Queue(client, "ERR line longer than " + std::to_string(kMaxLineLength) + " bytes refused");
+        RefuseLongLine(client);
       }
     }
   }
   WriteTo(client);
+}
+
+// The line is dropped unread; the connection goes on with the next one.
+void BoxServer::RefuseLongLine(Client& client) {
+  client.input.clear();
+  Queue(client, Cat({"ERR line longer than ", std::to_string(kMaxLineLength), " bytes refused"}));
 }
 
 void BoxServer::WriteTo(Client& client) {
@@ -109,10 +125,57 @@ void BoxServer::OnCall(Client& client, std::string_view call) {
 void BoxServer::OnCommand(Client& client, std::string_view text) {
   const ParsedCommand parsed = ParseCommand(text);
   if (!parsed.command) return Queue(client, "ERR " + parsed.error);
+  if (parsed.command->verb == Verb::Play) return OnPlay(client, parsed.command->text);
   const Outcome outcome = box_.Execute(*parsed.command);
   for (const std::string& line : outcome.data) Queue(client, "DATA " + line);
   Queue(client, (outcome.ok ? "OK " : "ERR ") + outcome.message);
   Broadcast(outcome.broadcast);
+}
+
+void BoxServer::OnPlay(Client& client, const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return Queue(client, "ERR cannot read " + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  const Scenario scenario = ParseScenario(text.str());
+  if (!scenario.error.empty()) return Queue(client, "ERR " + path + ": " + scenario.error);
+  if (playing_.empty()) nextStepAt_ = std::chrono::steady_clock::now();
+  playing_.insert(playing_.end(), scenario.steps.begin(), scenario.steps.end());
+  Queue(client, "OK playing " + std::to_string(scenario.steps.size()) + " steps");
+}
+
+void BoxServer::PlayDueSteps() {
+  while (!playing_.empty() && std::chrono::steady_clock::now() >= nextStepAt_) {
+    const ScenarioStep step = playing_.front();
+    playing_.pop_front();
+    if (step.sleepMs >= 0) {
+      nextStepAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.sleepMs);
+      continue;
+    }
+    const Outcome outcome = box_.Execute(*ParseCommand(step.command).command);
+    Broadcast(outcome.broadcast);
+    if (!outcome.ok) {
+      std::cerr << "qv590box: play stopped at line " << step.lineNumber << ": " << outcome.message << std::endl;
+      playing_.clear();
+    }
+  }
+}
+
+void BoxServer::SendHeartbeats() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextHeartbeatAt_) return;
+  nextHeartbeatAt_ = now + kHeartbeatInterval;
+  for (Client& client : clients_) {
+    if (!client.library || !client.output.empty()) continue;  // a client with data waiting hears enough
+    Queue(client, "PING");
+    WriteTo(client);
+  }
+}
+
+int BoxServer::MsUntilNextStep() const {
+  if (playing_.empty()) return kPollIntervalMs;
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextStepAt_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, kPollIntervalMs));
 }
 
 void BoxServer::Queue(Client& client, std::string_view line) {

@@ -2,13 +2,16 @@
 // The box on the network: accepts library clients and command clients on 127.0.0.1, one thread, poll-driven.
 // A slow or dead client never stalls the others: sockets are non-blocking and each send queue is bounded.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <deque>
 #include <cstdint>
 #include <list>
 #include <mutex>
 #include <string>
 
 #include "box_state.h"
+#include "scenario.h"
 #include "net/socket.h"
 
 namespace qv590box {
@@ -40,10 +43,15 @@ class BoxServer {
   void AcceptClients();
   void ReadFrom(Client& client);
   void WriteTo(Client& client);
+  void RefuseLongLine(Client& client);
   void OnLine(Client& client, std::string_view line);
   void OnHello(Client& client, std::string_view exeName);
   void OnCall(Client& client, std::string_view call);
   void OnCommand(Client& client, std::string_view text);
+  void OnPlay(Client& client, const std::string& path);
+  void PlayDueSteps();
+  void SendHeartbeats();
+  int MsUntilNextStep() const;
   void Queue(Client& client, std::string_view line);
   void Broadcast(const std::vector<BoxMessage>& messages);
 
@@ -53,6 +61,10 @@ class BoxServer {
   std::atomic<bool> stopping_{false};
   std::list<Client> clients_;
   Box box_;
+  // Scenario steps played by the box itself ("play FILE" from a client), in order, paced by their sleeps.
+  std::deque<ScenarioStep> playing_;
+  std::chrono::steady_clock::time_point nextStepAt_;
+  std::chrono::steady_clock::time_point nextHeartbeatAt_;
 };
 
 }  // namespace qv590box

@@ -79,6 +79,7 @@ Outcome Box::Execute(const Command& command) {
     case Verb::CallerId: return Sent("stored", Store(command.line, Field::CallerId, command.text));
     case Verb::Journal: return Outcome{true, std::to_string(journal_.size()) + " calls", {journal_.begin(), journal_.end()}, {}};
     case Verb::Status: return Outcome{true, plugged_ ? "plugged in" : "unplugged", Status(), {}};
+    case Verb::Play: return Refuse("scenario files are played by the server or the client, not the box");
     default: return OnLineCommand(command);
   }
 }

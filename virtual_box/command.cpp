@@ -10,7 +10,7 @@ namespace {
 
 // Argument kinds, one letter each in a syntax pattern:
 //   L line 1-4   I raw line index   C event code   D event data   S seconds   N flood count
-//   T long text  t short text
+//   T long text  t short text  F file path: the rest of the line, blanks included
 struct Syntax {
   std::string_view name;
   Verb verb;
@@ -18,7 +18,7 @@ struct Syntax {
   std::string_view usage;
 };
 
-constexpr std::array<Syntax, 17> kSyntax = {{
+constexpr std::array<Syntax, 18> kSyntax = {{
     {"call", Verb::Call, "LT", "call LINE NUMBER      incoming call: first ring, then the caller ID"},
     {"ring", Verb::Ring, "L", "ring LINE             the next ring (on an idle line: a call without caller ID)"},
     {"answer", Verb::Answer, "L", "answer LINE           hook off (answers a ringing line, else dials out)"},
@@ -36,6 +36,7 @@ constexpr std::array<Syntax, 17> kSyntax = {{
     {"callerid", Verb::CallerId, "IT", "callerid INDEX NUMBER  store a caller ID without events"},
     {"journal", Verb::Journal, "", "journal               the library calls the programs made"},
     {"status", Verb::Status, "", "status                the state of the lines and the box"},
+    {"play", Verb::Play, "F", "play FILE             play a scenario file (the rest of the line is the path)"},
 }};
 
 // Builds a text by appending (GCC 12 warns falsely about chained string + at -O3).
@@ -104,11 +105,19 @@ ParsedCommand ParseCommand(std::string_view text) {
   if (words.empty()) return {std::nullopt, "empty command"};
   for (const Syntax& syntax : kSyntax) {
     if (syntax.name != words[0]) continue;
-    if (words.size() - 1 != syntax.pattern.size()) {
+    const bool restOfLine = syntax.pattern == "F" && words.size() >= 2;
+    if (words.size() - 1 != syntax.pattern.size() && !restOfLine) {
       return {std::nullopt, Join({"usage: ", syntax.usage.substr(0, syntax.usage.find("  "))})};
     }
     Command command;
     command.verb = syntax.verb;
+    if (syntax.pattern == "F") {
+      // Paths may hold blanks: take everything after the command word.
+      const std::size_t start = static_cast<std::size_t>(words[1].data() - text.data());
+      const std::size_t end = text.find_last_not_of(" \t\r") + 1;
+      command.text = std::string(text.substr(start, end - start));
+      return {command, {}};
+    }
     for (std::size_t i = 0; i < syntax.pattern.size(); ++i) {
       std::string error = ReadArgument(syntax.pattern[i], words[i + 1], command);
       if (!error.empty()) return {std::nullopt, Join({syntax.name, ": ", error})};

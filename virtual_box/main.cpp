@@ -1,6 +1,8 @@
 // qv590box: the virtual caller-ID box, and the command-line client that drives a running one.
 #include <fstream>
+#include <chrono>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,22 +33,33 @@ void PrintUsage(std::ostream& out) {
 }
 
 int Serve(std::uint16_t port, bool withDemo) {
-  BoxServer server(port);
-  if (!server.Listening()) {
+  // A box that was just ended may still hold the port for a moment (under Wine, until its last I/O is
+  // cleaned up), so a restarted box waits for it a little.
+  std::unique_ptr<BoxServer> server;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    server = std::make_unique<BoxServer>(port);
+    if (server->Listening() || port == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!server->Listening()) {
     std::cerr << "qv590box: cannot listen on 127.0.0.1:" << port << "\n";
     return kExitUnreachable;
   }
-  std::cout << "qv590box listening on 127.0.0.1:" << server.Port() << std::endl;
+  std::cout << "qv590box listening on 127.0.0.1:" << server->Port() << std::endl;
   if (withDemo) {
-    // The demo drives the box like any other client; it lives as long as the process.
-    std::thread([port = server.Port()] {
+    // The demo drives the box like any other client and lives as long as the process. It plays on past
+    // steps the box refuses, since a user may drive the same lines by hand meanwhile.
+    std::thread([port = server->Port()] {
       BoxClient client;
       const Scenario demo = ParseScenario(DemoScenario());
       std::ostringstream quiet;
-      while (client.Connect(port) && PlayScenario(client, demo, quiet, std::cerr)) quiet.str({});
+      while (client.Connect(port)) {
+        PlayScenario(client, demo, quiet, std::cerr, OnRefusal::KeepGoing);
+        quiet.str({});
+      }
     }).detach();
   }
-  server.Run();
+  server->Run();
   return 0;
 }
 

@@ -18,6 +18,7 @@ inline constexpr std::size_t kMaxLineLength = 1024;  // bytes of one protocol li
 inline constexpr std::size_t kMaxLongText = qv590::kLongTextBufferSize - 1;    // caller ID, digits
 inline constexpr std::size_t kMaxShortText = qv590::kShortTextBufferSize - 1;  // version, identifier
 inline constexpr std::uint16_t kDefaultPort = 45900;
+inline constexpr int kHeartbeatMs = 1000;  // the box PINGs every library client this often
 inline constexpr const char* kPortVariable = "QV590_BOX_PORT";
 
 // What the box tells a library client: store a value, or report an event.

@@ -36,6 +36,8 @@ Scenario ParseScenario(std::string_view text) {
       const auto ms = words.size() == 2 ? ParseInteger(words[1], 0, kLongestSleepMs) : std::nullopt;
       if (ms) scenario.steps.push_back(ScenarioStep{lineNumber, static_cast<int>(*ms), {}});
       else error = "sleep takes milliseconds, 0-" + std::to_string(kLongestSleepMs);
+    } else if (words[0] == "play") {
+      error = "a scenario cannot play another one";
     } else if (const ParsedCommand parsed = ParseCommand(line); parsed.command) {
       scenario.steps.push_back(ScenarioStep{lineNumber, -1, std::string(line)});
     } else {
@@ -46,7 +48,9 @@ Scenario ParseScenario(std::string_view text) {
   return scenario;
 }
 
-bool PlayScenario(BoxClient& client, const Scenario& scenario, std::ostream& out, std::ostream& err) {
+bool PlayScenario(BoxClient& client, const Scenario& scenario, std::ostream& out, std::ostream& err,
+                  OnRefusal onRefusal) {
+  bool allAccepted = true;
   for (const ScenarioStep& step : scenario.steps) {
     if (step.sleepMs >= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(step.sleepMs));
@@ -59,11 +63,13 @@ bool PlayScenario(BoxClient& client, const Scenario& scenario, std::ostream& out
     }
     if (!reply->ok) {
       err << "line " << step.lineNumber << ": " << step.command << ": " << reply->message << "\n";
-      return false;
+      allAccepted = false;
+      if (onRefusal == OnRefusal::Stop) return false;
+      continue;
     }
     out << step.command << ": " << reply->message << "\n";
   }
-  return true;
+  return allAccepted;
 }
 
 }  // namespace qv590box

@@ -22,7 +22,11 @@ struct Scenario {
 
 Scenario ParseScenario(std::string_view text);
 
-// Sends the steps in order; stops at the first refused command. Prints one line per step to out.
-bool PlayScenario(BoxClient& client, const Scenario& scenario, std::ostream& out, std::ostream& err);
+enum class OnRefusal { Stop, KeepGoing };
+
+// Sends the steps in order, one line per step to out; a refused step is reported to err and stops the play
+// unless told to keep going. False when a step was refused or the box stopped answering.
+bool PlayScenario(BoxClient& client, const Scenario& scenario, std::ostream& out, std::ostream& err,
+                  OnRefusal onRefusal = OnRefusal::Stop);
 
 }  // namespace qv590box

@@ -42,6 +42,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: return OnCreate();
     case WM_COMMAND: return OnCommand(LOWORD(wParam), HIWORD(wParam));
     case WM_DEVICE_EVENT: return OnDeviceMsg(wParam, lParam);
+    case kShowCellsMessage: return OnShowCells();
     case WM_ACTIVATE: return OnActivate(wParam, lParam);
     case WM_SETFOCUS: return OnSetFocus();
     case WM_DESTROY: return OnDestroy();
@@ -134,8 +135,18 @@ void TForm1::CheckBoxSHOWNUMBERClick() {
 // Closing goes through the window's own close request, like the close box and the system menu.
 void TForm1::Button3Click() { PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 
+// A burst of events goes into the table at once; the list view gets the changed cells once the events queued
+// before them are applied, so it ends on the latest state without a write per event.
 LRESULT TForm1::OnDeviceMsg(WPARAM wParam, LPARAM lParam) {
   monitor_.OnDeviceMsg(DecodeDeviceEvent(static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam)));
+  if (showCellsQueued_) return 0;
+  showCellsQueued_ = PostMessageW(Handle(), kShowCellsMessage, 0, 0) != FALSE;
+  if (!showCellsQueued_) ShowChangedCells();  // a full queue: show now rather than lose the last state
+  return 0;
+}
+
+LRESULT TForm1::OnShowCells() {
+  showCellsQueued_ = false;
   ShowChangedCells();
   return 0;
 }

@@ -14,6 +14,9 @@
 
 namespace qv590::console {
 
+// Posted to itself: write the table's changed cells to the list view.
+inline constexpr UINT kShowCellsMessage = WM_APP + 1;
+
 class TForm1 final : public win32::Window, public ConsoleView {
  public:
   TForm1(HINSTANCE instance, DeviceApi& device);
@@ -33,6 +36,7 @@ class TForm1 final : public win32::Window, public ConsoleView {
   LRESULT OnCreate();
   LRESULT OnCommand(int control, int notification);
   LRESULT OnDeviceMsg(WPARAM wParam, LPARAM lParam);
+  LRESULT OnShowCells();
   LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
   LRESULT OnSetFocus();
   LRESULT OnDestroy();
@@ -54,6 +58,7 @@ class TForm1 final : public win32::Window, public ConsoleView {
   ConsoleCommands commands_;
   HWND focusedControl_ = nullptr;  // given back the focus when the window is activated again
   bool deviceFreed_ = false;
+  bool showCellsQueued_ = false;  // a kShowCellsMessage waits in the queue behind the events before it
 };
 
 }  // namespace qv590::console

@@ -3,6 +3,13 @@
 #include "device/device_event.h"
 
 namespace qv590box {
+namespace {
+
+// How often the receiving thread looks up from a quiet connection to see whether the link is closing.
+// Shutting a socket down does not wake a blocked receive on every platform.
+constexpr int kStopCheckMs = 200;
+
+}  // namespace
 
 DeviceLink::DeviceLink(LinkSettings settings, EventSink& sink)
     : settings_(std::move(settings)), sink_(sink), reader_(kMaxLineLength + 2) {}
@@ -18,6 +25,8 @@ bool DeviceLink::Open() {
     std::lock_guard lock(mutex_);
     connection_ = std::move(connection);
     stopping_ = false;
+    senderDone_ = false;
+    abandonSends_ = false;
     running_ = true;
   }
   receiver_ = std::thread(&DeviceLink::ReceiveLoop, this);
@@ -32,15 +41,19 @@ void DeviceLink::Close() {
     stopping_ = true;
   }
   wake_.notify_all();
-  sender_.join();  // it sends what is queued first
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, settings_.closeGrace, [this] { return senderDone_; });  // queued calls go first
+    // Cutting the connection also ends a send the box no longer takes.
+    abandonSends_ = true;
     if (connection_) connection_->Shutdown();
     if (pending_) pending_->Shutdown();
   }
+  sender_.join();
   receiver_.join();
   std::lock_guard lock(mutex_);
   connection_.reset();
+  calls_.clear();  // abandoned ones, if the box stopped reading
   running_ = false;
 }
 
@@ -60,7 +73,7 @@ void DeviceLink::Call(std::string call) {
 
 DeviceLink::Connection DeviceLink::Greet(box_net::LineReader& reader) {
   auto connection = std::make_shared<box_net::Socket>(box_net::Connect(settings_.port));
-  if (!connection->Valid()) return nullptr;
+  if (!connection->Valid() || !box_net::SetNonBlocking(*connection)) return nullptr;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return nullptr;
@@ -80,12 +93,23 @@ DeviceLink::Connection DeviceLink::Greet(box_net::LineReader& reader) {
 
 void DeviceLink::ReceiveLoop() {
   std::string line;
+  // Only time spent waiting counts as silence, not time spent delivering to a busy window.
+  std::chrono::milliseconds silence{0};
   for (;;) {
     const Connection connection = CurrentConnection();
-    if (connection && reader_.Next(*connection, line, -1) == box_net::LineReader::Status::Line) {
+    const auto status = connection ? reader_.Next(*connection, line, kStopCheckMs) : box_net::LineReader::Status::Closed;
+    if (status == box_net::LineReader::Status::Line) {
+      silence = {};
       OnMessage(line);
       continue;
     }
+    if (status == box_net::LineReader::Status::Timeout) {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      silence += std::chrono::milliseconds(kStopCheckMs);
+      if (silence < settings_.silenceLimit) continue;
+    }
+    silence = {};
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
@@ -134,12 +158,16 @@ void DeviceLink::SendLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !calls_.empty(); });
-    if (calls_.empty()) return;  // stopping, and everything is sent
+    if (calls_.empty()) {  // stopping, and everything is sent
+      senderDone_ = true;
+      wake_.notify_all();
+      return;
+    }
     const std::string line = "CALL " + calls_.front() + "\n";
     calls_.pop_front();
     const Connection connection = connection_;
     lock.unlock();
-    if (connection) box_net::SendAll(*connection, line.data(), line.size());
+    if (connection) box_net::SendAll(*connection, line.data(), line.size(), &abandonSends_);
     lock.lock();
   }
 }

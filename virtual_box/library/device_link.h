@@ -2,6 +2,7 @@
 // The library's connection to the box: a receiving thread that stores data and then delivers the event,
 // a sending thread that forwards the program's calls in order, and reconnection when the box goes away.
 // Portable: the window that receives events sits behind EventSink.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -31,6 +32,9 @@ struct LinkSettings {
   std::chrono::milliseconds reconnectInterval{500};
   std::chrono::milliseconds handshakeTimeout{3000};
   std::chrono::milliseconds postRetryInterval{10};
+  std::chrono::milliseconds closeGrace{1000};
+  // Quiet this long while waiting (the box PINGs every second) means the box is gone.
+  std::chrono::milliseconds silenceLimit{4000};  // a box that stops reading must not hold a closing program
 };
 
 class DeviceLink {
@@ -42,7 +46,7 @@ class DeviceLink {
 
   // Connects and greets the box; false when none answers (nothing runs then).
   bool Open();
-  // Sends the calls still queued, then stops both threads and closes the connection.
+  // Sends the calls still queued (for at most closeGrace), then stops both threads and closes the connection.
   void Close();
   bool Connected() const;
   // "QV590_SetLED 0 1": forwarded to the box in call order, without waiting.
@@ -72,6 +76,8 @@ class DeviceLink {
   std::condition_variable wake_;
   bool stopping_ = false;
   bool running_ = false;
+  bool senderDone_ = false;
+  std::atomic<bool> abandonSends_{false};  // set when the close grace has passed
   Connection connection_;  // null while the box is away
   Connection pending_;     // a connection being greeted, so that Close can cut it short
   std::deque<std::string> calls_;

@@ -18,7 +18,7 @@ bool LineReader::TakeLine(std::string& line) {
 
 LineReader::Status LineReader::Next(const Socket& socket, std::string& line, int timeoutMs) {
   while (!TakeLine(line)) {
-    if (timeoutMs >= 0 && !WaitReadable(socket, timeoutMs)) return Status::Timeout;
+    if (!WaitReadable(socket, timeoutMs)) return Status::Timeout;
     char chunk[4096];
     const long received = Receive(socket, chunk, sizeof chunk);
     if (received == kWouldBlock) continue;

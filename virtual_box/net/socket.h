@@ -1,6 +1,7 @@
 #pragma once
 // A thin, blocking-or-not TCP socket on 127.0.0.1: POSIX sockets natively, Winsock in the Windows build.
 // Portable: the platform headers stay in socket_posix.cpp and socket_win.cpp.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,8 +49,8 @@ bool SetNonBlocking(const Socket& socket);
 
 long Send(const Socket& socket, const char* data, std::size_t size);
 long Receive(const Socket& socket, char* buffer, std::size_t size);
-// Sends everything, blocking; false on failure.
-bool SendAll(const Socket& socket, const char* data, std::size_t size);
+// Sends everything, waiting while the peer is slow; false on failure, or once abandon is set.
+bool SendAll(const Socket& socket, const char* data, std::size_t size, const std::atomic<bool>* abandon = nullptr);
 
 struct PollEntry {
   const Socket* socket = nullptr;
@@ -57,7 +58,7 @@ struct PollEntry {
   bool readable = false;  // also set on a hang-up or an error, so that Receive reports it
   bool writable = false;
 };
-// Waits until one entry is ready or timeoutMs passes; false on a failure of the wait itself.
+// Waits until one entry is ready or timeoutMs passes (negative: no limit); false on a failure of the wait.
 bool Poll(std::vector<PollEntry>& entries, int timeoutMs);
 bool WaitReadable(const Socket& socket, int timeoutMs);
 

@@ -10,12 +10,14 @@ Socket& Socket::operator=(Socket&& other) noexcept {
   return *this;
 }
 
-bool SendAll(const Socket& socket, const char* data, std::size_t size) {
+bool SendAll(const Socket& socket, const char* data, std::size_t size, const std::atomic<bool>* abandon) {
+  constexpr int kCheckAbandonMs = 100;
   while (size > 0) {
+    if (abandon != nullptr && *abandon) return false;
     const long sent = Send(socket, data, size);
     if (sent == kWouldBlock) {
       std::vector<PollEntry> entries{{&socket, true, false, false}};
-      if (!Poll(entries, 1000)) return false;
+      if (!Poll(entries, kCheckAbandonMs)) return false;
       continue;
     }
     if (sent <= 0) return false;

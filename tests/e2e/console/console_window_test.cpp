@@ -216,6 +216,15 @@ TEST_F(ConsoleWindowTest, RawEventsReachTheirLineOnlyWithinTheFour) {
   for (int row : {0, 1}) EXPECT_EQ(Cell(row, 4), L"") << "row " << row;
 }
 
+TEST_F(ConsoleWindowTest, ABurstLargerThanTheQueueEndsShowingItsLastEvent) {
+  // Talk times 0 .. 14999 on line index 3, more than a window's queue holds; then one event on its own.
+  ASSERT_TRUE(box_.Send("flood 3 187 15000"));
+  EXPECT_TRUE(WaitUntil([&] { return Cell(3, 7) == L"14999"; }, 120s)) << "shows " << Cell(3, 7);
+  ASSERT_TRUE(box_.Send("event 3 187 5"));
+  EXPECT_TRUE(WaitForCell(3, 7, L"05")) << "the cells show after the burst too";
+  for (int row : {0, 1, 2}) EXPECT_EQ(Cell(row, 7), L"") << "row " << row;
+}
+
 TEST_F(ConsoleWindowTest, UnplugDisablesAndClearsTheFirstLine) {
   ASSERT_TRUE(WaitUntil([&] { return Cell(0, 1) == L"Enable" && !Cell(0, 2).empty(); }))
       << "the box brings its units online when the library connects";

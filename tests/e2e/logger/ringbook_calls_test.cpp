@@ -142,7 +142,7 @@ TEST_F(RingbookCalls, KeepsTheLastCallWhileHiddenAndLogsCallsThatArriveMeanwhile
 
   PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
   ringbook_.Sync();
-  ASSERT_FALSE(ringbook_.Visible());
+  ASSERT_TRUE(WaitUntil([&] { return !ringbook_.Visible(); }));
   PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_LBUTTONDBLCLK);
   ringbook_.Sync();
   EXPECT_TRUE(ringbook_.Visible());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace qv590 {
 namespace {
 
@@ -51,6 +53,21 @@ TEST(LineStatusTable, OnlyADifferentTextMarksACell) {
 
   table.SetCell(3, kColumnDeviceId, "X1");
   EXPECT_EQ(table.TakeChangedCells(), 0u);
+}
+
+TEST(LineStatusTable, ATextLongerThanACellHoldsIsCutAndMarkedOnce) {
+  LineStatusTable table;
+  table.TakeChangedCells();
+  const std::string longest(CellText::kLimit, '7');
+  const std::string tooLong = longest + "89";
+  table.SetCell(2, kColumnCallerId, tooLong);
+  EXPECT_EQ(table.Cell(2, kColumnCallerId), longest);
+  EXPECT_EQ(table.TakeChangedCells(), LineStatusTable::CellBit(2, kColumnCallerId));
+  table.SetCell(2, kColumnCallerId, tooLong);
+  table.SetCell(2, kColumnCallerId, longest);
+  EXPECT_EQ(table.TakeChangedCells(), 0u) << "the same text again is no change";
+  table.SetCell(2, kColumnCallerId, longest.substr(1));
+  EXPECT_EQ(table.Cell(2, kColumnCallerId), longest.substr(1));
 }
 
 TEST(LineStatusTable, CellsOutsideTheTableReadEmptyAndIgnoreWrites) {

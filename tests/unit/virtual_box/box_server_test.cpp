@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "box_client.h"
 #include "loopback.h"
 
@@ -60,9 +64,14 @@ TEST(BoxServer, BadInputGetsAClearErrorAndChangesNothing) {
   EXPECT_EQ(client.ReadLine(), "ERR HELLO needs the program's name");
   client.Send("CALL QV590_Nothing 1\n");
   EXPECT_EQ(client.ReadLine(), "ERR unknown library function");
-  // Over the limit by one byte: refused as a whole, and the connection goes on.
-  client.Send("COMMAND call 1 " + std::string(kMaxLineLength, '5') + "\n");
-  EXPECT_EQ(client.ReadLine(), "ERR line longer than 1024 bytes refused");
+  // Over the limit by one byte, with or without CR, or by far: refused as a whole, and the connection goes on.
+  std::string longLine = "COMMAND event 1 9 0";
+  longLine.insert(13, kMaxLineLength + 1 - longLine.size(), ' ');
+  ASSERT_EQ(longLine.size(), kMaxLineLength + 1);
+  for (const std::string& bytes : {longLine + "\n", longLine + "\r\n", "COMMAND call 1 " + std::string(100000, '5') + "\n"}) {
+    client.Send(bytes);
+    EXPECT_EQ(client.ReadLine(), "ERR line longer than 1024 bytes refused");
+  }
   EXPECT_EQ(client.Command("status").substr(0, 13), "OK plugged in");
   client.Send("COMMAND journal\n");
   EXPECT_EQ(client.ReadLine(), "OK 0 calls");
@@ -126,6 +135,59 @@ TEST(BoxServer, AClientThatNeverReadsDoesNotStallTheOthers) {
   for (; line != "<closed>" && line != "<timeout>"; line = stuck.ReadLine()) stuckEvents += line.starts_with("EVENT 0 100 ");
   EXPECT_EQ(line, "<closed>");
   EXPECT_LT(stuckEvents, kPerRound * kRounds);
+}
+
+TEST(BoxServer, PlaysAScenarioFileItselfPacedByItsPauses) {
+  const std::string path = testing::TempDir() + "box_server_play.txt";
+  std::ofstream(path) << "# two events a little apart\nevent 1 5 1\nsleep 150\nevent 1 5 2\n";
+  const std::string bad = testing::TempDir() + "box_server_bad.txt";
+  std::ofstream(bad) << "event 1 5 1\nring 7\n";
+  RunningBox box;
+  RawClient library(box.Port());
+  library.Send("HELLO Player.exe\n");
+  for (int i = 0; i < 17; ++i) library.ReadLine();
+  RawClient control(box.Port());
+  EXPECT_EQ(control.Command("play " + bad), "ERR " + bad + ": line 2: ring: line must be 1-4, got '7'");
+  EXPECT_EQ(control.Command("play " + path + ".missing"), "ERR cannot read " + path + ".missing");
+  EXPECT_EQ(control.Command("play " + path), "OK playing 3 steps");
+  EXPECT_EQ(library.ReadLine(), "EVENT 1 5 1");
+  EXPECT_EQ(library.ReadLine(100), "<timeout>");  // the pause is kept
+  EXPECT_EQ(library.ReadLine(), "EVENT 1 5 2");
+  std::remove(path.c_str());
+  std::remove(bad.c_str());
+}
+
+TEST(BoxClient, PlayStopsAtARefusalUnlessToldToKeepGoing) {
+  const Scenario scenario = ParseScenario("ring 1\nhangup 1\nsleep 1\nring 1\n");
+  ASSERT_EQ(scenario.error, "");
+  struct Case {
+    OnRefusal onRefusal;
+    const char* out;
+  };
+  const Case cases[] = {
+      {OnRefusal::Stop, "ring 1: Line1 ring 1\n"},
+      {OnRefusal::KeepGoing, "ring 1: Line1 ring 1\nring 1: Line1 ring 2\n"},
+  };
+  for (const Case& c : cases) {
+    RunningBox box;
+    BoxClient client;
+    ASSERT_TRUE(client.Connect(box.Port()));
+    std::ostringstream out, err;
+    EXPECT_FALSE(PlayScenario(client, scenario, out, err, c.onRefusal));
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), "line 2: hangup 1: Line1 is not off hook (ringing)\n");
+  }
+}
+
+TEST(BoxServer, IdleLibraryClientsHearAHeartbeatAndCommandClientsDoNot) {
+  RunningBox box;
+  RawClient library(box.Port());
+  RawClient control(box.Port());
+  library.Send("HELLO Quiet.exe\n");
+  for (int i = 0; i < 17; ++i) library.ReadLine();
+  EXPECT_EQ(library.ReadAnyLine(3 * kHeartbeatMs), "PING");
+  EXPECT_EQ(library.ReadAnyLine(3 * kHeartbeatMs), "PING");
+  EXPECT_EQ(control.ReadAnyLine(2 * kHeartbeatMs), "<timeout>");
 }
 
 TEST(BoxServer, AnUnpluggedBoxRefusesNewLibraryClients) {

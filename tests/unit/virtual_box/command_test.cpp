@@ -36,6 +36,8 @@ TEST(ParseCommand, AcceptsEveryCommandWithUserLinesTurnedIntoIndexes) {
       {"callerid 7 5551234", Make(Verb::CallerId, 7, 0, 0, "5551234")},
       {"journal", Make(Verb::Journal)},
       {"status", Make(Verb::Status)},
+      {"play scenarios/two_lines.txt", Make(Verb::Play, 0, 0, 0, "scenarios/two_lines.txt")},
+      {"play C:\\users\\Jo Smith\\Temp\\burst.txt  ", Make(Verb::Play, 0, 0, 0, "C:\\users\\Jo Smith\\Temp\\burst.txt")},
       {"call 1 " + std::string(127, '5'), Make(Verb::Call, 0, 0, 0, std::string(127, '5'))},
   };
   for (const Case& c : cases) {
@@ -59,6 +61,7 @@ TEST(ParseCommand, RefusesBadInputWithAClearReason) {
       {"call 2 123 456", "usage: call LINE NUMBER"},
       {"ring", "usage: ring LINE"},
       {"unplug now", "usage: unplug"},
+      {"play", "usage: play FILE"},
       {"ring 0", "line must be 1-4, got '0'"},
       {"ring 5", "line must be 1-4, got '5'"},
       {"ring two", "line must be 1-4, got 'two'"},

@@ -191,6 +191,56 @@ TEST_F(DeviceLinkTest, CloseWhileTheBoxIsAwayDoesNotWaitForIt) {
   EXPECT_FALSE(link_.Connected());
 }
 
+TEST(DeviceLink, CloseDoesNotHangOnABoxThatStoppedReading) {
+  box_net::Socket listener = box_net::Listen(0);
+  ASSERT_TRUE(listener.Valid());
+  std::atomic<bool> linkClosed{false}, boxGaveUp{false};
+  std::thread deafBox([&] {
+    while (!box_net::WaitReadable(listener, 100)) {}
+    box_net::Socket client = box_net::Accept(listener);
+    const std::string hello = "OK hello\n";
+    box_net::SendAll(client, hello.data(), hello.size());
+    // Reads nothing more, and keeps the connection open until the library has closed, or for 30 s.
+    for (int i = 0; i < 300 && !linkClosed; ++i) std::this_thread::sleep_for(100ms);
+    boxGaveUp = !linkClosed;
+  });
+  RecordingSink sink;
+  LinkSettings settings = Settings(box_net::LocalPort(listener));
+  settings.closeGrace = 200ms;
+  DeviceLink link(settings, sink);
+  ASSERT_TRUE(link.Open());
+  for (int i = 0; i < 200; ++i) link.Call(std::string(100000, 'x'));  // 20 MB: far more than socket buffers
+  link.Close();
+  linkClosed = true;
+  deafBox.join();
+  EXPECT_FALSE(boxGaveUp) << "Close waited until the box dropped the connection";
+  EXPECT_FALSE(link.Connected());
+}
+
+TEST(DeviceLink, ABoxThatFallsSilentWithItsConnectionOpenCountsAsLost) {
+  box_net::Socket listener = box_net::Listen(0);
+  ASSERT_TRUE(listener.Valid());
+  std::atomic<bool> linkClosed{false};
+  std::thread silentBox([&] {
+    while (!box_net::WaitReadable(listener, 100)) {}
+    box_net::Socket client = box_net::Accept(listener);
+    const std::string hello = "OK hello\n";
+    box_net::SendAll(client, hello.data(), hello.size());
+    for (int i = 0; i < 300 && !linkClosed; ++i) std::this_thread::sleep_for(100ms);  // no PING, no close
+  });
+  RecordingSink sink;
+  LinkSettings settings = Settings(box_net::LocalPort(listener));
+  settings.silenceLimit = 400ms;
+  settings.handshakeTimeout = 200ms;
+  DeviceLink link(settings, sink);
+  ASSERT_TRUE(link.Open());
+  EXPECT_TRUE(sink.WaitFor(RecordingSink::Has(0, qv590::EVT_USB_DISABLE)));
+  EXPECT_FALSE(link.Connected());
+  link.Close();
+  linkClosed = true;
+  silentBox.join();
+}
+
 TEST(DeviceLink, OpenFailsWhenNoBoxListens) {
   std::uint16_t port;
   {

@@ -33,8 +33,14 @@ class RawClient {
   explicit RawClient(std::uint16_t port) : socket_(box_net::Connect(port)), reader_(1 << 16) {}
   bool Connected() const { return socket_.Valid(); }
   bool Send(const std::string& bytes) { return box_net::SendAll(socket_, bytes.data(), bytes.size()); }
-  // The next line, or "<timeout>" / "<closed>".
+  // The next line other than the box's heartbeat PING, or "<timeout>" / "<closed>".
   std::string ReadLine(int timeoutMs = 5000) {
+    std::string line;
+    do line = ReadAnyLine(timeoutMs);
+    while (line == "PING");
+    return line;
+  }
+  std::string ReadAnyLine(int timeoutMs = 5000) {
     std::string line;
     switch (reader_.Next(socket_, line, timeoutMs)) {
       case box_net::LineReader::Status::Line: return line;

@@ -34,7 +34,8 @@ TEST(Scenario, ABadLineRejectsTheWholeFileAndNamesTheLine) {
       {"sleep\n", "line 1: sleep takes milliseconds"},
       {"sleep -5\n", "line 1: sleep takes milliseconds"},
       {"sleep 600001\n", "line 1: sleep takes milliseconds"},
-      {"# ok\n\nplay other.txt\n", "line 3: unknown command 'play'"},
+      {"# ok\n\nplay other.txt\n", "line 3: a scenario cannot play another one"},
+      {"call 1 5551\nhangup\n", "line 2: usage: hangup LINE"},
   };
   for (const Case& c : cases) {
     const Scenario scenario = ParseScenario(c.text);

@@ -1,0 +1,80 @@
+// Arbitrary bytes as the box's user commands, one a line, each run on one simulated box when accepted.
+// Nothing may crash or read out of bounds; an accepted command holds only values its verb allows, a refused
+// one says why, and every message the box then sends reads back as itself at the library's end.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "box_fuzz_checks.h"
+#include "virtual_box/box_state.h"
+#include "virtual_box/command.h"
+
+namespace {
+
+using box_fuzz::Require;
+using qv590box::Command;
+using qv590box::Verb;
+
+// A flood of many events says nothing new about the messages and only slows the search down.
+constexpr std::int64_t kLargestFloodRun = 64;
+constexpr std::size_t kMostLinesRun = 64;
+
+bool TakesUserLine(Verb verb) {
+  switch (verb) {
+    case Verb::Call: case Verb::Ring: case Verb::Answer: case Verb::Hangup: case Verb::Missed:
+    case Verb::Digits: case Verb::Collateral: case Verb::Talk: case Verb::NoLine: case Verb::Unit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RequireText(const std::string& text, std::size_t limit) {
+  Require(text.size() <= limit, "a text argument within its length");
+  Require(qv590box::IsPrintableText(text), "a text argument without control characters");
+  Require(text.find(' ') == std::string::npos && text.find('\t') == std::string::npos,
+          "a text argument is one word");
+}
+
+void RequireWithinLimits(const Command& command) {
+  if (TakesUserLine(command.verb)) {
+    Require(command.line >= 0 && command.line <= 3, "a user's line 1-4 held as index 0-3");
+  } else {
+    Require(command.line >= 0 && command.line <= 0xFFFF, "a raw line index 0-65535");
+  }
+  Require(command.code >= 0 && command.code <= 0xFFFF, "an event code 0-65535");
+  Require(command.number >= INT32_MIN && command.number <= INT32_MAX, "a number within 32 bits");
+  if (command.verb == Verb::Flood) Require(command.number >= 1 && command.number <= qv590box::kMaxFlood, "flood count");
+  if (command.verb == Verb::Talk) Require(command.number >= 0, "talk seconds not negative");
+  RequireText(command.text, qv590box::kMaxLongText);
+  RequireText(command.text2, qv590box::kMaxShortText);
+  if (command.verb == Verb::Unit) RequireText(command.text, qv590box::kMaxShortText);
+}
+
+void RequireOneLineEach(const qv590box::Outcome& outcome) {
+  Require(outcome.message.find('\n') == std::string::npos, "an answer is one line");
+  for (const std::string& line : outcome.data) Require(line.find('\n') == std::string::npos, "a data line is one line");
+  box_fuzz::RequireAllTravelIntact(outcome.broadcast);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  qv590box::Box box;
+  std::size_t run = 0;
+  for (const std::string_view line : box_fuzz::SplitLines(bytes)) {
+    if (++run > kMostLinesRun) break;
+    const qv590box::ParsedCommand parsed = qv590box::ParseCommand(line);
+    if (!parsed.command) {
+      Require(!parsed.error.empty(), "a refused command says why");
+      continue;
+    }
+    const Command& command = *parsed.command;
+    RequireWithinLimits(command);
+    if (command.verb == Verb::Flood && command.number > kLargestFloodRun) continue;
+    RequireOneLineEach(box.Execute(command));
+  }
+  box_fuzz::RequireAllTravelIntact(box.UnitsOnline());
+  return 0;
+}
