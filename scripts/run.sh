@@ -69,6 +69,16 @@ if ! grep -q listening "$out/box.log"; then
 fi
 echo "== box: $(head -1 "$out/box.log"), playing the demo calls"
 
+# The example screen-pop page, served on the loopback address; Ringbook opens it for every call unless it has
+# an address of its own already.
+page_port=${QV590_PAGE_PORT:-45901}
+python3 -m http.server "$page_port" --bind 127.0.0.1 --directory "$root/examples" >"$out/page-server.log" 2>&1 &
+pids+=($!)
+if [ ! -f "$bin/url.usb" ]; then
+  printf '%s' "http://127.0.0.1:$page_port/screen-pop/index.html" >"$bin/url.usb"
+fi
+echo "== example page: http://127.0.0.1:$page_port/screen-pop/index.html (Ringbook's setting: $bin/url.usb)"
+
 for program in QV590Demo.exe Ringbook.exe; do
   if [ -f "$bin/$program" ]; then
     (cd "$bin" && exec "$QV590_WINE" "$program" 2>>"$QV590_WINE_LOG") &
