@@ -1,5 +1,6 @@
 #include "program_process.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace e2e {
@@ -25,8 +26,18 @@ ProgramProcess::ProgramProcess(const std::wstring& path, const std::wstring& arg
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
+  // Under Wine a process start has been seen to fail once, transiently, on a loaded machine: try a few
+  // times before giving up, and say why when it does.
+  bool created = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !created; ++attempt) {
+    if (attempt > 0) Sleep(300);
+    created = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             folder.empty() ? nullptr : folder.c_str(), &startup, &started) != FALSE;
+    if (!created) error = GetLastError();
+  }
+  if (!created) {
+    std::fprintf(stdout, "CreateProcess(%ls) failed, error %lu\n", path.c_str(), static_cast<unsigned long>(error));
     return;
   }
   CloseHandle(started.hThread);
