@@ -53,7 +53,9 @@ class BenchDevice final : public DeviceApi {
 
 class BenchView final : public ConsoleView {
  public:
-  std::optional<std::string> FieldText(EditField field) const override { return fields[static_cast<std::size_t>(field)]; }
+  std::optional<std::string> FieldText(EditField field) const override {
+    return fields[static_cast<std::size_t>(field)];
+  }
   void SetFieldText(EditField field, std::string_view text) override {
     fields[static_cast<std::size_t>(field)].assign(text);
   }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace qv590 {
 
 namespace {
@@ -56,30 +55,18 @@ void LineMonitor::OnDeviceMsg(const DeviceEvent& event) {
   if (line < 0 || line >= LineStatusTable::kRows) return;
   switch (event.code) {
     case EVT_DEVICE_ENABLE:
-    case EVT_DEVICE_ENABLE_2:
-      return OnDeviceEnable(line);
-    case EVT_LINE_STATE:
-      return OnLineState(line, event.data);
-    case EVT_CALLER_ID:
-      return OnCallerId(line);
-    case EVT_DIAL_DIGIT:
-      return OnDialDigit(line);
-    case EVT_PARAMETERS:
-      return OnParameters(line);
-    case EVT_DEVICE_ID:
-      return OnDeviceId(line);
-    case EVT_COLLATERAL_DIGIT:
-      return OnCollateralDigit(line);
-    case EVT_MISSED_CALL:
-      return table_.SetCell(line, kColumnLineState, "Missed Call");
-    case EVT_TALK_TIME:
-      return OnTalkTime(line, event.data);
-    case EVT_USB_ENABLE:
-      return table_.SetCell(line, kColumnDeviceState, "Enable");
-    case EVT_USB_DISABLE:
-      return OnUsbDisable(line);
-    default:
-      return;
+    case EVT_DEVICE_ENABLE_2: return OnDeviceEnable(line);
+    case EVT_LINE_STATE: return OnLineState(line, event.data);
+    case EVT_CALLER_ID: return OnCallerId(line);
+    case EVT_DIAL_DIGIT: return OnDialDigit(line);
+    case EVT_PARAMETERS: return OnParameters(line);
+    case EVT_DEVICE_ID: return OnDeviceId(line);
+    case EVT_COLLATERAL_DIGIT: return OnCollateralDigit(line);
+    case EVT_MISSED_CALL: return table_.SetCell(line, kColumnLineState, "Missed Call");
+    case EVT_TALK_TIME: return OnTalkTime(line, event.data);
+    case EVT_USB_ENABLE: return table_.SetCell(line, kColumnDeviceState, "Enable");
+    case EVT_USB_DISABLE: return OnUsbDisable(line);
+    default: return;
   }
 }
 

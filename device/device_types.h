@@ -8,8 +8,8 @@ namespace qv590 {
 inline constexpr int kLineCount = 4;
 
 // Caller-owned text buffers handed to the library.
-inline constexpr std::size_t kLongTextBufferSize = 128;   // caller ID, dialled digits
-inline constexpr std::size_t kShortTextBufferSize = 32;   // firmware version, unit identifier
+inline constexpr std::size_t kLongTextBufferSize = 128;  // caller ID, dialled digits
+inline constexpr std::size_t kShortTextBufferSize = 32;  // firmware version, unit identifier
 
 }  // namespace qv590
 

@@ -27,9 +27,7 @@ int LibraryDeviceApi::SetParameter(int line, DeviceParameters* parameters) {
 int LibraryDeviceApi::SetLED(int line, int mode) { return QV590_SetLED(line, mode); }
 int LibraryDeviceApi::SetBusy(int line, int state) { return QV590_SetBusy(line, state); }
 int LibraryDeviceApi::ShowCollateralPhoneDialed(int on) { return QV590_ShowCollateralPhoneDialed(on); }
-int LibraryDeviceApi::SetDialOutStartTalkingTime(int seconds) {
-  return QV590_SetDialOutStartTalkingTime(seconds);
-}
+int LibraryDeviceApi::SetDialOutStartTalkingTime(int seconds) { return QV590_SetDialOutStartTalkingTime(seconds); }
 int LibraryDeviceApi::SetRingOffTime(int seconds) { return QV590_SetRingOffTime(seconds); }
 
 }  // namespace qv590

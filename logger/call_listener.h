@@ -8,11 +8,11 @@
 namespace qv590 {
 
 struct LoggedCall {
-  int lineNumber;           // 1-4
-  std::wstring number;      // as shown in field 1000
-  LocalTime time;           // the call's one clock reading
-  int counter;              // the callCounter value its log file carries
-  std::wstring logFileName; // as shown in field 1003
+  int lineNumber;            // 1-4
+  std::wstring number;       // as shown in field 1000
+  LocalTime time;            // the call's one clock reading
+  int counter;               // the callCounter value its log file carries
+  std::wstring logFileName;  // as shown in field 1003
 };
 
 class CallListener {

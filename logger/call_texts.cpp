@@ -26,9 +26,7 @@ std::string& AppendDecimal(std::string& text, long long value, int width = 0) {
 }
 
 // Computed in a wider type: the sum of arbitrary clock readings must not overflow.
-long long TimeSum(const LocalTime& time) {
-  return static_cast<long long>(time.hour) + time.minute + time.second;
-}
+long long TimeSum(const LocalTime& time) { return static_cast<long long>(time.hour) + time.minute + time.second; }
 
 }  // namespace
 
@@ -64,8 +62,7 @@ std::wstring CallDateTimeText(const LocalTime& time) {
 }
 
 // "&line=%d&calldate=%04d%02d%02d%02d%02d%02d" after the base and the encoded number
-std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber,
-                         const LocalTime& time) {
+std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time) {
   std::string query = "?tel=";
   query += PercentEncode(number);
   AppendDecimal(query += "&line=", lineNumber);

@@ -20,7 +20,6 @@ std::wstring CallDateTimeText(const LocalTime& time);
 std::wstring LineNumberText(int lineNumber);
 
 // urlBase + "?tel=" + the percent-encoded number + "&line=%d&calldate=%04d%02d%02d%02d%02d%02d".
-std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber,
-                         const LocalTime& time);
+std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time);
 
 }  // namespace qv590

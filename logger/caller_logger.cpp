@@ -65,7 +65,7 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, cons
 }
 
 std::optional<int> CallerLogger::WriteCallLog(const std::wstring& logDirectory, int lineNumber, const LocalTime& time,
-                               const std::string& record) {
+                                              const std::string& record) {
   // An earlier run (or a colliding time sum) may already own a name: never replace it, take the next free one.
   for (int tries = 0, counter = callCounter_; tries < kLogFileNameTries; ++tries, ++counter) {
     const std::wstring path = logDirectory + CallLogFileName(lineNumber, time, counter);

@@ -35,7 +35,7 @@ class CallerLogger {
   // Writes the call's log file under the first free counter from callCounter on; returns the counter used, or
   // nullopt when every name tried was taken.
   std::optional<int> WriteCallLog(const std::wstring& logDirectory, int lineNumber, const LocalTime& time,
-                   const std::string& record);
+                                  const std::string& record);
 
   DeviceApi& device_;
   LoggerPlatform& platform_;

@@ -26,8 +26,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   RegisterClassW(&windowClass);
   HWND window = CreateWindowExW(0, L"QV590Bare", L"QV590 bare", WS_OVERLAPPEDWINDOW, 227, 190, 823, 546, nullptr,
                                 nullptr, instance, nullptr);
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 1, 1, 776, 121, window,
-                              nullptr, instance, nullptr);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 1, 1, 776, 121, window, nullptr,
+                              instance, nullptr);
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
   column.cx = 90;

@@ -45,8 +45,8 @@ struct FloorState {
 };
 
 HWND CreateReportList(HWND parent) {
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS,
-                              1, 1, 776, 121, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 1, 1, 776,
+                              121, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int column = 0; column < kColumns; ++column) {
     LVCOLUMNW lvc{};
@@ -79,8 +79,8 @@ void ApplyCellWrite(FloorState& state, WPARAM wParam, LPARAM lParam) {
     LARGE_INTEGER end, frequency;
     QueryPerformanceCounter(&end);
     QueryPerformanceFrequency(&frequency);
-    const double ms = 1000.0 * static_cast<double>(end.QuadPart - state.start.QuadPart) /
-                      static_cast<double>(frequency.QuadPart);
+    const double ms =
+        1000.0 * static_cast<double>(end.QuadPart - state.start.QuadPart) / static_cast<double>(frequency.QuadPart);
     std::printf("applied %d cell writes in %.1f ms\n", state.count, ms);
     std::fflush(stdout);
     PostQuitMessage(0);
@@ -91,8 +91,8 @@ void WriteCallAndOpen(FloorState& state) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   wchar_t path[MAX_PATH];
-  swprintf(path, MAX_PATH, L"%ls\\call-01-%02d-%02d-%04d%02d(%d)SS.txt", state.folder.c_str(), now.wMonth,
-           now.wDay, now.wYear, now.wHour + now.wMinute + now.wSecond, state.calls);
+  swprintf(path, MAX_PATH, L"%ls\\call-01-%02d-%02d-%04d%02d(%d)SS.txt", state.folder.c_str(), now.wMonth, now.wDay,
+           now.wYear, now.wHour + now.wMinute + now.wSecond, state.calls);
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
@@ -100,8 +100,8 @@ void WriteCallAndOpen(FloorState& state) {
     CloseHandle(file);
   }
   wchar_t address[512];
-  swprintf(address, 512, L"http://127.0.0.1/floor?tel=5551234&line=1&calldate=%04d%02d%02d%02d%02d%02d&n=%d",
-           now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, state.calls);
+  swprintf(address, 512, L"http://127.0.0.1/floor?tel=5551234&line=1&calldate=%04d%02d%02d%02d%02d%02d&n=%d", now.wYear,
+           now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, state.calls);
   ShellExecuteW(nullptr, L"open", address, address, nullptr, SW_SHOWNORMAL);
   ++state.calls;
 }
@@ -113,8 +113,8 @@ void WriteUrlDirectly(FloorState& state) {
   char bytes[512];
   const int size = WideCharToMultiByte(CP_ACP, 0, text, length, bytes, sizeof bytes, nullptr, nullptr);
   const std::wstring path = state.folder + L"\\url.usb";
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr);
@@ -123,17 +123,17 @@ void WriteUrlDirectly(FloorState& state) {
 
 // In the logger dialog's font (8 points of "MS Shell Dlg"): the width of every keystroke is measured in it.
 HWND CreateEdit(HWND parent, int id, int top, HFONT font) {
-  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 140, top, 220,
-                              22, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND edit =
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 140, top, 220, 22, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return edit;
 }
 
 // The logger's start-up: five fields, a tray icon, the library opened and the setting read into its field.
 void StartLogger(FloorState& state, HWND window) {
-  HFONT font = CreateFontW(-MulDiv(8, GetDeviceCaps(GetDC(window), LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE,
-                           FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+  HFONT font = CreateFontW(-MulDiv(8, GetDeviceCaps(GetDC(window), LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg");
   for (int field = 0; field < 4; ++field) CreateEdit(window, 1000 + field, 10 + 26 * field, font);
   state.urlEdit = CreateEdit(window, kUrlEditId, 120, font);
@@ -280,8 +280,8 @@ int wmain(int argc, wchar_t** argv) {
 
   FloorState state;
   const std::wstring caption = L"QV590 floor " + mode;
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, 227, 190, 823,
-                                546, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, 227, 190, 823, 546,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   if (argc > 2) state.folder = argv[2];
   if (mode == L"tray" || mode == L"edit") {

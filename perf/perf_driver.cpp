@@ -57,8 +57,7 @@ HWND FindListViewDeep(HWND window) {
 
 HWND WaitForTopWindow(DWORD processId, const wchar_t* caption, std::chrono::milliseconds timeout) {
   HWND window = nullptr;
-  e2e::WaitUntil([&] { return (window = e2e::WaitForWindow(processId, nullptr, caption, 0ms)) != nullptr; },
-                 timeout);
+  e2e::WaitUntil([&] { return (window = e2e::WaitForWindow(processId, nullptr, caption, 0ms)) != nullptr; }, timeout);
   return window;
 }
 
@@ -190,9 +189,10 @@ void PrintStartup(const char* name, const std::vector<StartTimes>& ours, const s
     return Percentile(values, 0.5);
   };
   const double a = median(ours, &StartTimes::ready), b = median(bare, &StartTimes::ready);
-  std::printf("startup %s: ours median %.1f ms; floor median %.1f ms; ratio %.2f (window exists after %.1f ms; "
-              "floor %.1f ms)\n",
-              name, a, b, a / b, median(ours, &StartTimes::window), median(bare, &StartTimes::window));
+  std::printf(
+      "startup %s: ours median %.1f ms; floor median %.1f ms; ratio %.2f (window exists after %.1f ms; "
+      "floor %.1f ms)\n",
+      name, a, b, a / b, median(ours, &StartTimes::window), median(bare, &StartTimes::window));
 }
 
 int Startup(int runs, const std::wstring& folder) {
@@ -204,8 +204,8 @@ int Startup(int runs, const std::wstring& folder) {
     console.push_back(StartOnce(Bin(L"QV590Demo.exe"), L"", L"", kConsoleCaption, ConsoleReady));
     consoleFloor.push_back(StartOnce(Bin(L"floor.exe"), L"window", L"", L"QV590 floor window", ConsoleReady));
     logger.push_back(StartOnce(folder + L"\\Ringbook.exe", L"", folder, kLoggerCaption, LoggerReady));
-    loggerFloor.push_back(StartOnce(Bin(L"floor.exe"), L"tray \"" + folder + L"\"", folder, L"QV590 floor tray",
-                                    LoggerReady));
+    loggerFloor.push_back(
+        StartOnce(Bin(L"floor.exe"), L"tray \"" + folder + L"\"", folder, L"QV590 floor tray", LoggerReady));
   }
   PrintStartup("console", console, consoleFloor);
   PrintStartup("Ringbook", logger, loggerFloor);
@@ -254,10 +254,11 @@ int UrlSave(int keys, const std::wstring& folder) {
   }
   const std::string field = WideToAnsi(e2e::WindowText(loggerEdit));
   const bool saved = FileBytes(oursFolder + L"\\url.usb") == field;
-  std::printf("urlsave: keystroke to saved, ours median %.2f ms p90 %.2f ms; direct write median %.2f ms p90 %.2f "
-              "ms; ratio %.2f (%s)\n",
-              Percentile(ours, 0.5), Percentile(ours, 0.9), Percentile(bare, 0.5), Percentile(bare, 0.9),
-              Percentile(ours, 0.5) / Percentile(bare, 0.5), saved ? "file holds the field" : "FILE DIFFERS");
+  std::printf(
+      "urlsave: keystroke to saved, ours median %.2f ms p90 %.2f ms; direct write median %.2f ms p90 %.2f "
+      "ms; ratio %.2f (%s)\n",
+      Percentile(ours, 0.5), Percentile(ours, 0.9), Percentile(bare, 0.5), Percentile(bare, 0.9),
+      Percentile(ours, 0.5) / Percentile(bare, 0.5), saved ? "file holds the field" : "FILE DIFFERS");
   return saved ? 0 : 1;
 }
 
@@ -275,10 +276,11 @@ MemoryUse MemoryOf(HANDLE process) {
 
 // Wine reports no private bytes of another process; perf.sh reads them from the host instead.
 void PrintMemory(const char* name, const MemoryUse& ours, const MemoryUse& bare) {
-  std::printf("memory %s: working set ours %.2f MiB, floor %.2f MiB, ratio %.2f; peak ours %.2f MiB, floor %.2f "
-              "MiB, ratio %.2f\n",
-              name, ours.workingMiB, bare.workingMiB, ours.workingMiB / bare.workingMiB, ours.peakMiB, bare.peakMiB,
-              ours.peakMiB / bare.peakMiB);
+  std::printf(
+      "memory %s: working set ours %.2f MiB, floor %.2f MiB, ratio %.2f; peak ours %.2f MiB, floor %.2f "
+      "MiB, ratio %.2f\n",
+      name, ours.workingMiB, bare.workingMiB, ours.workingMiB / bare.workingMiB, ours.peakMiB, bare.peakMiB,
+      ours.peakMiB / bare.peakMiB);
 }
 
 int Memory(const std::wstring& folder) {

@@ -40,7 +40,8 @@ void BoxServer::Run() {
     if (!polled) continue;
     if (entries[1].readable) {
       char drained[64];
-      while (box_net::Receive(wake_.reader, drained, sizeof drained) > 0) {}
+      while (box_net::Receive(wake_.reader, drained, sizeof drained) > 0) {
+      }
     }
     std::size_t index = kFirstClient;
     for (Client& client : clients_) {
@@ -75,8 +76,10 @@ void BoxServer::ReadFrom(Client& client) {
       if (!client.discarding) {
         std::string line = std::move(client.input);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > kMaxLineLength) RefuseLongLine(client);
-        else OnLine(client, line);
+        if (line.size() > kMaxLineLength)
+          RefuseLongLine(client);
+        else
+          OnLine(client, line);
       }
       client.input.clear();
       client.discarding = false;

@@ -7,7 +7,6 @@
 namespace qv590box {
 namespace {
 
-
 constexpr DeviceParameters kDefaultParameters{25, 40, 30, 60, 120, 200};
 
 std::string LineName(int line) { return Cat({"Line", std::to_string(line + 1)}); }
@@ -66,11 +65,13 @@ Outcome Box::Execute(const Command& command) {
       return Sent("sent", Event(command.line, command.code, static_cast<std::int32_t>(command.number)));
     case Verb::Flood: {
       Outcome outcome{true, "sent " + std::to_string(command.number), {}, {}};
-      for (std::int32_t data = 0; data < command.number; ++data) outcome.broadcast.emplace_back(Event(command.line, command.code, data));
+      for (std::int32_t data = 0; data < command.number; ++data)
+        outcome.broadcast.emplace_back(Event(command.line, command.code, data));
       return outcome;
     }
     case Verb::CallerId: return Sent("stored", Store(command.line, Field::CallerId, command.text));
-    case Verb::Journal: return Outcome{true, std::to_string(journal_.size()) + " calls", {journal_.begin(), journal_.end()}, {}};
+    case Verb::Journal:
+      return Outcome{true, std::to_string(journal_.size()) + " calls", {journal_.begin(), journal_.end()}, {}};
     case Verb::Status: return Outcome{true, plugged_ ? "plugged in" : "unplugged", Status(), {}};
     case Verb::Play: return Refuse("scenario files are played by the server or the client, not the box");
     default: return OnLineCommand(command);
@@ -97,7 +98,8 @@ Outcome Box::OnLineCommand(const Command& command) {
 
 Outcome Box::OnCall(int line, const std::string& number) {
   LineUnit& unit = At(line);
-  if (unit.hook != Hook::Idle) return Refuse(LineName(line) + " is not idle (" + std::string(HookName(unit.hook)) + ")");
+  if (unit.hook != Hook::Idle)
+    return Refuse(LineName(line) + " is not idle (" + std::string(HookName(unit.hook)) + ")");
   unit.hook = Hook::Ringing;
   unit.rings = 1;
   // The caller ID arrives after the first ring; "ring" sends the second one. Sending both at once would let
@@ -136,7 +138,7 @@ Outcome Box::OnAnswer(int line) {
     unit.hook = Hook::TalkingOutgoing;
     unit.rings = 0;
     return Sent(LineName(line) + " off hook", Store(line, Field::CallerId, ""), Store(line, Field::Ring, "0"),
-                    LineState(line, qv590::LS_HOOK_OFF_PR_NEG));
+                LineState(line, qv590::LS_HOOK_OFF_PR_NEG));
   }
   return Refuse(LineName(line) + " cannot go off hook (" + std::string(HookName(unit.hook)) + ")");
 }
@@ -158,7 +160,8 @@ Outcome Box::OnMissed(int line) {
   LineUnit& unit = At(line);
   if (unit.hook != Hook::Ringing) return Refuse(LineName(line) + " is not ringing");
   unit.hook = Hook::Idle;
-  return Sent(LineName(line) + " missed call", LineState(line, qv590::LS_RING_OFF), Event(line, qv590::EVT_MISSED_CALL));
+  return Sent(LineName(line) + " missed call", LineState(line, qv590::LS_RING_OFF),
+              Event(line, qv590::EVT_MISSED_CALL));
 }
 
 Outcome Box::OnDigits(int line, Field field, int code, const std::string& digits) {
@@ -171,7 +174,8 @@ Outcome Box::OnDigits(int line, Field field, int code, const std::string& digits
 
 Outcome Box::OnTalk(int line, std::int64_t seconds) {
   if (At(line).hook == Hook::NoLine) return Refuse(LineName(line) + " has no line");
-  return Sent(LineName(line) + " talk time " + std::to_string(seconds) + " s", Event(line, qv590::EVT_TALK_TIME, static_cast<std::int32_t>(seconds)));
+  return Sent(LineName(line) + " talk time " + std::to_string(seconds) + " s",
+              Event(line, qv590::EVT_TALK_TIME, static_cast<std::int32_t>(seconds)));
 }
 
 Outcome Box::OnNoLine(int line) {
@@ -207,7 +211,8 @@ Outcome Box::OnPlug() {
   if (plugged_) return Refuse("the box is plugged in already");
   plugged_ = true;
   Outcome outcome{true, "plugged in", {}, {}};
-  for (int line = 0; line < qv590::kLineCount; ++line) outcome.broadcast.emplace_back(Event(line, qv590::EVT_USB_ENABLE));
+  for (int line = 0; line < qv590::kLineCount; ++line)
+    outcome.broadcast.emplace_back(Event(line, qv590::EVT_USB_ENABLE));
   for (int line = 0; line < qv590::kLineCount; ++line) UnitOnline(line, outcome.broadcast);
   return outcome;
 }
@@ -230,7 +235,8 @@ std::vector<BoxMessage> Box::UnitsOnline() const {
 
 CallOutcome Box::RecordCall(std::string_view exeName, std::string_view call) {
   const auto words = SplitWords(call);
-  if (words.empty() || std::find(kLibraryOperations.begin(), kLibraryOperations.end(), words[0]) == kLibraryOperations.end()) {
+  if (words.empty() ||
+      std::find(kLibraryOperations.begin(), kLibraryOperations.end(), words[0]) == kLibraryOperations.end()) {
     return CallOutcome{false, "unknown library function", {}};
   }
   if (journal_.size() == kJournalLimit) journal_.pop_front();
@@ -274,9 +280,9 @@ std::vector<std::string> Box::Status() const {
                     " led=" + std::to_string(unit.ledMode) + " " + (unit.free ? "free" : "busy") +
                     " params=" + FormatParameters(unit.parameters) + " unit=" + unit.version + "/" + unit.id);
   }
-  lines.push_back(std::string("box ") + (plugged_ ? "plugged" : "unplugged") + " collateral=" +
-                  (collateralShown_ ? "on" : "off") + " dialout=" + std::to_string(dialOutStartTalkingTime_) +
-                  " ringoff=" + std::to_string(ringOffTime_));
+  lines.push_back(std::string("box ") + (plugged_ ? "plugged" : "unplugged") +
+                  " collateral=" + (collateralShown_ ? "on" : "off") +
+                  " dialout=" + std::to_string(dialOutStartTalkingTime_) + " ringoff=" + std::to_string(ringOffTime_));
   return lines;
 }
 

@@ -15,9 +15,9 @@ namespace qv590box {
 
 struct Outcome {
   bool ok = true;
-  std::string message;                 // one line for the user
-  std::vector<std::string> data;       // extra lines (journal, status)
-  std::vector<BoxMessage> broadcast;   // to every library client, in order
+  std::string message;                // one line for the user
+  std::vector<std::string> data;      // extra lines (journal, status)
+  std::vector<BoxMessage> broadcast;  // to every library client, in order
 };
 
 struct CallOutcome {

@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
     port = static_cast<std::uint16_t>(*value);
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(portAt), args.begin() + static_cast<std::ptrdiff_t>(portAt) + 2);
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(portAt),
+               args.begin() + static_cast<std::ptrdiff_t>(portAt) + 2);
   }
   if (args.empty()) return Serve(*port, true);
   if (serve && args.size() == 1) return Serve(*port, false);

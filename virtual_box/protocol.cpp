@@ -7,8 +7,8 @@
 namespace qv590box {
 namespace {
 
-constexpr std::array<std::string_view, 7> kFieldNames = {"callerid", "digits",  "collateral", "ring",
-                                                         "version",  "id",      "params"};
+constexpr std::array<std::string_view, 7> kFieldNames = {"callerid", "digits", "collateral", "ring",
+                                                         "version",  "id",     "params"};
 constexpr std::int32_t kMinParameter = 10;
 constexpr std::int32_t kMaxParameter = 255;
 

@@ -22,12 +22,23 @@ inline constexpr std::uint16_t kDefaultPort = 45900;
 inline constexpr int kHeartbeatMs = 1000;  // the box PINGs every library client this often
 inline constexpr const char* kPortVariable = "QV590_BOX_PORT";
 // The library's operations, in the order of its interface, as journal lines name them.
-inline constexpr std::array<std::string_view, 17> kLibraryOperations = {
-    "QV590_InitDevice", "QV590_GetDevice", "QV590_FreeDevice", "QV590_GetCallerID",
-    "QV590_GetDialDigit", "QV590_GetCollateralDialDigit", "QV590_GetRingIndex", "QV590_GetCPUVersion",
-    "QV590_GetCPUID", "QV590_ReadParameter", "QV590_GetParameter", "QV590_SetParameter",
-    "QV590_SetLED", "QV590_SetBusy", "QV590_ShowCollateralPhoneDialed", "QV590_SetDialOutStartTalkingTime",
-    "QV590_SetRingOffTime"};
+inline constexpr std::array<std::string_view, 17> kLibraryOperations = {"QV590_InitDevice",
+                                                                        "QV590_GetDevice",
+                                                                        "QV590_FreeDevice",
+                                                                        "QV590_GetCallerID",
+                                                                        "QV590_GetDialDigit",
+                                                                        "QV590_GetCollateralDialDigit",
+                                                                        "QV590_GetRingIndex",
+                                                                        "QV590_GetCPUVersion",
+                                                                        "QV590_GetCPUID",
+                                                                        "QV590_ReadParameter",
+                                                                        "QV590_GetParameter",
+                                                                        "QV590_SetParameter",
+                                                                        "QV590_SetLED",
+                                                                        "QV590_SetBusy",
+                                                                        "QV590_ShowCollateralPhoneDialed",
+                                                                        "QV590_SetDialOutStartTalkingTime",
+                                                                        "QV590_SetRingOffTime"};
 
 // What the box tells a library client: store a value, or report an event.
 enum class Field { CallerId, Digits, Collateral, Ring, Version, Id, Parameters };

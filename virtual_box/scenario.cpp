@@ -36,8 +36,10 @@ Scenario ParseScenario(std::string_view text) {
     std::string error;
     if (words[0] == "sleep") {
       const auto ms = words.size() == 2 ? ParseInteger(words[1], 0, kLongestSleepMs) : std::nullopt;
-      if (ms) scenario.steps.push_back(ScenarioStep{lineNumber, static_cast<int>(*ms), {}});
-      else error = "sleep takes milliseconds, 0-" + std::to_string(kLongestSleepMs);
+      if (ms)
+        scenario.steps.push_back(ScenarioStep{lineNumber, static_cast<int>(*ms), {}});
+      else
+        error = "sleep takes milliseconds, 0-" + std::to_string(kLongestSleepMs);
     } else if (words[0] == "play") {
       error = "a scenario cannot play another one";
     } else if (const ParsedCommand parsed = ParseCommand(line); parsed.command) {

@@ -16,7 +16,8 @@ SIZE FitText(HWND parent, const wchar_t* text, HFONT font) {
 }
 
 const ControlSpec* FindFrame(std::span<const ControlSpec> table, int id) {
-  const auto found = std::find_if(table.begin(), table.end(), [id](const ControlSpec& entry) { return entry.id == id; });
+  const auto found =
+      std::find_if(table.begin(), table.end(), [id](const ControlSpec& entry) { return entry.id == id; });
   return found == table.end() ? nullptr : &*found;
 }
 
@@ -48,9 +49,8 @@ bool CreateControls(HWND parent, std::span<const ControlSpec> table, HFONT font)
   for (const ControlSpec& entry : table) {
     const Placement place = Place(parent, table, entry, font);
     const DWORD style = entry.style | WS_CHILD | (place.visible ? WS_VISIBLE : 0);
-    HWND control = CreateWindowExW(entry.exStyle, entry.className, entry.text, style, place.rect.left,
-                                   place.rect.top, place.rect.right - place.rect.left,
-                                   place.rect.bottom - place.rect.top, parent,
+    HWND control = CreateWindowExW(entry.exStyle, entry.className, entry.text, style, place.rect.left, place.rect.top,
+                                   place.rect.right - place.rect.left, place.rect.bottom - place.rect.top, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)), instance, nullptr);
     if (control == nullptr) return false;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -10,7 +10,7 @@ struct ControlSpec {
   int id;
   const wchar_t* className;
   const wchar_t* text;
-  int frame;  // id of the enclosing group frame (an earlier row), or 0 for the window's client area
+  int frame;                     // id of the enclosing group frame (an earlier row), or 0 for the window's client area
   int left, top, width, height;  // relative to the frame; width and height 0: fit the text
   DWORD style;                   // WS_CHILD and WS_VISIBLE are added
   DWORD exStyle;

@@ -1,6 +1,5 @@
 #include "system_tray.h"
 
-
 #include <algorithm>
 
 namespace win32 {

@@ -21,19 +21,24 @@ constexpr std::size_t kMostLinesRun = 64;
 
 bool TakesUserLine(Verb verb) {
   switch (verb) {
-    case Verb::Call: case Verb::Ring: case Verb::Answer: case Verb::Hangup: case Verb::Missed:
-    case Verb::Digits: case Verb::Collateral: case Verb::Talk: case Verb::NoLine: case Verb::Unit:
-      return true;
-    default:
-      return false;
+    case Verb::Call:
+    case Verb::Ring:
+    case Verb::Answer:
+    case Verb::Hangup:
+    case Verb::Missed:
+    case Verb::Digits:
+    case Verb::Collateral:
+    case Verb::Talk:
+    case Verb::NoLine:
+    case Verb::Unit: return true;
+    default: return false;
   }
 }
 
 void RequireText(const std::string& text, std::size_t limit) {
   Require(text.size() <= limit, "a text argument within its length");
   Require(qv590box::IsPrintableText(text), "a text argument without control characters");
-  Require(text.find(' ') == std::string::npos && text.find('\t') == std::string::npos,
-          "a text argument is one word");
+  Require(text.find(' ') == std::string::npos && text.find('\t') == std::string::npos, "a text argument is one word");
 }
 
 void RequireWithinLimits(const Command& command) {

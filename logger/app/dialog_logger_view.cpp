@@ -2,9 +2,7 @@
 
 namespace ringbook {
 
-HWND DialogLoggerView::Control(qv590::LoggerField field) const {
-  return GetDlgItem(dialog_, static_cast<int>(field));
-}
+HWND DialogLoggerView::Control(qv590::LoggerField field) const { return GetDlgItem(dialog_, static_cast<int>(field)); }
 
 void DialogLoggerView::SetFieldText(qv590::LoggerField field, const std::wstring& text) {
   SetWindowTextW(Control(field), text.c_str());

@@ -60,8 +60,7 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   }
 }
 
-void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings,
-                    const std::wstring& directory) {
+void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;

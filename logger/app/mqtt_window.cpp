@@ -141,7 +141,8 @@ void MqttWindow::OnReadable() {
 
 void MqttWindow::Flush() {
   while (connected_ && !outgoing_.empty()) {
-    const int sent = send(socket_, outgoing_.data(), static_cast<int>(std::min<std::size_t>(outgoing_.size(), 65536)), 0);
+    const int sent =
+        send(socket_, outgoing_.data(), static_cast<int>(std::min<std::size_t>(outgoing_.size(), 65536)), 0);
     if (sent == SOCKET_ERROR) {
       if (WSAGetLastError() != WSAEWOULDBLOCK) ReportLost();
       return;  // FD_WRITE comes when there is room again
@@ -164,8 +165,6 @@ void MqttWindow::OnTimer() {
   ArmTimer();
 }
 
-void MqttWindow::OnNotice() {
-  MessageBoxW(noticeOwner_, notice_.c_str(), L"Ringbook", MB_OK | MB_ICONWARNING);
-}
+void MqttWindow::OnNotice() { MessageBoxW(noticeOwner_, notice_.c_str(), L"Ringbook", MB_OK | MB_ICONWARNING); }
 
 }  // namespace ringbook

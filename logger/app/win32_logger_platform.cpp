@@ -33,8 +33,8 @@ std::string Win32LoggerPlatform::NarrowAnsi(std::wstring_view text) { return win
 void Win32LoggerPlatform::CreateDirectory(const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }
 
 qv590::FileCreateResult Win32LoggerPlatform::CreateNewFile(const std::wstring& path, std::string_view bytes) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
     const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
@@ -46,8 +46,8 @@ qv590::FileCreateResult Win32LoggerPlatform::CreateNewFile(const std::wstring& p
 }
 
 std::optional<std::string> Win32LoggerPlatform::ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::nullopt;
   std::string bytes(maxBytes, '\0');
   std::size_t filled = 0;

@@ -100,8 +100,7 @@ std::optional<CallMessage> ParseCallMessage(std::string_view payload) {
     return std::nullopt;
   call.line = line->value[0] - '0';
   if (call.id.empty() || call.desk.empty() || !ParseCallDate(call.calldate)) return std::nullopt;
-  if (call.number.empty() || call.number.size() > kMaxNumberBytes ||
-      call.number.find('\0') != std::string::npos)
+  if (call.number.empty() || call.number.size() > kMaxNumberBytes || call.number.find('\0') != std::string::npos)
     return std::nullopt;
   return call;
 }

@@ -12,7 +12,7 @@ inline constexpr std::size_t kMaxCallMessageSize = 4096;  // bytes; longer messa
 inline constexpr std::size_t kMaxNumberBytes = 127;       // as the library's caller-ID buffer holds
 
 struct CallMessage {
-  std::string id;        // "<desk>-<calldate>-<line>-<counter>", unique per call
+  std::string id;  // "<desk>-<calldate>-<line>-<counter>", unique per call
   std::string desk;
   int line = 0;          // 1-4
   std::string number;    // UTF-8

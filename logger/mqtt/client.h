@@ -26,9 +26,9 @@ inline constexpr std::size_t kMaxInFlight = 10;   // QoS 1 messages sent and not
 class Transport {
  public:
   virtual ~Transport() = default;
-  virtual void Open() = 0;                     // resolve and connect to the broker
+  virtual void Open() = 0;                        // resolve and connect to the broker
   virtual void Send(std::string_view bytes) = 0;  // queued if the socket is busy
-  virtual void Close() = 0;                    // at once; no OnClosed follows
+  virtual void Close() = 0;                       // at once; no OnClosed follows
 };
 
 class ClientListener {

@@ -38,7 +38,8 @@ DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outb
 
 void DeskLink::Start(Millis now) {
   if (settings_.publish)
-    for (Outbox::Entry& entry : outbox_.Load()) client_.Publish(topics_.call, std::move(entry.payload), 1, false, entry.token);
+    for (Outbox::Entry& entry : outbox_.Load())
+      client_.Publish(topics_.call, std::move(entry.payload), 1, false, entry.token);
   client_.Start(now);
 }
 

@@ -11,7 +11,7 @@ namespace qv590::mqtt {
 enum class JsonKind { String, Number, True, False, Null };
 
 struct JsonMember {
-  std::string name;   // decoded UTF-8
+  std::string name;  // decoded UTF-8
   JsonKind kind;
   std::string value;  // a string's decoded UTF-8, a number's literal text; empty otherwise
 };

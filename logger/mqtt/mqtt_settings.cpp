@@ -9,8 +9,8 @@ namespace {
 std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 bool IsHostCharacter(wchar_t c) {
-  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' ||
-         c == L'-' || c == L'_';
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' ||
+         c == L'_';
 }
 
 bool HasControlCharacter(std::wstring_view text) {
@@ -103,9 +103,12 @@ std::optional<std::string> ReadPassword(SectionReader& section, const PasswordUn
 void ReadSwitch(SectionReader& section, const wchar_t* key, bool& out) {
   const std::optional<std::wstring> value = section.Value(key);
   if (!value) return;
-  if (*value == L"1") out = true;
-  else if (*value == L"0") out = false;
-  else section.Problem(key, *value, L"must be 1 (on) or 0 (off)");
+  if (*value == L"1")
+    out = true;
+  else if (*value == L"0")
+    out = false;
+  else
+    section.Problem(key, *value, L"must be 1 (on) or 0 (off)");
 }
 
 }  // namespace

@@ -11,8 +11,20 @@
 namespace qv590::mqtt {
 
 enum class PacketType : std::uint8_t {
-  Connect = 1, Connack, Publish, Puback, Pubrec, Pubrel, Pubcomp, Subscribe, Suback, Unsubscribe, Unsuback,
-  Pingreq, Pingresp, Disconnect
+  Connect = 1,
+  Connack,
+  Publish,
+  Puback,
+  Pubrec,
+  Pubrel,
+  Pubcomp,
+  Subscribe,
+  Suback,
+  Unsubscribe,
+  Unsuback,
+  Pingreq,
+  Pingresp,
+  Disconnect
 };
 
 struct Will {

@@ -81,8 +81,8 @@ void FloodInto(std::uint16_t port, int links, long events) {
   bool all = true;
   for (auto& sink : sinks) all = sink->Wait() && all;
   const double seconds = Seconds(Clock::now() - start);
-  std::printf("flood: %ld events into %d link(s) in %.1f ms: %.0f events/s per link%s\n", events, links,
-              seconds * 1000, static_cast<double>(events) / seconds, all ? "" : " (INCOMPLETE)");
+  std::printf("flood: %ld events into %d link(s) in %.1f ms: %.0f events/s per link%s\n", events, links, seconds * 1000,
+              static_cast<double>(events) / seconds, all ? "" : " (INCOMPLETE)");
   for (auto& link : opened) link->Close();
 }
 

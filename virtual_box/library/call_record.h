@@ -10,9 +10,23 @@
 namespace qv590box {
 
 enum class Operation : std::uint8_t {
-  InitDevice, GetDevice, FreeDevice, GetCallerID, GetDialDigit, GetCollateralDialDigit, GetRingIndex,
-  GetCPUVersion, GetCPUID, ReadParameter, GetParameter, SetParameter, SetLED, SetBusy,
-  ShowCollateralPhoneDialed, SetDialOutStartTalkingTime, SetRingOffTime,
+  InitDevice,
+  GetDevice,
+  FreeDevice,
+  GetCallerID,
+  GetDialDigit,
+  GetCollateralDialDigit,
+  GetRingIndex,
+  GetCPUVersion,
+  GetCPUID,
+  ReadParameter,
+  GetParameter,
+  SetParameter,
+  SetLED,
+  SetBusy,
+  ShowCollateralPhoneDialed,
+  SetDialOutStartTalkingTime,
+  SetRingOffTime,
 };
 
 struct CallRecord {

@@ -94,11 +94,10 @@ DeviceLink::Connection DeviceLink::Greet(box_net::LineReader& reader) {
   hello += settings_.exeName;
   hello += '\n';
   std::string answer;
-  const bool greeted =
-      box_net::SendAll(*connection, hello.data(), hello.size()) &&
-      reader.Next(*connection, answer, static_cast<int>(settings_.handshakeTimeout.count())) ==
-          box_net::LineReader::Status::Line &&
-      answer.starts_with("OK");
+  const bool greeted = box_net::SendAll(*connection, hello.data(), hello.size()) &&
+                       reader.Next(*connection, answer, static_cast<int>(settings_.handshakeTimeout.count())) ==
+                           box_net::LineReader::Status::Line &&
+                       answer.starts_with("OK");
   std::lock_guard lock(mutex_);
   pending_.reset();
   return greeted && !stopping_ ? connection : nullptr;
@@ -110,7 +109,8 @@ void DeviceLink::ReceiveLoop() {
   std::chrono::milliseconds silence{0};
   for (;;) {
     const Connection connection = CurrentConnection();
-    const auto status = connection ? reader_.Next(*connection, line, kStopCheckMs) : box_net::LineReader::Status::Closed;
+    const auto status =
+        connection ? reader_.Next(*connection, line, kStopCheckMs) : box_net::LineReader::Status::Closed;
     if (status == box_net::LineReader::Status::Line) {
       silence = {};
       // Greetings, refusals, heartbeats and anything newer than us are not for the program.

@@ -74,9 +74,9 @@ class DeviceLink {
   bool running_ = false;
   bool senderDone_ = false;
   std::atomic<bool> abandonSends_{false};  // set when the close grace has passed
-  Connection connection_;  // null while the box is away
-  Connection pending_;     // a connection being greeted, so that Close can cut it short
-  std::vector<CallRecord> calls_;  // recorded, not sent yet
+  Connection connection_;                  // null while the box is away
+  Connection pending_;                     // a connection being greeted, so that Close can cut it short
+  std::vector<CallRecord> calls_;          // recorded, not sent yet
   std::thread receiver_;
   std::thread sender_;
 };

@@ -56,8 +56,8 @@ int DeviceSession::ReadText(const CallRecord& call, int line, Field field, char*
 }
 
 int DeviceSession::GetCallerID(int line, char* number, char* second, char* third) {
-  const int copied = ReadText(CallRecord(Operation::GetCallerID, {line}), line, Field::CallerId, number,
-                              qv590::kLongTextBufferSize);
+  const int copied =
+      ReadText(CallRecord(Operation::GetCallerID, {line}), line, Field::CallerId, number, qv590::kLongTextBufferSize);
   // The box reports no name or call time, so the other two fields are empty.
   CopyText({}, second, qv590::kLongTextBufferSize);
   CopyText({}, third, qv590::kLongTextBufferSize);
@@ -65,8 +65,7 @@ int DeviceSession::GetCallerID(int line, char* number, char* second, char* third
 }
 
 int DeviceSession::GetDialDigit(int line, char* digits) {
-  return ReadText(CallRecord(Operation::GetDialDigit, {line}), line, Field::Digits, digits,
-                  qv590::kLongTextBufferSize);
+  return ReadText(CallRecord(Operation::GetDialDigit, {line}), line, Field::Digits, digits, qv590::kLongTextBufferSize);
 }
 
 int DeviceSession::GetCollateralDialDigit(int line, char* digits) {
@@ -124,8 +123,7 @@ int DeviceSession::SetLED(int line, int mode) {
 
 int DeviceSession::SetBusy(int line, int state) {
   std::lock_guard lock(mutex_);
-  return Forward(CallRecord(Operation::SetBusy, {line, state})) && IsLine(line) && (state == 0 || state == 1) ? 1
-                                                                                                              : 0;
+  return Forward(CallRecord(Operation::SetBusy, {line, state})) && IsLine(line) && (state == 0 || state == 1) ? 1 : 0;
 }
 
 int DeviceSession::ShowCollateralPhoneDialed(int on) {

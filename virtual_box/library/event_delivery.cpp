@@ -94,8 +94,10 @@ void EventDelivery::Run() {
       const std::uint64_t seen = nextOrder_;
       const auto changed = [&] { return stopping_ || readSeen_ || nextOrder_ != seen; };
       waiting_ = true;
-      if (wake == Clock::time_point::max()) wake_.wait(lock, changed);
-      else wake_.wait_until(lock, wake, changed);
+      if (wake == Clock::time_point::max())
+        wake_.wait(lock, changed);
+      else
+        wake_.wait_until(lock, wake, changed);
       waiting_ = false;
       continue;
     }

@@ -73,8 +73,8 @@ class EventDelivery {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  bool waiting_ = false;   // the thread waits for a message, a read or the end of a hold
-  bool readSeen_ = false;  // a read released a held value
+  bool waiting_ = false;       // the thread waits for a message, a read or the end of a hold
+  bool readSeen_ = false;      // a read released a held value
   unsigned unreadFields_ = 0;  // one bit per Field the program let go unread: not held until it reads one
   std::uint64_t nextOrder_ = 0;
   std::map<int, LineQueue> queues_;  // only lines with messages waiting

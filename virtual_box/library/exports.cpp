@@ -52,8 +52,8 @@ int QV590_CALL QV590_InitDevice(HWND window) {
     qv590box::LinkSettings settings;
     settings.port = *port;
     settings.exeName = ExeName();
-    return session.InitDevice(reinterpret_cast<std::uintptr_t>(window),
-                              std::make_unique<qv590box::WindowSink>(window), settings);
+    return session.InitDevice(reinterpret_cast<std::uintptr_t>(window), std::make_unique<qv590box::WindowSink>(window),
+                              settings);
   });
 }
 

@@ -31,9 +31,7 @@ void LineStore::Apply(const StoreMessage& message) {
     case Field::Collateral: line.collateral.Assign(message.value); break;
     case Field::Version: line.version.Assign(message.value); break;
     case Field::Id: line.id.Assign(message.value); break;
-    case Field::Ring:
-      line.ringIndex = static_cast<int>(ParseInteger(message.value, 0, INT32_MAX).value_or(0));
-      break;
+    case Field::Ring: line.ringIndex = static_cast<int>(ParseInteger(message.value, 0, INT32_MAX).value_or(0)); break;
     case Field::Parameters:
       if (const auto parameters = ParseParameters(message.value)) line.parameters = *parameters;
       break;

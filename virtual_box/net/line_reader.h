@@ -11,8 +11,9 @@ class LineReader {
   enum class Status { Line, Closed, Timeout };
 
   explicit LineReader(std::size_t maxLine) : maxLine_(maxLine) {}
-  // Waits up to timeoutMs (negative: for ever) for the next line; works on blocking and non-blocking sockets. A line longer than maxLine is cut there;
-  // its rest arrives as the next line, so the reader's memory stays bounded whatever the peer sends.
+  // Waits up to timeoutMs (negative: for ever) for the next line; works on blocking and non-blocking sockets. A line
+  // longer than maxLine is cut there; its rest arrives as the next line, so the reader's memory stays bounded whatever
+  // the peer sends.
   Status Next(const Socket& socket, std::string& line, int timeoutMs);
 
  private:

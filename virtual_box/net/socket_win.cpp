@@ -27,9 +27,7 @@ sockaddr_in Loopback(std::uint16_t port) {
   return address;
 }
 
-Socket Wrap(SOCKET raw) {
-  return raw == INVALID_SOCKET ? Socket() : Socket(static_cast<std::intptr_t>(raw));
-}
+Socket Wrap(SOCKET raw) { return raw == INVALID_SOCKET ? Socket() : Socket(static_cast<std::intptr_t>(raw)); }
 
 Socket NewTcpSocket() {
   StartWinsock();

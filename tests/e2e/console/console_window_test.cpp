@@ -20,8 +20,8 @@ namespace {
 
 // Calls that only fetch what an event announced; everything else the program sends on its own.
 bool IsEventReader(const std::string& call) {
-  static const char* const kReaders[] = {"QV590_GetCallerID ",     "QV590_GetDialDigit ", "QV590_GetCollateralDialDigit ",
-                                         "QV590_GetRingIndex ",    "QV590_GetCPUVersion ", "QV590_GetCPUID ",
+  static const char* const kReaders[] = {"QV590_GetCallerID ",  "QV590_GetDialDigit ",  "QV590_GetCollateralDialDigit ",
+                                         "QV590_GetRingIndex ", "QV590_GetCPUVersion ", "QV590_GetCPUID ",
                                          "QV590_GetParameter "};
   return std::any_of(std::begin(kReaders), std::end(kReaders),
                      [&call](const char* reader) { return call.rfind(reader, 0) == 0; });
@@ -91,8 +91,9 @@ class ConsoleWindowTest : public ::testing::Test {
 TEST_F(ConsoleWindowTest, StartsWithTheDefaultsAndOpensTheDevice) {
   HWND list = Ctl(ListView1);
   const std::vector<std::pair<std::wstring, int>> columns = {
-      {L"Line ID", 80},   {L"Device State", 80},      {L"CPU Version", 100},  {L"Line State", 110}, {L"Caller ID", 140},
-      {L"Dial Number", 140}, {L"Collateral Dialed", 110}, {L"Talk Duration", 90}, {L"Device ID", 120}};
+      {L"Line ID", 80},    {L"Device State", 80}, {L"CPU Version", 100},       {L"Line State", 110},
+      {L"Caller ID", 140}, {L"Dial Number", 140}, {L"Collateral Dialed", 110}, {L"Talk Duration", 90},
+      {L"Device ID", 120}};
   ASSERT_EQ(ListViewColumnCount(list), 9);
   for (int column = 0; column < 9; ++column) {
     const ListViewColumnInfo info = ListViewColumn(list, column);
@@ -111,7 +112,8 @@ TEST_F(ConsoleWindowTest, StartsWithTheDefaultsAndOpensTheDevice) {
     EXPECT_EQ(IsChecked(Ctl(led.control)), led.control == kLedOffControl) << "LED mode " << led.mode;
   }
   ASSERT_EQ(ComboItemCount(Ctl(ComboBox1)), 4);
-  for (int item = 0; item < 4; ++item) EXPECT_EQ(ComboItemText(Ctl(ComboBox1), item), L"Line" + std::to_wstring(item + 1));
+  for (int item = 0; item < 4; ++item)
+    EXPECT_EQ(ComboItemText(Ctl(ComboBox1), item), L"Line" + std::to_wstring(item + 1));
   EXPECT_EQ(ComboSelection(Ctl(ComboBox1)), 0);
 
   const std::vector<std::string> expected = {"QV590_InitDevice " + HandleText(window_), "QV590_GetDevice",
@@ -142,9 +144,9 @@ TEST_F(ConsoleWindowTest, TheFormLooksAsDesigned) {
     int left, top, width, height;  // in the window's client area; height 0: the control's own
   };
   const Place places[] = {
-      {ListView1, 9, 0, 776, 121},        {ComboBox1, 80, 152, 97, 0},        {BtnLineBusy, 192, 152, 97, 25},
-      {RadioButton1, 26, 200, 113, 17},   {RadioButton4, 312, 248, 153, 17},  {IDC_EDIT5, 504, 355, 50, 23},
-      {btnSet, 641, 392, 145, 25},        {IDC_EDIT7, 184, 472, 65, 23},      {Button3, 632, 464, 137, 25},
+      {ListView1, 9, 0, 776, 121},      {ComboBox1, 80, 152, 97, 0},       {BtnLineBusy, 192, 152, 97, 25},
+      {RadioButton1, 26, 200, 113, 17}, {RadioButton4, 312, 248, 153, 17}, {IDC_EDIT5, 504, 355, 50, 23},
+      {btnSet, 641, 392, 145, 25},      {IDC_EDIT7, 184, 472, 65, 23},     {Button3, 632, 464, 137, 25},
   };
   auto expectPlaces = [&](const char* when) {
     for (const Place& place : places) {
@@ -170,7 +172,8 @@ TEST_F(ConsoleWindowTest, TheFormLooksAsDesigned) {
   EXPECT_EQ(listStyle & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
   EXPECT_NE(listStyle & LVS_SHOWSELALWAYS, 0u);
   const auto extended = static_cast<DWORD>(SendMessageW(Ctl(ListView1), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-  EXPECT_EQ(extended & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT), static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT));
+  EXPECT_EQ(extended & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT),
+            static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT));
 }
 
 TEST_F(ConsoleWindowTest, CaptionsPlaceAndFontAreAsDesigned) {
@@ -357,7 +360,8 @@ TEST_F(ConsoleWindowTest, ParametersWrittenAreReadBack) {
   const int fields[] = {IDC_EDIT1, IDC_EDIT2, IDC_EDIT3, IDC_EDIT4, IDC_EDIT5, Edit1};
   const wchar_t* values[] = {L"10", L"20", L"30", L"40", L"50", L"60"};
   for (int i = 0; i < 6; ++i) SetWindowTextTo(Ctl(fields[i]), values[i]);
-  EXPECT_EQ(CallsOf([&] { Click(Ctl(btnSet)); }), std::vector<std::string>{"QV590_SetParameter 1 10 20 30 40 50 60 -> 1"});
+  EXPECT_EQ(CallsOf([&] { Click(Ctl(btnSet)); }),
+            std::vector<std::string>{"QV590_SetParameter 1 10 20 30 40 50 60 -> 1"});
 
   // Reading empties the fields at once; the box's answer fills them again.
   EXPECT_EQ(CallsOf([&] { Click(Ctl(btnREAD)); }), std::vector<std::string>{"QV590_ReadParameter 1"});
@@ -379,9 +383,15 @@ TEST_F(ConsoleWindowTest, ParameterErrorsAreShownInMessageBoxes) {
       {"empty third field", {L"10", L"20", L"", L"40", L"50", L"60"}, L"'' is not a valid integer value.", true, {}},
       {"letters", {L"10", L"2x", L"30", L"40", L"50", L"60"}, L"'2x' is not a valid integer value.", true, {}},
       // Full-width digits have no exact form in the code page; a best-fit narrowing would send 20.
-      {"full-width digits", {L"10", L"\uFF12\uFF10", L"30", L"40", L"50", L"60"},
-       L"'\uFF12\uFF10' is not a valid integer value.", true, {}},
-      {"refused by the library", {L"10", L"20", L"30", L"40", L"50", L"5"}, L"Set parameters failed!", false,
+      {"full-width digits",
+       {L"10", L"\uFF12\uFF10", L"30", L"40", L"50", L"60"},
+       L"'\uFF12\uFF10' is not a valid integer value.",
+       true,
+       {}},
+      {"refused by the library",
+       {L"10", L"20", L"30", L"40", L"50", L"5"},
+       L"Set parameters failed!",
+       false,
        {"QV590_SetParameter 0 10 20 30 40 50 5 -> 0"}},
   };
   for (const Case& c : cases) {
@@ -448,10 +458,10 @@ int FocusedId(HWND window) {
 }
 
 TEST_F(ConsoleWindowTest, TabVisitsTheControlsInTheirOrder) {
-  const int order[] = {ListView1,   ComboBox1, BtnLineBusy, BtnLineFree, CheckBoxSHOWPHONENUMBER, CheckBoxSHOWNUMBER,
-                       RadioButton1, IDC_EDIT1, IDC_EDIT2,  IDC_EDIT3,   IDC_EDIT4,              IDC_EDIT5,
-                       Edit1,       btnREAD,   btnSet,      IDC_EDIT6,   BitBtn2,                IDC_EDIT7,
-                       Button3,     ListView1};
+  const int order[] = {ListView1,          ComboBox1,    BtnLineBusy, BtnLineFree, CheckBoxSHOWPHONENUMBER,
+                       CheckBoxSHOWNUMBER, RadioButton1, IDC_EDIT1,   IDC_EDIT2,   IDC_EDIT3,
+                       IDC_EDIT4,          IDC_EDIT5,    Edit1,       btnREAD,     btnSet,
+                       IDC_EDIT6,          BitBtn2,      IDC_EDIT7,   Button3,     ListView1};
   ASSERT_TRUE(WaitUntil([&] { return FocusedId(window_) == ListView1; })) << "the first control has the focus";
   for (size_t step = 1; step < std::size(order); ++step) {
     PressKey(window_, VK_TAB);

@@ -87,7 +87,8 @@ TEST_F(DeviceLibrary, CallerIdOnLineIndex3IsReadableWhenTheEventArrives) {
 TEST_F(DeviceLibrary, EveryUnitComesOnlineWithVersionAndIdentifier) {
   InitAndWaitOnline();
   for (int line = 0; line < 4; ++line) {
-    const ReceivedEvent* enable = Find(window_, line, line % 2 == 0 ? qv590::EVT_DEVICE_ENABLE : qv590::EVT_DEVICE_ENABLE_2);
+    const ReceivedEvent* enable =
+        Find(window_, line, line % 2 == 0 ? qv590::EVT_DEVICE_ENABLE : qv590::EVT_DEVICE_ENABLE_2);
     const ReceivedEvent* id = Find(window_, line, qv590::EVT_DEVICE_ID);
     ASSERT_NE(enable, nullptr) << "line " << line;
     ASSERT_NE(id, nullptr) << "line " << line;
@@ -188,7 +189,8 @@ TEST_F(DeviceLibrary, OperationsThatNeedTheBoxReturnZeroWhileItIsAwayAndActOnceI
   const Case cases[] = {
       {"QV590_SetParameter", [&] { return QV590_SetParameter(2, &values); }},
       {"QV590_ReadParameter", [] { return QV590_ReadParameter(2); }},
-      {"QV590_GetParameter", [] {
+      {"QV590_GetParameter",
+       [] {
          DeviceParameters read{};
          return QV590_GetParameter(2, &read);
        }},
@@ -213,7 +215,8 @@ TEST_F(DeviceLibrary, OperationsThatNeedTheBoxReturnZeroWhileItIsAwayAndActOnceI
   EXPECT_NE(status.lines[2].find("led=4 busy params=10 20 30 40 50 60"), std::string::npos) << status.lines[2];
   EXPECT_NE(status.lines[4].find("collateral=off dialout=6 ringoff=8"), std::string::npos) << status.lines[4];
   const auto journal = again.Journal();
-  EXPECT_EQ(std::count(journal.begin(), journal.end(), ThisExeName() + " QV590_SetParameter 2 10 20 30 40 50 60 -> 1"), 1)
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), ThisExeName() + " QV590_SetParameter 2 10 20 30 40 50 60 -> 1"),
+            1)
       << "the calls made while the box was away are not sent later";
 }
 

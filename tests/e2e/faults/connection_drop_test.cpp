@@ -104,7 +104,8 @@ TEST_F(ConnectionDrop, MidCallTheProgramsShowTheBoxGoneAndReconnectWhenItIsBack)
   EXPECT_EQ(ringbook_.FieldText(kLineIdField), L"2");
   const std::wstring logFile = ringbook_.FieldText(kLogFileField);
   EXPECT_TRUE(EndsWith(logFile, L"(1)SS.txt")) << "the second call of this run";
-  EXPECT_EQ(ringbook_e2e::ReadBytes(folder_.path() / "Log" / logFile), std::optional<std::string>("Line:02|call:5559876"));
+  EXPECT_EQ(ringbook_e2e::ReadBytes(folder_.path() / "Log" / logFile),
+            std::optional<std::string>("Line:02|call:5559876"));
   const auto launched = browser_.WaitForLines(2);
   EXPECT_EQ(launched.size(), 2u);
   EXPECT_TRUE(std::any_of(launched.begin(), launched.end(), [](const std::string& address) {

@@ -73,7 +73,8 @@ class ConsoleFlood : public ::testing::Test {
 };
 
 TEST_F(ConsoleFlood, ShowsTheLastTalkTimeAndKeepsItsMemoryAndItsAnswers) {
-  ASSERT_TRUE(FloodAndWaitForLastValue()) << "talk time cell shows " << std::string(TalkCell(0).begin(), TalkCell(0).end());
+  ASSERT_TRUE(FloodAndWaitForLastValue())
+      << "talk time cell shows " << std::string(TalkCell(0).begin(), TalkCell(0).end());
   EXPECT_TRUE(AnswersPromptly(window_));
   const std::size_t afterFirst = WorkingSetBytes(program_->Handle());
   ASSERT_GT(afterFirst, 0u);

@@ -28,8 +28,8 @@ std::vector<ShownCall> PutTwoCallsThrough(const e2e::BoxProcess& box, const ring
   for (const PlacedCall& call : kCalls) {
     const auto reply = box.Command(call.command);
     EXPECT_TRUE(reply.ok) << call.command << ": " << reply.message;
-    const bool arrived = ringbook_e2e::WaitUntil(
-        [&] { return ringbook.FieldText(ringbook_e2e::kCallerIdField) == call.number; });
+    const bool arrived =
+        ringbook_e2e::WaitUntil([&] { return ringbook.FieldText(ringbook_e2e::kCallerIdField) == call.number; });
     EXPECT_TRUE(arrived) << call.command << " never showed";
     shown.push_back({ringbook.FieldText(ringbook_e2e::kCallerIdField), ringbook.FieldText(ringbook_e2e::kLineIdField),
                      ringbook.FieldText(ringbook_e2e::kLogFileField), AnswersPromptly(ringbook.dialog())});

@@ -39,9 +39,7 @@ std::string RecorderFile() {
 
 }  // namespace
 
-BrowserLog::BrowserLog() : path_(WindowsPathOf(RecorderFile())) {
-  start_ = ReadBytes(path_).value_or("").size();
-}
+BrowserLog::BrowserLog() : path_(WindowsPathOf(RecorderFile())) { start_ = ReadBytes(path_).value_or("").size(); }
 
 std::vector<std::string> BrowserLog::Lines() const {
   const std::string text = ReadBytes(path_).value_or("");

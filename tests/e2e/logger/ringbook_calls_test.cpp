@@ -49,8 +49,8 @@ std::string LogFileName(int lineNumber, const CallTime& time, int counter) {
 
 std::string CallDate(const CallTime& time) {
   char text[32] = {};
-  std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d", time.year, time.month, time.day, time.hour,
-                time.minute, time.second);
+  std::snprintf(text, sizeof(text), "%04d%02d%02d%02d%02d%02d", time.year, time.month, time.day, time.hour, time.minute,
+                time.second);
   return text;
 }
 

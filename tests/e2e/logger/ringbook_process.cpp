@@ -91,8 +91,8 @@ bool RingbookProcess::StartFromLinux() {
   if (program == nullptr) return false;
   // A program that is not a Windows one (env) is run by Wine as a Linux program; it passes on the box's port,
   // which this process set for Windows programs only.
-  const std::string command = std::string("Z:\\usr\\bin\\env QV590_BOX_PORT=") + port + " \"" + loader + "\" \"" +
-                              program + "\"";
+  const std::string command =
+      std::string("Z:\\usr\\bin\\env QV590_BOX_PORT=") + port + " \"" + loader + "\" \"" + program + "\"";
   HeapFree(GetProcessHeap(), 0, program);
   std::wstring commandLine(command.begin(), command.end());
   STARTUPINFOW startup{};
@@ -104,8 +104,8 @@ bool RingbookProcess::StartFromLinux() {
   CloseHandle(launcher.hThread);
   if (!FindDialog(0)) return false;
   process_.dwThreadId = GetWindowThreadProcessId(dialog_, &process_.dwProcessId);
-  process_.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE,
-                                  process_.dwProcessId);
+  process_.hProcess =
+      OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, process_.dwProcessId);
   return process_.hProcess != nullptr && WaitUntilReady();
 }
 

@@ -71,8 +71,8 @@ TEST(RingbookProgram, CarriesTheProjectVersion) {
   EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), QV590_VERSION_PATCH);
 
   wchar_t* text = nullptr;
-  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904b0\\FileVersion", reinterpret_cast<void**>(&text),
-                             &size));
+  ASSERT_TRUE(
+      VerQueryValueW(info.data(), L"\\StringFileInfo\\040904b0\\FileVersion", reinterpret_cast<void**>(&text), &size));
   EXPECT_EQ(std::wstring(text), QV590_VERSION_TEXT);
 }
 
@@ -138,7 +138,8 @@ TEST(RingbookProgram, LoadsTheThemedCommonControls) {
   }
   CloseHandle(process);
   // The manifest's version 6 is loaded from the side-by-side store, not from system32.
-  EXPECT_NE(commonControls.find(L"winsxs"), std::wstring::npos) << std::string(commonControls.begin(), commonControls.end());
+  EXPECT_NE(commonControls.find(L"winsxs"), std::wstring::npos)
+      << std::string(commonControls.begin(), commonControls.end());
   EXPECT_NE(commonControls.find(L"common-controls_6595b64144ccf1df_6.0"), std::wstring::npos)
       << std::string(commonControls.begin(), commonControls.end());
 }

@@ -223,11 +223,11 @@ TEST_F(RingbookWindow, ShowsItsLabelsBesideTheirFields) {
     RECT units;  // left, top, right, bottom in dialog units
   };
   const Label labels[] = {
-      {L"Caller ID:", {15, 14, 71, 22}},      {L"Line ID:", {15, 30, 71, 38}}, {L"Call date/time:", {15, 45, 71, 53}},
-      {L"Log file:", {15, 59, 71, 67}},       {L"Open URL:", {15, 80, 90, 88}},
+      {L"Caller ID:", {15, 14, 71, 22}}, {L"Line ID:", {15, 30, 71, 38}},  {L"Call date/time:", {15, 45, 71, 53}},
+      {L"Log file:", {15, 59, 71, 67}},  {L"Open URL:", {15, 80, 90, 88}},
   };
   const std::pair<int, RECT> fields[] = {
-      {kCallerIdField, {95, 11, 235, 25}}, {kLineIdField, {95, 26, 235, 40}}, {kCallDateTimeField, {95, 41, 235, 55}},
+      {kCallerIdField, {95, 11, 235, 25}}, {kLineIdField, {95, 26, 235, 40}},  {kCallDateTimeField, {95, 41, 235, 55}},
       {kLogFileField, {95, 56, 235, 70}},  {kOpenUrlField, {95, 77, 243, 91}},
   };
   // Dialog units in pixels as this dialog's font makes them: a dialog's own conversion of a known rectangle.
@@ -265,7 +265,8 @@ TEST_F(RingbookWindow, ShowsItsLabelsBesideTheirFields) {
     EXPECT_EQ(std::wstring(text), labels[i].text);
     expectNear(placeOf(statics[i]), toPixels(labels[i].units), "label " + std::to_string(i));
   }
-  for (const auto& [id, units] : fields) expectNear(placeOf(ringbook_.field(id)), toPixels(units), "field " + std::to_string(id));
+  for (const auto& [id, units] : fields)
+    expectNear(placeOf(ringbook_.field(id)), toPixels(units), "field " + std::to_string(id));
 }
 
 TEST_F(RingbookWindow, EndOfSessionRemovesTheTrayIconAndEndsTheProgram) {

@@ -32,8 +32,8 @@ ShellCallLog::ShellCallLog() {
   log_ = std::filesystem::path(base) / (L"shell-calls-" + std::to_wstring(GetCurrentProcessId()) + L".log");
   std::error_code ignored;
   std::filesystem::remove(log_, ignored);
-  const std::wstring command = L"\"" + (ProgramFolder() / L"shell_call_recorder.exe").wstring() + L"\" \"" +
-                               log_.wstring() + L"\" \"%1\" %*";
+  const std::wstring command =
+      L"\"" + (ProgramFolder() / L"shell_call_recorder.exe").wstring() + L"\" \"" + log_.wstring() + L"\" \"%1\" %*";
   const std::wstring key = kSchemeKey;
   registered_ = SetValue(HKEY_LOCAL_MACHINE, key, L"URL Protocol", L"") &&
                 SetValue(HKEY_LOCAL_MACHINE, key + L"\\shell\\open\\command", nullptr, command);

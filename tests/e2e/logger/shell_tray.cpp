@@ -117,10 +117,9 @@ LRESULT CALLBACK RecordingTaskbar::WindowProc(HWND window, UINT message, WPARAM 
   const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (self == nullptr || copy->cbData < sizeof(WineNotifyData)) return FALSE;
   const auto* data = static_cast<const WineNotifyData*>(copy->lpData);
-  self->requests_.push_back(TrayRequest{static_cast<DWORD>(copy->dwData),
-                                        reinterpret_cast<HWND>(static_cast<LONG_PTR>(data->owner)), data->id,
-                                        data->flags, data->callbackMessage,
-                                        std::wstring(data->tip, wcsnlen(data->tip, 128))});
+  self->requests_.push_back(
+      TrayRequest{static_cast<DWORD>(copy->dwData), reinterpret_cast<HWND>(static_cast<LONG_PTR>(data->owner)),
+                  data->id, data->flags, data->callbackMessage, std::wstring(data->tip, wcsnlen(data->tip, 128))});
   return TRUE;
 }
 

@@ -18,7 +18,7 @@ class SharedFolder {
   SharedFolder& operator=(const SharedFolder&) = delete;
 
   std::filesystem::path WindowsPath(const std::string& name) const;  // Z:\tmp\...\name
-  std::string LinuxPath(const std::string& name) const;               // /tmp/.../name
+  std::string LinuxPath(const std::string& name) const;              // /tmp/.../name
 
  private:
   std::string linux_;

@@ -57,8 +57,9 @@ bool Mosquitto::Start() {
 bool Mosquitto::Stop() {
   running_ = false;
   // SIGTERM: it writes its sessions and queued messages to the database on the way out.
-  RunShell(folder_, "pid=$(cat " + Quoted(folder_.LinuxPath("pid")) + "); kill $pid; "
-                    "for i in $(seq 100); do kill -0 $pid 2>/dev/null || exit 0; sleep 0.1; done; kill -9 $pid");
+  RunShell(folder_, "pid=$(cat " + Quoted(folder_.LinuxPath("pid")) +
+                        "); kill $pid; "
+                        "for i in $(seq 100); do kill -0 $pid 2>/dev/null || exit 0; sleep 0.1; done; kill -9 $pid");
   return e2e::WaitUntil([&] { return !Listens(port_); }, std::chrono::seconds(15));
 }
 
@@ -72,8 +73,8 @@ std::string Mosquitto::Client(const std::string& program) const {
 
 bool Mosquitto::Watch(const std::string& id, const std::string& topic) {
   // -E: leave as soon as the subscription stands; -c: the broker keeps the session and queues for it.
-  return RunShell(folder_, Client("/usr/bin/mosquitto_sub") + " -c -i " + Quoted(id) + " -q 1 -t " +
-                               Quoted(topic) + " -E");
+  return RunShell(folder_,
+                  Client("/usr/bin/mosquitto_sub") + " -c -i " + Quoted(id) + " -q 1 -t " + Quoted(topic) + " -E");
 }
 
 std::vector<std::string> Mosquitto::Collect(const std::string& id, const std::string& topic, int count, int seconds) {
@@ -87,8 +88,8 @@ std::vector<std::string> Mosquitto::Collect(const std::string& id, const std::st
 
 std::vector<std::string> Mosquitto::Retained(const std::string& topicFilter) {
   const std::string output = "retained-" + std::to_string(outputs_++);
-  RunShell(folder_, Client("/usr/bin/mosquitto_sub") + " -t " + Quoted(topicFilter) +
-                        " -v --retained-only -W 2 > " + Quoted(folder_.LinuxPath(output)));
+  RunShell(folder_, Client("/usr/bin/mosquitto_sub") + " -t " + Quoted(topicFilter) + " -v --retained-only -W 2 > " +
+                        Quoted(folder_.LinuxPath(output)));
   return Lines(ReadText(folder_.WindowsPath(output)));
 }
 

@@ -44,8 +44,9 @@ struct Desk {
   }
   std::size_t LogFiles() const {
     const auto log = folder.path() / "Log";
-    return std::filesystem::exists(log) ? static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(log), {}))
-                                        : 0;
+    return std::filesystem::exists(log)
+               ? static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(log), {}))
+               : 0;
   }
 
   TemporaryFolder folder;
@@ -165,10 +166,11 @@ TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
   const std::string date = Narrow(a.ringbook.FieldText(kCallDateTimeField));
   const std::string calldate = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + date.substr(11, 2) +
                                date.substr(14, 2) + date.substr(17, 2);
-  EXPECT_EQ(std::count(addresses.begin(), addresses.end(),
-                       "http://desk-b.test/in?tel=5550003&line=3&calldate=" + calldate), 1);
-  EXPECT_EQ(std::count(addresses.begin(), addresses.end(),
-                       "http://desk-a.test/?tel=5550003&line=3&calldate=" + calldate), 1);
+  EXPECT_EQ(
+      std::count(addresses.begin(), addresses.end(), "http://desk-b.test/in?tel=5550003&line=3&calldate=" + calldate),
+      1);
+  EXPECT_EQ(
+      std::count(addresses.begin(), addresses.end(), "http://desk-a.test/?tel=5550003&line=3&calldate=" + calldate), 1);
   EXPECT_EQ(b.LogFiles(), 1u);
   EXPECT_FALSE(std::filesystem::exists(b.Outbox())) << "B does not publish";
 }
@@ -294,11 +296,15 @@ TEST(MqttCredentials, AWrongPasswordIsRefusedAndRetriedTheRightOneAccepted) {
     Desk a("http://desk-a.test/", Ini(broker.Port(), "A", "username=desk\r\npassword=Wrong-Pass-2\r\n"));
     ASSERT_TRUE(a.ringbook.Start());
     // Refused, and tried again (the backoff's first waits are 1 s and 2 s).
-    ASSERT_TRUE(WaitUntil([&] {
-      std::size_t refusals = 0;
-      for (std::size_t at = 0; (at = broker.Log().find("not authorised", at)) != std::string::npos; ++at) ++refusals;
-      return refusals >= 2;
-    }, std::chrono::seconds(20))) << broker.Log();
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          std::size_t refusals = 0;
+          for (std::size_t at = 0; (at = broker.Log().find("not authorised", at)) != std::string::npos; ++at)
+            ++refusals;
+          return refusals >= 2;
+        },
+        std::chrono::seconds(20)))
+        << broker.Log();
     ASSERT_TRUE(box.Command("call 1 5559999").ok);
     ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kCallerIdField) == L"5559999"; })) << "keeps working";
     EXPECT_EQ(Lines(ReadText(a.Outbox())).size(), 1u);
@@ -311,9 +317,9 @@ TEST(MqttCredentials, AWrongPasswordIsRefusedAndRetriedTheRightOneAccepted) {
   }
   Desk a("http://desk-a.test/", Ini(broker.Port(), "A", "username=desk\r\npassword=Right-Pass-1\r\n"));
   ASSERT_TRUE(a.ringbook.Start());
-  EXPECT_TRUE(WaitUntil([&] { return broker.Log().find("as ringbook-A") != std::string::npos &&
-                                     broker.Log().find("u'desk'") != std::string::npos; }))
-      << broker.Log();
+  EXPECT_TRUE(WaitUntil([&] {
+    return broker.Log().find("as ringbook-A") != std::string::npos && broker.Log().find("u'desk'") != std::string::npos;
+  })) << broker.Log();
   auto retained = broker.Retained("qv590/desk/A/status");
   EXPECT_EQ(retained, std::vector<std::string>{"qv590/desk/A/status online"});
 

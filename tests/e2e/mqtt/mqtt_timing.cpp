@@ -52,7 +52,8 @@ struct Figures {
 
 void Measure(e2e::BoxProcess& box, const std::string& broker, int calls, Figures& figures) {
   ringbook_e2e::TemporaryFolder folder;
-  if (!broker.empty()) ringbook_e2e::WriteBytes(folder.path() / "ringbook.ini", "[mqtt]\r\nbroker=" + broker + "\r\ndesk=T\r\n");
+  if (!broker.empty())
+    ringbook_e2e::WriteBytes(folder.path() / "ringbook.ini", "[mqtt]\r\nbroker=" + broker + "\r\ndesk=T\r\n");
   ringbook_e2e::RingbookProcess ringbook(folder.path());
   if (!ringbook.Start()) {
     figures.failed = true;

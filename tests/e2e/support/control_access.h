@@ -9,7 +9,7 @@ namespace e2e {
 
 HWND Control(HWND window, int id);
 
-std::wstring WindowText(HWND window);  // WM_GETTEXT
+std::wstring WindowText(HWND window);                       // WM_GETTEXT
 void SetWindowTextTo(HWND window, std::wstring_view text);  // WM_SETTEXT: no typing, no EN_CHANGE from combos
 
 bool IsChecked(HWND button);

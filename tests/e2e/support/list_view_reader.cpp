@@ -54,8 +54,8 @@ std::wstring AskForText(HWND listView, UINT message, WPARAM index, Request reque
   const wchar_t empty = L'\0';
   if (!remote.Write(0, &request, sizeof request) || !remote.Write(sizeof(Request), &empty, sizeof empty)) return {};
   DWORD_PTR ignored = 0;
-  if (SendMessageTimeoutW(listView, message, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
-                          5000, &ignored) == 0) {
+  if (SendMessageTimeoutW(listView, message, index, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG, 5000,
+                          &ignored) == 0) {
     return {};
   }
   std::vector<wchar_t> buffer(kTextCapacity, L'\0');
@@ -87,8 +87,8 @@ ListViewColumnInfo ListViewColumn(HWND listView, int column) {
   LVCOLUMNW request{};
   request.mask = LVCF_TEXT | LVCF_WIDTH;
   LVCOLUMNW answered{};
-  std::wstring caption = AskForText(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), request,
-                                    &LVCOLUMNW::pszText, &LVCOLUMNW::cchTextMax, &answered);
+  std::wstring caption = AskForText(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), request, &LVCOLUMNW::pszText,
+                                    &LVCOLUMNW::cchTextMax, &answered);
   return ListViewColumnInfo{caption, answered.cx};
 }
 

@@ -53,8 +53,7 @@ HWND WaitForWindow(DWORD processId, const wchar_t* className, const wchar_t* cap
   return found;
 }
 
-HWND WaitForMainWindow(DWORD processId, const wchar_t* caption, int lastControlId,
-                       std::chrono::milliseconds timeout) {
+HWND WaitForMainWindow(DWORD processId, const wchar_t* caption, int lastControlId, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   HWND window = WaitForWindow(processId, nullptr, caption, timeout);
   if (window == nullptr) return nullptr;

@@ -11,8 +11,7 @@
 namespace e2e {
 
 // Visible top-level windows of the process; className or caption null matches any.
-std::vector<HWND> ProcessWindows(DWORD processId, const wchar_t* className = nullptr,
-                                 const wchar_t* caption = nullptr);
+std::vector<HWND> ProcessWindows(DWORD processId, const wchar_t* className = nullptr, const wchar_t* caption = nullptr);
 
 // The first matching window, once it exists; null after timeout.
 HWND WaitForWindow(DWORD processId, const wchar_t* className, const wchar_t* caption,

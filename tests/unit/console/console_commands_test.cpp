@@ -16,9 +16,9 @@ namespace qv590 {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeDevice;
 using testing::FakeView;
+using ::testing::IsEmpty;
 
 const EditField kParameterFields[] = {EditField::RingOn,  EditField::RingOff,          EditField::HookOn,
                                       EditField::HookOff, EditField::CallerIdOverTime, EditField::NoLineTime};
@@ -94,7 +94,7 @@ TEST_F(ConsoleCommandsTest, LedModeIsSentOnlyWhenItsChoiceBecomesSelected) {
   commands.LedChoiceClicked(1);    // already selected
   commands.LedChoiceClicked(3);
   commands.LedChoiceClicked(3);
-  commands.ComboBox1Change(1);     // the choice stays selected on the new line
+  commands.ComboBox1Change(1);  // the choice stays selected on the new line
   commands.LedChoiceClicked(3);
   commands.LedChoiceClicked(10);
   commands.LedChoiceClicked(3);

@@ -16,9 +16,9 @@ namespace qv590 {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeDevice;
 using testing::FakeView;
+using ::testing::IsEmpty;
 
 // Every cell but "Line ID" holds a text of its own before the event, so any write shows.
 std::string OldText(int row, int column) { return "r" + std::to_string(row) + "c" + std::to_string(column); }
@@ -38,8 +38,8 @@ struct EventCase {
   std::string name;
   DeviceEvent event;
   Answers answers;
-  std::vector<std::string> calls;       // library calls, in order
-  std::map<int, std::string> written;   // column -> text on the event's row; every other cell keeps its text
+  std::vector<std::string> calls;      // library calls, in order
+  std::map<int, std::string> written;  // column -> text on the event's row; every other cell keeps its text
 };
 
 class LineMonitorEvents : public ::testing::TestWithParam<EventCase> {
@@ -132,41 +132,78 @@ const EventCase kEventCases[] = {
     {"NoHookPrNeg", LineState(3, LS_NO_HOOK_PR_NEG), {}, {}, {{3, "NO HOOK PR-"}}},
     {"NoHookNoPr", LineState(0, LS_NO_HOOK_NOPR), {}, {}, {{3, "NO HOOK NOPR"}}},
     // Hook off keeps the caller's number when a caller ID is held; the ring count is then not asked.
-    {"HookOffPrPosWithCallerId", LineState(1, LS_HOOK_OFF_PR_POS), CallerIdHeld(), {"GetCallerID(1, 1 buffer)"},
+    {"HookOffPrPosWithCallerId",
+     LineState(1, LS_HOOK_OFF_PR_POS),
+     CallerIdHeld(),
+     {"GetCallerID(1, 1 buffer)"},
      With(kCallProgressCleared, {{3, "HOOK OFF PR+"}})},
-    {"HookOffPrNegWithCallerId", LineState(2, LS_HOOK_OFF_PR_NEG), CallerIdHeld(), {"GetCallerID(2, 1 buffer)"},
+    {"HookOffPrNegWithCallerId",
+     LineState(2, LS_HOOK_OFF_PR_NEG),
+     CallerIdHeld(),
+     {"GetCallerID(2, 1 buffer)"},
      With(kCallProgressCleared, {{3, "HOOK OFF PR-"}})},
-    {"NoLineWithCallerId", LineState(3, LS_NO_LINE), CallerIdHeld(), {"GetCallerID(3, 1 buffer)"},
+    {"NoLineWithCallerId",
+     LineState(3, LS_NO_LINE),
+     CallerIdHeld(),
+     {"GetCallerID(3, 1 buffer)"},
      With(kCallProgressCleared, {{3, "No Line"}})},
-    {"HookOffAfterRings", LineState(0, LS_HOOK_OFF_PR_POS), Rang(2), {"GetCallerID(0, 1 buffer)", "GetRingIndex(0)"},
+    {"HookOffAfterRings",
+     LineState(0, LS_HOOK_OFF_PR_POS),
+     Rang(2),
+     {"GetCallerID(0, 1 buffer)", "GetRingIndex(0)"},
      With(kCallProgressCleared, {{3, "HOOK OFF PR+"}})},
-    {"HookOffNeverRang", LineState(0, LS_HOOK_OFF_PR_NEG), Rang(0), {"GetCallerID(0, 1 buffer)", "GetRingIndex(0)"},
+    {"HookOffNeverRang",
+     LineState(0, LS_HOOK_OFF_PR_NEG),
+     Rang(0),
+     {"GetCallerID(0, 1 buffer)", "GetRingIndex(0)"},
      With(kCallProgressCleared, {{3, "HOOK OFF PR-"}, {4, ""}})},
-    {"NoLineNeverRang", LineState(2, LS_NO_LINE), Rang(0), {"GetCallerID(2, 1 buffer)", "GetRingIndex(2)"},
+    {"NoLineNeverRang",
+     LineState(2, LS_NO_LINE),
+     Rang(0),
+     {"GetCallerID(2, 1 buffer)", "GetRingIndex(2)"},
      With(kCallProgressCleared, {{3, "No Line"}, {4, ""}})},
-    {"HookOffNegativeRingCount", LineState(1, LS_HOOK_OFF_PR_POS), Rang(-1),
-     {"GetCallerID(1, 1 buffer)", "GetRingIndex(1)"}, With(kCallProgressCleared, {{3, "HOOK OFF PR+"}, {4, ""}})},
+    {"HookOffNegativeRingCount",
+     LineState(1, LS_HOOK_OFF_PR_POS),
+     Rang(-1),
+     {"GetCallerID(1, 1 buffer)", "GetRingIndex(1)"},
+     With(kCallProgressCleared, {{3, "HOOK OFF PR+"}, {4, ""}})},
     // Ringing keeps the caller's number and shows the count with at least two digits.
     {"RingThree", LineState(0, LS_RING), Rang(3), {"GetRingIndex(0)"}, With(kCallProgressCleared, {{3, "Ring:03"}})},
     {"RingTwelve", LineState(1, LS_RING), Rang(12), {"GetRingIndex(1)"}, With(kCallProgressCleared, {{3, "Ring:12"}})},
     {"RingMany", LineState(2, LS_RING), Rang(123), {"GetRingIndex(2)"}, With(kCallProgressCleared, {{3, "Ring:123"}})},
     {"RingZero", LineState(3, LS_RING), Rang(0), {"GetRingIndex(3)"}, With(kCallProgressCleared, {{3, "Ring:00"}})},
-    {"RingNegative", LineState(3, LS_RING), Rang(-7), {"GetRingIndex(3)"}, With(kCallProgressCleared, {{3, "Ring:-07"}})},
-    {"RingLargest", LineState(3, LS_RING), Rang(2147483647), {"GetRingIndex(3)"},
+    {"RingNegative",
+     LineState(3, LS_RING),
+     Rang(-7),
+     {"GetRingIndex(3)"},
+     With(kCallProgressCleared, {{3, "Ring:-07"}})},
+    {"RingLargest",
+     LineState(3, LS_RING),
+     Rang(2147483647),
+     {"GetRingIndex(3)"},
      With(kCallProgressCleared, {{3, "Ring:2147483647"}})},
     {"LineStateZero", LineState(1, 0), {}, {}, {}},
     {"LineStateTwelve", LineState(1, 12), {}, {}, {}},
     {"LineStateNegative", LineState(1, -1), {}, {}, {}},
     // Caller ID: the result is not looked at.
-    {"CallerId", Event(2, EVT_CALLER_ID), {}, {"GetCallerID(2, 3 buffers)"},
+    {"CallerId",
+     Event(2, EVT_CALLER_ID),
+     {},
+     {"GetCallerID(2, 3 buffers)"},
      With(kCallProgressCleared, {{4, "5551234"}})},
-    {"CallerIdHeld", Event(0, EVT_CALLER_ID), CallerIdHeld(), {"GetCallerID(0, 3 buffers)"},
+    {"CallerIdHeld",
+     Event(0, EVT_CALLER_ID),
+     CallerIdHeld(),
+     {"GetCallerID(0, 3 buffers)"},
      With(kCallProgressCleared, {{4, "5551234"}})},
     {"DialDigit", Event(1, EVT_DIAL_DIGIT), {}, {"GetDialDigit(1)"}, {{5, "123#"}}},
     {"DialDigitSwitchOff", Event(1, EVT_DIAL_DIGIT), SwitchOff(), {}, {}},
     {"DeviceId", Event(3, EVT_DEVICE_ID), {}, {"GetCPUID(3)"}, {{8, "ID-0042"}}},
     {"CollateralDigit", Event(0, EVT_COLLATERAL_DIGIT), {}, {"GetCollateralDialDigit(0)"}, {{6, "987*"}}},
-    {"CollateralDigitSwitchOff", Event(0, EVT_COLLATERAL_DIGIT), SwitchOff(), {"GetCollateralDialDigit(0)"},
+    {"CollateralDigitSwitchOff",
+     Event(0, EVT_COLLATERAL_DIGIT),
+     SwitchOff(),
+     {"GetCollateralDialDigit(0)"},
      {{6, "987*"}}},
     {"MissedCall", Event(2, EVT_MISSED_CALL), {}, {}, {{3, "Missed Call"}}},
     {"TalkTimeSeven", Event(1, EVT_TALK_TIME, 7), {}, {}, {{7, "07"}}},
@@ -175,7 +212,10 @@ const EventCase kEventCases[] = {
     {"TalkTimeNegative", Event(1, EVT_TALK_TIME, -5), {}, {}, {{7, "-05"}}},
     {"TalkTimeSmallest", Event(1, EVT_TALK_TIME, -2147483647 - 1), {}, {}, {{7, "-2147483648"}}},
     {"UsbEnable", Event(3, EVT_USB_ENABLE), {}, {}, {{1, "Enable"}}},
-    {"UsbDisable", Event(2, EVT_USB_DISABLE), {}, {},
+    {"UsbDisable",
+     Event(2, EVT_USB_DISABLE),
+     {},
+     {},
      {{1, "Disable"}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}}},
     {"UnknownCode15", Event(0, 15), {}, {}, {}},
     {"UnknownCode100", Event(0, 100), {}, {}, {}},
@@ -190,15 +230,30 @@ const EventCase kEventCases[] = {
     {"LineLastCollateral", Event(65535, EVT_COLLATERAL_DIGIT), {}, {}, {}},
     {"LineNegativeDisable", Event(-1, EVT_USB_DISABLE), {}, {}, {}},
     // A library that fills the whole buffer without a terminator: the text stops at the buffer's last byte.
-    {"UnterminatedCallerId", Event(1, EVT_CALLER_ID), Unterminated(), {"GetCallerID(1, 3 buffers)"},
+    {"UnterminatedCallerId",
+     Event(1, EVT_CALLER_ID),
+     Unterminated(),
+     {"GetCallerID(1, 3 buffers)"},
      With(kCallProgressCleared, {{4, std::string(kLongTextBufferSize - 1, 'N')}})},
-    {"UnterminatedDialDigit", Event(1, EVT_DIAL_DIGIT), Unterminated(), {"GetDialDigit(1)"},
+    {"UnterminatedDialDigit",
+     Event(1, EVT_DIAL_DIGIT),
+     Unterminated(),
+     {"GetDialDigit(1)"},
      {{5, std::string(kLongTextBufferSize - 1, 'D')}}},
-    {"UnterminatedCollateral", Event(1, EVT_COLLATERAL_DIGIT), Unterminated(), {"GetCollateralDialDigit(1)"},
+    {"UnterminatedCollateral",
+     Event(1, EVT_COLLATERAL_DIGIT),
+     Unterminated(),
+     {"GetCollateralDialDigit(1)"},
      {{6, std::string(kLongTextBufferSize - 1, 'C')}}},
-    {"UnterminatedVersion", Event(1, EVT_DEVICE_ENABLE), Unterminated(), {"GetCPUVersion(1)"},
+    {"UnterminatedVersion",
+     Event(1, EVT_DEVICE_ENABLE),
+     Unterminated(),
+     {"GetCPUVersion(1)"},
      {{1, "Enable"}, {2, std::string(kShortTextBufferSize - 1, 'V')}}},
-    {"UnterminatedDeviceId", Event(1, EVT_DEVICE_ID), Unterminated(), {"GetCPUID(1)"},
+    {"UnterminatedDeviceId",
+     Event(1, EVT_DEVICE_ID),
+     Unterminated(),
+     {"GetCPUID(1)"},
      {{8, std::string(kShortTextBufferSize - 1, 'I')}}},
 };
 
@@ -216,11 +271,13 @@ TEST(LineMonitor, ParameterAnswerFillsTheSixFieldsAndLeavesTheTable) {
   monitor.OnDeviceMsg(DeviceEvent{2, EVT_PARAMETERS, 0});
 
   EXPECT_THAT(device.calls, ElementsAre("GetParameter(2)"));
-  const std::map<EditField, std::string> expected = {
-      {EditField::RingOn, "250"},          {EditField::RingOff, "400"},
-      {EditField::HookOn, "-1"},           {EditField::HookOff, "2147483647"},
-      {EditField::CallerIdOverTime, "-2147483648"}, {EditField::NoLineTime, "0"},
-      {EditField::OutgoingTalkingWait, "3"}};
+  const std::map<EditField, std::string> expected = {{EditField::RingOn, "250"},
+                                                     {EditField::RingOff, "400"},
+                                                     {EditField::HookOn, "-1"},
+                                                     {EditField::HookOff, "2147483647"},
+                                                     {EditField::CallerIdOverTime, "-2147483648"},
+                                                     {EditField::NoLineTime, "0"},
+                                                     {EditField::OutgoingTalkingWait, "3"}};
   EXPECT_EQ(view.fields, expected);
   EXPECT_EQ(monitor.Table().TakeChangedCells(), 0u);
 }
@@ -240,8 +297,11 @@ TEST(LineMonitor, TextBuffersAreFreshForEachEvent) {
   FakeDevice device;
   FakeView view;
   LineMonitor monitor(device, view);
-  const DeviceEvent events[] = {{0, EVT_CALLER_ID, 0},        {0, EVT_DIAL_DIGIT, 0}, {0, EVT_COLLATERAL_DIGIT, 0},
-                                {0, EVT_DEVICE_ENABLE, 0},    {0, EVT_DEVICE_ID, 0}};
+  const DeviceEvent events[] = {{0, EVT_CALLER_ID, 0},
+                                {0, EVT_DIAL_DIGIT, 0},
+                                {0, EVT_COLLATERAL_DIGIT, 0},
+                                {0, EVT_DEVICE_ENABLE, 0},
+                                {0, EVT_DEVICE_ID, 0}};
   const int columns[] = {kColumnCallerId, kColumnDialNumber, kColumnCollateralDialed, kColumnCpuVersion,
                          kColumnDeviceId};
   device.callerId = device.dialDigits = device.collateralDigits = device.cpuVersion = device.cpuId = "stale";

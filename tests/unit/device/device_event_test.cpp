@@ -15,10 +15,10 @@ struct DecodeCase {
 
 TEST(DecodeDeviceEvent, SplitsWParamIntoLineAndCode) {
   const DecodeCase cases[] = {
-      {0x00030009, 0, 3, 9, 0},                 // caller ID on line index 3
-      {0x00000008, 7, 0, 8, 7},                 // ring on line index 0
-      {0x000200BB, 125, 2, 0xBB, 125},          // talk time
-      {0xFFFFFFFF, -1, 0xFFFF, 0xFFFF, -1},     // all bits set: line is unsigned
+      {0x00030009, 0, 3, 9, 0},              // caller ID on line index 3
+      {0x00000008, 7, 0, 8, 7},              // ring on line index 0
+      {0x000200BB, 125, 2, 0xBB, 125},       // talk time
+      {0xFFFFFFFF, -1, 0xFFFF, 0xFFFF, -1},  // all bits set: line is unsigned
       {0x0004000F, 0x7FFFFFFF, 4, 15, 0x7FFFFFFF},
       {0x1234500000007ull, -0x80000000ll, 0, 7, INT32_MIN},  // only the low 32 bits count
   };
@@ -45,10 +45,20 @@ TEST(DeviceEventMessage, IsWmUserPlus180) { EXPECT_EQ(kDeviceEventMessage, 0x400
 
 TEST(LineStateText, GivesTheTextOfEveryStateAndNothingOutsideTheTable) {
   const std::pair<int, std::string_view> cases[] = {
-      {1, "HOOK ON PR+"},  {2, "HOOK ON PR-"}, {3, "HOOK ON NOPR"}, {4, "HOOK OFF PR+"},
-      {5, "HOOK OFF PR-"}, {6, "No Line"},     {7, ""},             {8, "Ring Off"},
-      {9, "NO HOOK PR+"},  {10, "NO HOOK PR-"}, {11, "NO HOOK NOPR"}, {0, ""},
-      {12, ""},            {-1, ""},
+      {1, "HOOK ON PR+"},
+      {2, "HOOK ON PR-"},
+      {3, "HOOK ON NOPR"},
+      {4, "HOOK OFF PR+"},
+      {5, "HOOK OFF PR-"},
+      {6, "No Line"},
+      {7, ""},
+      {8, "Ring Off"},
+      {9, "NO HOOK PR+"},
+      {10, "NO HOOK PR-"},
+      {11, "NO HOOK NOPR"},
+      {0, ""},
+      {12, ""},
+      {-1, ""},
   };
   for (const auto& [state, text] : cases) EXPECT_EQ(LineStateText(state), text) << state;
 }

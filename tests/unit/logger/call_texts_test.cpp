@@ -75,7 +75,10 @@ TEST(CallAddress, CarriesTheEncodedNumberTheLineAndTheTime) {
       {L"http://crm.example/in", "555", 1, kExampleTime,
        L"http://crm.example/in?tel=555&line=1&calldate=20170305140709"},
       {L"", "555", 1, kExampleTime, L"?tel=555&line=1&calldate=20170305140709"},
-      {L"http://x/", "0123456789", 4, {2020, 12, 31, 23, 59, 59},
+      {L"http://x/",
+       "0123456789",
+       4,
+       {2020, 12, 31, 23, 59, 59},
        L"http://x/?tel=0123456789&line=4&calldate=20201231235959"},
       // What the network sends cannot add parameters, cut the address or turn into blanks.
       {L"http://x/", "+441234", 1, kExampleTime, L"http://x/?tel=%2B441234&line=1&calldate=20170305140709"},
@@ -99,8 +102,7 @@ std::wstring Printed(const char* format, auto... values) {
 
 // Every number in the texts reads as printf writes it, signs and extreme values included.
 TEST(CallTexts, WriteNumbersAsPrintfDoes) {
-  const int values[] = {INT_MIN, INT_MIN + 1, -12345, -100, -10, -9, -1, 0, 1, 9, 10, 99, 100, 9999, 10000,
-                        INT_MAX};
+  const int values[] = {INT_MIN, INT_MIN + 1, -12345, -100, -10, -9, -1, 0, 1, 9, 10, 99, 100, 9999, 10000, INT_MAX};
   for (const int v : values) {
     const LocalTime time{v, v, v, v, v, v};
     const long long sum = 3LL * v;

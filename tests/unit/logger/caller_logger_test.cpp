@@ -80,8 +80,8 @@ TEST_F(CallerLoggerTest, EachLineIsShownOneBased) {
     EXPECT_EQ(view.FieldText(LoggerField::LogFile), name);
     EXPECT_EQ(ReadWholeFile(testing::PosixPath(testing::WindowsStylePath(LogFolder()) + L"\\" + name)),
               "Line:0" + std::to_string(line + 1) + "|call:" + number);
-    EXPECT_EQ(platform.openedAddresses.back(), L"http://crm.example/in?tel=10" + std::to_wstring(line) +
-                                                   L"&line=" + lineText + L"&calldate=20170305140709");
+    EXPECT_EQ(platform.openedAddresses.back(), L"http://crm.example/in?tel=10" + std::to_wstring(line) + L"&line=" +
+                                                   lineText + L"&calldate=20170305140709");
   }
 }
 
@@ -172,7 +172,11 @@ TEST_F(CallerLoggerTest, NumbersAreLoggedAndShownAsReceivedButEncodedInTheAddres
       {"+441234", L"+441234", L"%2B441234"},
       {"1&line=9#x", L"1&line=9#x", L"1%26line%3D9%23x"},
       {"12 34 \"5'", L"12 34 \"5'", L"12%2034%20%225%27"},
-      {"\xE9\xFC" "7", L"\u00E9\u00FC" L"7", L"%E9%FC7"},
+      {"\xE9\xFC"
+       "7",
+       L"\u00E9\u00FC"
+       L"7",
+       L"%E9%FC7"},
   };
   int counter = 0;
   for (const Case& c : cases) {
@@ -199,7 +203,9 @@ TEST_F(CallerLoggerTest, TheBaseAddressIsWidenedThroughTheSystemCodePage) {
 }
 
 TEST_F(CallerLoggerTest, AnEmptyNumberChangesNothing) {
-  for (const std::string& number : {std::string(), std::string("\0" "555", 4)}) {
+  for (const std::string& number : {std::string(), std::string("\0"
+                                                               "555",
+                                                               4)}) {
     Call(1, number);
   }
   EXPECT_EQ(device.callerIdCalls.size(), 2u);

@@ -52,7 +52,7 @@ class PosixLoggerPlatform : public LoggerPlatform {
   std::vector<std::wstring> createdDirectories;
   std::vector<std::wstring> readPaths;      // ReadFilePrefix
   std::vector<std::wstring> replacedPaths;  // ReplaceFile
-  int fileCreations = 0;   // calls of CreateNewFile
+  int fileCreations = 0;                    // calls of CreateNewFile
 };
 
 }  // namespace qv590::testing

@@ -5,7 +5,8 @@
 namespace qv590::mqtt {
 namespace {
 
-const CallMessage kCall{"A-20170305140709-1-0", "A", 1, "+1555\xC3\xA9", "20170305140709", "call-01-03-05-201730(0)SS.txt"};
+const CallMessage kCall{"A-20170305140709-1-0",         "A", 1, "+1555\xC3\xA9", "20170305140709",
+                        "call-01-03-05-201730(0)SS.txt"};
 
 TEST(CallMessage, IsTheObjectWithExactlyItsSixMembers) {
   EXPECT_EQ(CallMessageJson(kCall),
@@ -41,8 +42,9 @@ TEST(CallMessage, ReadsBackWhatIsWritten) {
   EXPECT_TRUE(ParseCallMessage("{\"log\":\"\",\"x\":[],\"id\":\"i\",\"desk\":\"d\",\"line\":4,\"number\":\"1\","
                                "\"calldate\":\"20261231235959\"}") == std::nullopt)
       << "a nested value is not a flat object";
-  EXPECT_TRUE(ParseCallMessage("{\"log\":\"\",\"x\":null,\"id\":\"i\",\"desk\":\"d\",\"line\":4,\"number\":\"1\","
-                               "\"calldate\":\"20261231235959\"}"));
+  EXPECT_TRUE(
+      ParseCallMessage("{\"log\":\"\",\"x\":null,\"id\":\"i\",\"desk\":\"d\",\"line\":4,\"number\":\"1\","
+                       "\"calldate\":\"20261231235959\"}"));
 }
 
 TEST(CallMessage, RefusesMissingMistypedAndOutOfRangeMembers) {
@@ -54,20 +56,29 @@ TEST(CallMessage, RefusesMissingMistypedAndOutOfRangeMembers) {
     return text.replace(at, from.size(), to);
   };
   const std::string bad[] = {
-      with("\"line\":1", "\"line\":0"),          with("\"line\":1", "\"line\":5"),
-      with("\"line\":1", "\"line\":\"1\""),      with("\"line\":1", "\"line\":1.0"),
-      with("\"line\":1", "\"line\":-1"),         with("\"line\":1,", ""),
-      with("\"desk\":\"A\"", "\"desk\":\"\""),   with("\"desk\":\"A\"", "\"desk\":1"),
+      with("\"line\":1", "\"line\":0"),
+      with("\"line\":1", "\"line\":5"),
+      with("\"line\":1", "\"line\":\"1\""),
+      with("\"line\":1", "\"line\":1.0"),
+      with("\"line\":1", "\"line\":-1"),
+      with("\"line\":1,", ""),
+      with("\"desk\":\"A\"", "\"desk\":\"\""),
+      with("\"desk\":\"A\"", "\"desk\":1"),
       with("\"id\":\"A-20170305140709-1-0\"", "\"id\":\"\""),
       with("\"number\":\"+1555\xC3\xA9\"", "\"number\":\"\""),
       with("\"number\":\"+1555\xC3\xA9\"", "\"number\":\"1\\u00002\""),
       with("\"number\":\"+1555\xC3\xA9\"", "\"number\":\"" + std::string(128, '5') + "\""),
       with("\"number\":\"+1555\xC3\xA9\"", "\"number\":null"),
-      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"2017030514070\""),   with("\"calldate\":\"20170305140709\"", "\"calldate\":\"20171305140709\""),
-      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"20170300140709\""),  with("\"calldate\":\"20170305140709\"", "\"calldate\":\"20170305240709\""),
-      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"20170305146009\""),  with("\"calldate\":\"20170305140709\"", "\"calldate\":\"2017030514070x\""),
+      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"2017030514070\""),
+      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"20171305140709\""),
+      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"20170300140709\""),
+      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"20170305240709\""),
+      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"20170305146009\""),
+      with("\"calldate\":\"20170305140709\"", "\"calldate\":\"2017030514070x\""),
       with(",\"log\":\"call-01-03-05-201730(0)SS.txt\"", ""),
-      "not json", "", "[1,2,3]",
+      "not json",
+      "",
+      "[1,2,3]",
       with("\"log\":\"", "\"pad\":\"" + std::string(4096, 'x') + "\",\"log\":\""),
   };
   for (const std::string& text : bad) EXPECT_FALSE(ParseCallMessage(text)) << text.substr(0, 200);

@@ -33,7 +33,6 @@ ClientOptions ExampleOptions() {
 
 class MqttClientTest : public ::testing::Test {
  protected:
-
   // Start, TCP up, CONNACK: the usual way to a connected client.
   void Connect(Millis now) {
     if (client.state() == Client::State::Idle) client.Start(now);

@@ -169,8 +169,16 @@ TEST_F(DeskLinkTest, ACallFromAnotherDeskIsLoggedShownAndOpenedOnceAndNotPublish
   link().Start(0);
   Connect();
   transport.TakePackets();
-  link().client().OnReceived(Incoming("B", 4, "\xE2\x82\xAC" "555", 7), 1);  // a euro sign: not Latin-1
-  link().client().OnReceived(Incoming("B", 4, "\xE2\x82\xAC" "555", 8), 2);  // redelivered: same id
+  link().client().OnReceived(Incoming("B", 4,
+                                      "\xE2\x82\xAC"
+                                      "555",
+                                      7),
+                             1);  // a euro sign: not Latin-1
+  link().client().OnReceived(Incoming("B", 4,
+                                      "\xE2\x82\xAC"
+                                      "555",
+                                      8),
+                             2);  // redelivered: same id
 
   EXPECT_EQ(view.FieldText(LoggerField::LineId), L"4");
   EXPECT_EQ(view.FieldText(LoggerField::CallDateTime), L"12-15-2026 09:30:05");
@@ -194,8 +202,8 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
   std::uint16_t id = 2;
   for (const std::string& payload : malformed)
     link().client().OnReceived(EncodePublish({"office/call", payload, 1, false, false, id++, false}), 1);
-  link().client().OnReceived(EncodePublish({"office/other", CallMessageJson({"B-1", "B", 1, "5", "20261215093005", ""}), 0,
-                                            false, false, 0, false}),
+  link().client().OnReceived(EncodePublish({"office/other", CallMessageJson({"B-1", "B", 1, "5", "20261215093005", ""}),
+                                            0, false, false, 0, false}),
                              1);
   EXPECT_EQ(logger.callCounter(), 0);
   EXPECT_TRUE(platform.openedAddresses.empty());

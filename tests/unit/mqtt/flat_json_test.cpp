@@ -22,12 +22,34 @@ TEST(FlatJson, ReadsMembersOfEveryFlatKindInOrder) {
 
 TEST(FlatJson, RefusesAnythingButOneWellFormedFlatObject) {
   const char* const bad[] = {
-      "",           "[]",           "\"x\"",          "{",             "{\"a\":1,}",      "{\"a\" 1}",
-      "{a:1}",      "{\"a\":01}",   "{\"a\":1.}",     "{\"a\":-}",     "{\"a\":1e}",      "{\"a\":+1}",
-      "{\"a\":{}}", "{\"a\":[1]}",  "{\"a\":1}x",     "{\"a\":1}{}",   "{\"a\":1,\"a\":2}", "{\"a\":tru}",
-      "{\"a\":\"\\x\"}", "{\"a\":\"\\u12\"}", "{\"a\":\"\\udc00\"}", "{\"a\":\"\\ud800\"}",
-      "{\"a\":\"\\ud800\\u0041\"}", "{\"a\":\"tab\there\"}", "{\"a\":\"\xC3\"}", "{\"a\":\"\xC0\xAF\"}",
-      "{\"a\":\"\xED\xA0\x80\"}", "{\"a\":\"unterminated}",
+      "",
+      "[]",
+      "\"x\"",
+      "{",
+      "{\"a\":1,}",
+      "{\"a\" 1}",
+      "{a:1}",
+      "{\"a\":01}",
+      "{\"a\":1.}",
+      "{\"a\":-}",
+      "{\"a\":1e}",
+      "{\"a\":+1}",
+      "{\"a\":{}}",
+      "{\"a\":[1]}",
+      "{\"a\":1}x",
+      "{\"a\":1}{}",
+      "{\"a\":1,\"a\":2}",
+      "{\"a\":tru}",
+      "{\"a\":\"\\x\"}",
+      "{\"a\":\"\\u12\"}",
+      "{\"a\":\"\\udc00\"}",
+      "{\"a\":\"\\ud800\"}",
+      "{\"a\":\"\\ud800\\u0041\"}",
+      "{\"a\":\"tab\there\"}",
+      "{\"a\":\"\xC3\"}",
+      "{\"a\":\"\xC0\xAF\"}",
+      "{\"a\":\"\xED\xA0\x80\"}",
+      "{\"a\":\"unterminated}",
   };
   for (const char* text : bad) EXPECT_FALSE(ParseFlatJsonObject(text)) << text;
 }
@@ -49,7 +71,7 @@ TEST(FlatJson, WriterEscapesOtherControlCharactersAsFourLowercaseHexDigits) {
     const char* written;
   } cases[] = {
       {'\x00', "\\u0000"}, {'\x01', "\\u0001"}, {'\x0b', "\\u000b"}, {'\x10', "\\u0010"},
-      {'\x1f', "\\u001f"}, {'\x7f', "\x7f"},      {' ', " "},
+      {'\x1f', "\\u001f"}, {'\x7f', "\x7f"},    {' ', " "},
   };
   for (const auto& c : cases) {
     const std::string text = FlatJsonWriter().String("k", std::string(1, c.c)).Finish();

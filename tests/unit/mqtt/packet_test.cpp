@@ -21,10 +21,10 @@ TEST(MqttPacket, ConnectCarriesWillCredentialsKeptSessionAndKeepAlive) {
   options.username = "u";
   options.password = "pw";
 
-  const std::string expected =
-      Bytes({0x10, 55, 0, 4}) + "MQTT" + Bytes({4, 0xEC, 0, 30}) +  // level 4; user, password, will retain, QoS 1
-      Bytes({0, 10}) + "ringbook-A" + Bytes({0, 15}) + "q/desk/A/status" + Bytes({0, 7}) + "offline" +
-      Bytes({0, 1}) + "u" + Bytes({0, 2}) + "pw";
+  const std::string expected = Bytes({0x10, 55, 0, 4}) + "MQTT" +
+                               Bytes({4, 0xEC, 0, 30}) +  // level 4; user, password, will retain, QoS 1
+                               Bytes({0, 10}) + "ringbook-A" + Bytes({0, 15}) + "q/desk/A/status" + Bytes({0, 7}) +
+                               "offline" + Bytes({0, 1}) + "u" + Bytes({0, 2}) + "pw";
   EXPECT_EQ(EncodeConnect(options), expected);
 }
 
@@ -59,7 +59,8 @@ TEST(MqttPacket, RemainingLengthUsesUpToFourBytes) {
 
 TEST(MqttPacketReader, FindsEveryPacketWhateverTheChunksAre) {
   const PublishPacket publish{"q/call", std::string(300, 'p'), 1, false, false, 9, false};
-  const std::string stream = Bytes({0x20, 2, 1, 0}) + EncodePublish(publish) + Bytes({0xD0, 0}) + Bytes({0x40, 2, 0, 9});
+  const std::string stream =
+      Bytes({0x20, 2, 1, 0}) + EncodePublish(publish) + Bytes({0xD0, 0}) + Bytes({0x40, 2, 0, 9});
   for (std::size_t chunk : {1u, 2u, 3u, 7u, 1000u}) {
     SCOPED_TRACE(chunk);
     PacketReader reader;

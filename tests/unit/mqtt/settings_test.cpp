@@ -45,8 +45,13 @@ TEST(MqttSettings, DefaultsFillWhatIsNotGiven) {
 }
 
 TEST(MqttSettings, EveryKeyIsRead) {
-  const auto reading = Read({{L"broker", L"127.0.0.1:65535"}, {L"topic", L"office/phones"}, {L"desk", L"Front desk \u00e9"},
-                             {L"username", L"ring"}, {L"password", L"s3cret"}, {L"publish", L"0"}, {L"subscribe", L"1"}});
+  const auto reading = Read({{L"broker", L"127.0.0.1:65535"},
+                             {L"topic", L"office/phones"},
+                             {L"desk", L"Front desk \u00e9"},
+                             {L"username", L"ring"},
+                             {L"password", L"s3cret"},
+                             {L"publish", L"0"},
+                             {L"subscribe", L"1"}});
   ASSERT_EQ(reading.outcome, SettingsReading::Outcome::On);
   EXPECT_EQ(reading.settings.host, "127.0.0.1");
   EXPECT_EQ(reading.settings.port, 65535);
@@ -112,9 +117,13 @@ TEST(MqttSettings, TheClearPasswordWinsAndIsHandedOnToBeProtected) {
   };
   const Case cases[] = {
       {"clear only", {{L"password", L"New-1"}}, "New-1", "New-1"},
-      {"both: the administrator changed it", {{L"password", L"New-1"}, {L"password_protected", L"sealed:Old-0"}},
-       "New-1", "New-1"},
-      {"clear beside a damaged protected one", {{L"password", L"New-1"}, {L"password_protected", L"junk"}}, "New-1",
+      {"both: the administrator changed it",
+       {{L"password", L"New-1"}, {L"password_protected", L"sealed:Old-0"}},
+       "New-1",
+       "New-1"},
+      {"clear beside a damaged protected one",
+       {{L"password", L"New-1"}, {L"password_protected", L"junk"}},
+       "New-1",
        "New-1"},
       {"protected only", {{L"password_protected", L"sealed:Old-0"}}, "Old-0", std::nullopt},
       {"neither", {}, std::nullopt, std::nullopt},
@@ -161,7 +170,8 @@ TEST(MqttSettings, AProtectedPasswordThatCannotBeUnprotectedIsNamedWithoutItsVal
   EXPECT_EQ(text.find(damaged), std::wstring::npos);
   EXPECT_EQ(text.find(L"Old-0"), std::wstring::npos);
 
-  const auto tooLong = Read({{L"broker", L"h"}, {L"username", L"u"},
+  const auto tooLong = Read({{L"broker", L"h"},
+                             {L"username", L"u"},
                              {L"password_protected", L"sealed:" + std::wstring(kMaxProtectedPasswordLength, L'S')}});
   ASSERT_EQ(tooLong.problems.size(), 1u);
   EXPECT_EQ(tooLong.problems[0].key, L"password_protected");

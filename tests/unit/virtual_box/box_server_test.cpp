@@ -68,7 +68,8 @@ TEST(BoxServer, BadInputGetsAClearErrorAndChangesNothing) {
   std::string longLine = "COMMAND event 1 9 0";
   longLine.insert(13, kMaxLineLength + 1 - longLine.size(), ' ');
   ASSERT_EQ(longLine.size(), kMaxLineLength + 1);
-  for (const std::string& bytes : {longLine + "\n", longLine + "\r\n", "COMMAND call 1 " + std::string(100000, '5') + "\n"}) {
+  for (const std::string& bytes :
+       {longLine + "\n", longLine + "\r\n", "COMMAND call 1 " + std::string(100000, '5') + "\n"}) {
     client.Send(bytes);
     EXPECT_EQ(client.ReadLine(), "ERR line longer than 1024 bytes refused");
   }
@@ -121,8 +122,8 @@ TEST(BoxServer, AClientThatNeverReadsDoesNotStallTheOthers) {
   std::size_t events = 0;
   for (int round = 1; round <= kRounds; ++round) {
     ASSERT_EQ(control.Command("flood 0 100 " + std::to_string(kPerRound)), "OK sent " + std::to_string(kPerRound));
-    for (std::string line = listener.ReadLine(); line.starts_with("EVENT") || line.starts_with("SET") || line.starts_with("OK");
-         line = listener.ReadLine()) {
+    for (std::string line = listener.ReadLine();
+         line.starts_with("EVENT") || line.starts_with("SET") || line.starts_with("OK"); line = listener.ReadLine()) {
       if (line.starts_with("EVENT 0 100 ")) ++events;
       if (events == kPerRound * round) break;
     }
@@ -132,7 +133,8 @@ TEST(BoxServer, AClientThatNeverReadsDoesNotStallTheOthers) {
   // The stuck client finds what its socket held, then the end of a connection the box gave up.
   std::size_t stuckEvents = 0;
   std::string line = stuck.ReadLine();
-  for (; line != "<closed>" && line != "<timeout>"; line = stuck.ReadLine()) stuckEvents += line.starts_with("EVENT 0 100 ");
+  for (; line != "<closed>" && line != "<timeout>"; line = stuck.ReadLine())
+    stuckEvents += line.starts_with("EVENT 0 100 ");
   EXPECT_EQ(line, "<closed>");
   EXPECT_LT(stuckEvents, kPerRound * kRounds);
 }

@@ -162,7 +162,8 @@ TEST(Box, LibraryCallsAreJournalledAndApplied) {
 
 TEST(Box, JournalKeepsTheNewestLinesWithinItsLimit) {
   Box box;
-  for (std::size_t i = 0; i < Box::kJournalLimit + 5; ++i) box.RecordCall("A.exe", "QV590_GetRingIndex " + std::to_string(i));
+  for (std::size_t i = 0; i < Box::kJournalLimit + 5; ++i)
+    box.RecordCall("A.exe", "QV590_GetRingIndex " + std::to_string(i));
   ASSERT_EQ(box.Journal().size(), Box::kJournalLimit);
   EXPECT_EQ(box.Journal().front(), "A.exe QV590_GetRingIndex 5");
   EXPECT_EQ(box.Journal().back(), "A.exe QV590_GetRingIndex " + std::to_string(Box::kJournalLimit + 4));

@@ -37,7 +37,8 @@ TEST(ParseCommand, AcceptsEveryCommandWithUserLinesTurnedIntoIndexes) {
       {"journal", Make(Verb::Journal)},
       {"status", Make(Verb::Status)},
       {"play scenarios/two_lines.txt", Make(Verb::Play, 0, 0, 0, "scenarios/two_lines.txt")},
-      {"play C:\\users\\Jo Smith\\Temp\\burst.txt  ", Make(Verb::Play, 0, 0, 0, "C:\\users\\Jo Smith\\Temp\\burst.txt")},
+      {"play C:\\users\\Jo Smith\\Temp\\burst.txt  ",
+       Make(Verb::Play, 0, 0, 0, "C:\\users\\Jo Smith\\Temp\\burst.txt")},
       {"call 1 " + std::string(127, '5'), Make(Verb::Call, 0, 0, 0, std::string(127, '5'))},
   };
   for (const Case& c : cases) {
@@ -82,8 +83,12 @@ TEST(ParseCommand, RefusesBadInputWithAClearReason) {
       {"unit 1 " + std::string(32, 'v') + " ID", "text longer than 31 bytes"},
       {"unit 1 V1 " + std::string(32, 'i'), "text longer than 31 bytes"},
       {"call 1 12\x7f", "call: text with control characters: byte 3 is 0x7F; only printable text is accepted"},
-      {"digits 2 1\x1b" "2", "digits: text with control characters: byte 2 is 0x1B"},
-      {"unit 1 V1 I\x01" "D", "unit: text with control characters: byte 2 is 0x01"},
+      {"digits 2 1\x1b"
+       "2",
+       "digits: text with control characters: byte 2 is 0x1B"},
+      {"unit 1 V1 I\x01"
+       "D",
+       "unit: text with control characters: byte 2 is 0x01"},
       // The fuzzer's finding (fuzz/box/seeds/box_command_fuzzer/play-tab-0x1a): a path of one control byte.
       {"play\t\x1a", "play: file path with control characters: byte 1 is 0x1A"},
       {"play scenarios/a\x1b[2Jb.txt", "play: file path with control characters: byte 12 is 0x1B"},

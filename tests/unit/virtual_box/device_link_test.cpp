@@ -148,8 +148,8 @@ TEST_F(DeviceLinkTest, DataIsStoredBeforeItsEventIsPosted) {
       default: seen.push_back("other " + std::to_string(p.code));
     }
   }
-  const std::vector<std::string> expected = {"online V2.13", "id QV590-5A3C-0004", "state 7 ring 1",
-                                             "caller +15551234567", "state 7 ring 2", "state 4 ring 2",
+  const std::vector<std::string> expected = {"online V2.13",        "id QV590-5A3C-0004", "state 7 ring 1",
+                                             "caller +15551234567", "state 7 ring 2",     "state 4 ring 2",
                                              "digits 0800"};
   EXPECT_EQ(seen, expected);
 }
@@ -161,7 +161,8 @@ TEST_F(DeviceLinkTest, CallsReachTheJournalInOrder) {
   EXPECT_EQ(FormatParameters(link_.Delivery().ReadParameters(1)), "25 40 30 60 120 200");
   RawClient control(box_->Port());
   control.Send("COMMAND journal\n");
-  for (int mode = 1; mode <= 10; ++mode) EXPECT_EQ(control.ReadLine(), "DATA Test.exe QV590_SetLED 1 " + std::to_string(mode));
+  for (int mode = 1; mode <= 10; ++mode)
+    EXPECT_EQ(control.ReadLine(), "DATA Test.exe QV590_SetLED 1 " + std::to_string(mode));
   EXPECT_EQ(control.ReadLine(), "DATA Test.exe QV590_ReadParameter 1");
 }
 
@@ -214,16 +215,13 @@ TEST_F(DeviceLinkTest, ALostBoxDisablesEveryLineAndItsReturnEnablesEveryLineInLi
   EXPECT_EQ(LinesOf(sink_.Events(), qv590::EVT_USB_ENABLE), (std::vector<int>{0, 1, 2, 3}));
   // Enable comes after every disable and before the units come online again.
   const std::vector<Posted> events = sink_.Events();
-  const auto lastDisable = std::find_if(events.rbegin(), events.rend(), [](const Posted& p) {
-    return p.code == qv590::EVT_USB_DISABLE;
-  });
-  const auto firstEnable = std::find_if(events.begin(), events.end(), [](const Posted& p) {
-    return p.code == qv590::EVT_USB_ENABLE;
-  });
+  const auto lastDisable =
+      std::find_if(events.rbegin(), events.rend(), [](const Posted& p) { return p.code == qv590::EVT_USB_DISABLE; });
+  const auto firstEnable =
+      std::find_if(events.begin(), events.end(), [](const Posted& p) { return p.code == qv590::EVT_USB_ENABLE; });
   EXPECT_LT(std::distance(events.begin(), lastDisable.base()) - 1, std::distance(events.begin(), firstEnable));
-  const auto secondOnline = std::find_if(firstEnable, events.end(), [](const Posted& p) {
-    return p.code == qv590::EVT_DEVICE_ENABLE;
-  });
+  const auto secondOnline =
+      std::find_if(firstEnable, events.end(), [](const Posted& p) { return p.code == qv590::EVT_DEVICE_ENABLE; });
   EXPECT_GT(std::distance(firstEnable, secondOnline), 3) << "all four enables come before the units";
   link_.Record(CallRecord(Operation::GetDevice, {}));
   RawClient control(box_->Port());
@@ -249,7 +247,8 @@ TEST(DeviceLink, CloseDoesNotHangOnABoxThatStoppedReading) {
   ASSERT_TRUE(listener.Valid());
   std::atomic<bool> linkClosed{false}, boxGaveUp{false};
   std::thread deafBox([&] {
-    while (!box_net::WaitReadable(listener, 100)) {}
+    while (!box_net::WaitReadable(listener, 100)) {
+    }
     box_net::Socket client = box_net::Accept(listener);
     const std::string hello = "OK hello\n";
     box_net::SendAll(client, hello.data(), hello.size());
@@ -276,7 +275,8 @@ TEST(DeviceLink, ABoxThatFallsSilentWithItsConnectionOpenCountsAsLost) {
   ASSERT_TRUE(listener.Valid());
   std::atomic<bool> linkClosed{false};
   std::thread silentBox([&] {
-    while (!box_net::WaitReadable(listener, 100)) {}
+    while (!box_net::WaitReadable(listener, 100)) {
+    }
     box_net::Socket client = box_net::Accept(listener);
     const std::string hello = "OK hello\n";
     box_net::SendAll(client, hello.data(), hello.size());
@@ -332,14 +332,38 @@ TEST_F(SlowReader, EachEventFindsItsOwnValueAndOtherLinesGoOnMeanwhile) {
     std::string firstValue, secondValue;
   };
   const Case cases[] = {
-      {"caller ID", {"callerid 0 5550001", "event 0 9 0"}, {"callerid 0 5550002", "event 0 9 0"}, 0,
-       Field::CallerId, qv590::EVT_CALLER_ID, "5550001", "5550002"},
+      {"caller ID",
+       {"callerid 0 5550001", "event 0 9 0"},
+       {"callerid 0 5550002", "event 0 9 0"},
+       0,
+       Field::CallerId,
+       qv590::EVT_CALLER_ID,
+       "5550001",
+       "5550002"},
       {"dialled digits", {"digits 2 111"}, {"digits 2 222"}, 1, Field::Digits, qv590::EVT_DIAL_DIGIT, "111", "222"},
-      {"collateral digits", {"collateral 3 333"}, {"collateral 3 444"}, 2, Field::Collateral,
-       qv590::EVT_COLLATERAL_DIGIT, "333", "444"},
-      {"firmware version", {"unit 4 V1.0 ID-A"}, {"unit 4 V2.0 ID-B"}, 3, Field::Version,
-       qv590::EVT_DEVICE_ENABLE_2, "V1.0", "V2.0"},
-      {"unit identifier", {"unit 1 V1.0 ID-A"}, {"unit 1 V1.0 ID-B"}, 0, Field::Id, qv590::EVT_DEVICE_ID, "ID-A",
+      {"collateral digits",
+       {"collateral 3 333"},
+       {"collateral 3 444"},
+       2,
+       Field::Collateral,
+       qv590::EVT_COLLATERAL_DIGIT,
+       "333",
+       "444"},
+      {"firmware version",
+       {"unit 4 V1.0 ID-A"},
+       {"unit 4 V2.0 ID-B"},
+       3,
+       Field::Version,
+       qv590::EVT_DEVICE_ENABLE_2,
+       "V1.0",
+       "V2.0"},
+      {"unit identifier",
+       {"unit 1 V1.0 ID-A"},
+       {"unit 1 V1.0 ID-B"},
+       0,
+       Field::Id,
+       qv590::EVT_DEVICE_ID,
+       "ID-A",
        "ID-B"},
   };
   RawClient control(box_.Port());

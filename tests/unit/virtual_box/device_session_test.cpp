@@ -59,7 +59,8 @@ std::string StatusOnceJournalled(std::uint16_t port, const std::string& lastCall
   }
   control.Send("COMMAND status\n");
   std::string status;
-  for (std::string line = control.ReadLine(); line.starts_with("DATA "); line = control.ReadLine()) status += line + "\n";
+  for (std::string line = control.ReadLine(); line.starts_with("DATA "); line = control.ReadLine())
+    status += line + "\n";
   return status;
 }
 
@@ -81,7 +82,8 @@ TEST(DeviceSession, OperationsThatNeedTheBoxAnswerZeroWhileItIsAwayAndActWhenItI
   const Case cases[] = {
       {"SetParameter", [&] { return session.SetParameter(1, &values); }},
       {"ReadParameter", [&] { return session.ReadParameter(1); }},
-      {"GetParameter", [&] {
+      {"GetParameter",
+       [&] {
          DeviceParameters read{};
          return session.GetParameter(1, &read);
        }},
@@ -157,10 +159,11 @@ TEST(DeviceSession, ReadsCopyTheStoredTextIntoTheCallersBufferAndAnswerItsLength
   RawClient journal(box.Port());
   journal.Send("COMMAND journal\n");
   std::vector<std::string> lines;
-  for (std::string line = journal.ReadLine(); line.starts_with("DATA "); line = journal.ReadLine()) lines.push_back(line);
+  for (std::string line = journal.ReadLine(); line.starts_with("DATA "); line = journal.ReadLine())
+    lines.push_back(line);
   const std::vector<std::string> expected = {
-      "DATA Test.exe QV590_InitDevice 0x7", "DATA Test.exe QV590_GetCallerID 2", "DATA Test.exe QV590_GetRingIndex 2",
-      "DATA Test.exe QV590_GetCPUVersion 2", "DATA Test.exe QV590_GetCPUID 2", "DATA Test.exe QV590_GetCallerID 0"};
+      "DATA Test.exe QV590_InitDevice 0x7",  "DATA Test.exe QV590_GetCallerID 2", "DATA Test.exe QV590_GetRingIndex 2",
+      "DATA Test.exe QV590_GetCPUVersion 2", "DATA Test.exe QV590_GetCPUID 2",    "DATA Test.exe QV590_GetCallerID 0"};
   EXPECT_EQ(lines, expected);
   session.FreeDevice();
 }

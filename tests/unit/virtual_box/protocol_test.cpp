@@ -67,9 +67,17 @@ TEST(Protocol, IntegersAreWholeDecimalWithinRange) {
     std::optional<std::int64_t> expected;
   };
   const Case cases[] = {
-      {"0", 0, 10, 0},         {"10", 0, 10, 10},    {"11", 0, 10, std::nullopt}, {"-1", 0, 10, std::nullopt},
-      {"-1", -5, 5, -1},       {"", 0, 10, std::nullopt}, {"1x", 0, 10, std::nullopt}, {" 1", 0, 10, std::nullopt},
-      {"+1", 0, 10, std::nullopt}, {"0x10", 0, 100, std::nullopt}, {"99999999999999999999", 0, INT64_MAX, std::nullopt},
+      {"0", 0, 10, 0},
+      {"10", 0, 10, 10},
+      {"11", 0, 10, std::nullopt},
+      {"-1", 0, 10, std::nullopt},
+      {"-1", -5, 5, -1},
+      {"", 0, 10, std::nullopt},
+      {"1x", 0, 10, std::nullopt},
+      {" 1", 0, 10, std::nullopt},
+      {"+1", 0, 10, std::nullopt},
+      {"0x10", 0, 100, std::nullopt},
+      {"99999999999999999999", 0, INT64_MAX, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseInteger(c.text, c.min, c.max), c.expected) << '"' << c.text << '"';
 }
