@@ -60,11 +60,11 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TForm1::OnCreate() {
   if (!win32::CreateControls(Handle(), Form1Controls(), font_.Handle())) return -1;
-  HWND list = Control(ListView1);
-  win32::ListViewSetExtendedStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  const win32::ListView list(Control(ListView1));
+  list.SetExtendedListViewStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int column = 0; column < LineStatusTable::kColumns; ++column) {
     const LineStatusColumn& entry = kLineStatusColumns[static_cast<size_t>(column)];
-    win32::ListViewAddColumn(list, column, win32::WidenAnsi(entry.caption), entry.width);
+    list.InsertColumn(column, win32::WidenAnsi(entry.caption).c_str(), entry.width);
   }
   return 0;
 }
@@ -72,16 +72,17 @@ LRESULT TForm1::OnCreate() {
 // Start-up, in this order. Nothing reaches the library before its initialisation; the LED choice shown as
 // selected is sent once the library is ready, so the box agrees with the screen.
 bool TForm1::FormCreate() {
-  HWND combo = Control(ComboBox1);
-  for (int line = 0; line < kLineCount; ++line) win32::ComboAddItem(combo, LineItemText(line));
-  win32::ComboSelect(combo, 0);
+  const win32::ComboBox combo(Control(ComboBox1));
+  for (int line = 0; line < kLineCount; ++line) combo.AddString(LineItemText(line).c_str());
+  combo.SetCurSel(0);
 
+  const win32::ListView list(Control(ListView1));
   for (int row = 0; row < kLineCount; ++row) {
-    win32::ListViewAddRow(Control(ListView1), row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)));
+    list.InsertItem(row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)).c_str());
   }
   ShowChangedCells();
 
-  win32::SetChecked(Control(kLedOffControl), true);
+  win32::RadioButton(Control(kLedOffControl)).SetCheck(BST_CHECKED);
   commands_.SetSelectedLedMode(kLedOffMode);
 
   commands_.ComboBox1Change(0);
@@ -98,8 +99,8 @@ bool TForm1::FormCreate() {
   device_.SetRingOffTime(kMissedCallWaitSeconds);
 
   // Both are on already; setting them sends nothing to the library.
-  win32::SetChecked(Control(CheckBoxSHOWPHONENUMBER), true);
-  win32::SetChecked(Control(CheckBoxSHOWNUMBER), true);
+  win32::CheckBox(Control(CheckBoxSHOWPHONENUMBER)).SetCheck(BST_CHECKED);
+  win32::CheckBox(Control(CheckBoxSHOWNUMBER)).SetCheck(BST_CHECKED);
 
   device_.SetLED(commands_.CurrentLine(), kLedOffMode);
   return true;
@@ -126,18 +127,20 @@ LRESULT TForm1::OnCommand(int control, int notification) {
 
 void TForm1::ComboBox1Change(int notification) {
   // Picking a list item changes the line; typing into the text part selects no item and changes nothing.
-  if (notification == CBN_SELCHANGE) commands_.ComboBox1Change(win32::ComboSelection(Control(ComboBox1)));
+  if (notification == CBN_SELCHANGE) commands_.ComboBox1Change(win32::ComboBox(Control(ComboBox1)).GetCurSel());
   if (notification == CBN_EDITCHANGE) commands_.ComboBox1Change(-1);
 }
 
 void TForm1::RadioButtonClick(int control) {
   const auto choice = std::find_if(kLedChoices.begin(), kLedChoices.end(),
                                    [control](const LedChoice& led) { return led.control == control; });
-  if (choice != kLedChoices.end() && win32::IsChecked(Control(control))) commands_.LedChoiceClicked(choice->mode);
+  if (choice != kLedChoices.end() && win32::RadioButton(Control(control)).GetCheck() == BST_CHECKED) {
+    commands_.LedChoiceClicked(choice->mode);
+  }
 }
 
 void TForm1::CheckBoxSHOWNUMBERClick() {
-  commands_.CheckBoxSHOWNUMBERClick(win32::IsChecked(Control(CheckBoxSHOWNUMBER)));
+  commands_.CheckBoxSHOWNUMBERClick(win32::CheckBox(Control(CheckBoxSHOWNUMBER)).GetCheck() == BST_CHECKED);
 }
 
 // Closing goes through the window's own close request, like the close box and the system menu.
@@ -191,27 +194,29 @@ void TForm1::FormClose() {
 
 void TForm1::ShowChangedCells() {
   const std::uint64_t changed = monitor_.Table().TakeChangedCells();
-  HWND list = Control(ListView1);
+  const win32::ListView list(Control(ListView1));
   for (int row = 0; row < LineStatusTable::kRows; ++row) {
     for (int column = 0; column < LineStatusTable::kColumns; ++column) {
       if ((changed & LineStatusTable::CellBit(row, column)) == 0) continue;
-      win32::ListViewSetCell(list, row, column, win32::WidenAnsi(monitor_.Table().Cell(row, column)));
+      list.SetItemText(row, column, win32::WidenAnsi(monitor_.Table().Cell(row, column)).c_str());
     }
   }
 }
 
 std::optional<std::string> TForm1::FieldText(EditField field) const {
-  return win32::NarrowAnsiExact(win32::GetText(Control(FieldControl(field))));
+  return win32::NarrowAnsiExact(win32::Edit(Control(FieldControl(field))).GetWindowText());
 }
 
 void TForm1::SetFieldText(EditField field, std::string_view text) {
-  win32::SetText(Control(FieldControl(field)), win32::WidenAnsi(text));
+  win32::Edit(Control(FieldControl(field))).SetWindowText(win32::WidenAnsi(text));
 }
 
-bool TForm1::ShowPhoneNumberChecked() const { return win32::IsChecked(Control(CheckBoxSHOWPHONENUMBER)); }
+bool TForm1::ShowPhoneNumberChecked() const {
+  return win32::CheckBox(Control(CheckBoxSHOWPHONENUMBER)).GetCheck() == BST_CHECKED;
+}
 
 void TForm1::ShowInvalidIntegerMessage(EditField field) {
-  const std::wstring typed = win32::GetText(Control(FieldControl(field)));
+  const std::wstring typed = win32::Edit(Control(FieldControl(field))).GetWindowText();
   MessageBoxW(Handle(), InvalidIntegerMessage(typed).c_str(), kMessageCaption, MB_OK | MB_ICONSTOP);
 }
 

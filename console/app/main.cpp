@@ -16,7 +16,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     ShowWindow(form1.Handle(), showCommand);
     UpdateWindow(form1.Handle());
     // On every way out form1 goes before the library object: its window is destroyed, the library freed.
-    return win32::RunMessageLoop(form1.Handle());
+    return qv590::win32::RunMessageLoop(form1.Handle());
   } catch (...) {
     return 1;
   }
