@@ -16,7 +16,7 @@ namespace {
 
 using namespace qv590;
 
-enum : int { kFirstButton = 10, kSecondButton, kEdit, kCombo, kUnattached };
+enum : int { kFirstButton = 10, kSecondButton, kEdit, kCombo, kUnattached, kNotifier, kOtherNotifier };
 
 // What OutputDebugString says in this process: it raises DBG_PRINTEXCEPTION_C, which a vectored handler sees
 // before the system's own handler swallows it.
@@ -29,6 +29,20 @@ LONG CALLBACK RecordDebugString(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// A control that takes every WM_NOTIFY it sends and answers with its own result.
+class NotifyProbe final : public win32::Control {
+ public:
+  static constexpr LRESULT kResult = 7;
+  int notifications = 0;
+
+ private:
+  bool OnNotify(const NMHDR&, LRESULT& result) override {
+    ++notifications;
+    result = kResult;
+    return true;
+  }
+};
+
 class TestWindow final : public win32::Window {
  public:
   TestWindow() {
@@ -40,10 +54,13 @@ class TestWindow final : public win32::Window {
     Child(WC_EDITW, kEdit, ES_AUTOHSCROLL);
     Child(WC_COMBOBOXW, kCombo, CBS_DROPDOWN);
     Child(WC_BUTTONW, kUnattached, BS_PUSHBUTTON);
+    Child(WC_STATICW, kNotifier, 0);
+    Child(WC_STATICW, kOtherNotifier, 0);
     Attach(first, kFirstButton);
     Attach(second, kSecondButton);
     Attach(edit, kEdit);
     Attach(combo, kCombo);
+    Attach(probe, kNotifier);
   }
   ~TestWindow() override = default;
 
@@ -56,7 +73,15 @@ class TestWindow final : public win32::Window {
   win32::Button first, second;
   win32::Edit edit;
   win32::ComboBox combo;
+  NotifyProbe probe;
   std::vector<std::pair<int, int>> commandsSeen;  // (id, notification) of each WM_COMMAND OnMessage got
+  int notificationsSeen = 0;                      // WM_NOTIFY messages OnMessage got
+
+  // Sends a WM_NOTIFY as the control with the given id would; returns the message's result.
+  LRESULT SendNotify(int id) {
+    NMHDR header{GetDlgItem(Handle(), id), static_cast<UINT_PTR>(id), NM_CLICK};
+    return SendMessageW(Handle(), WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&header));
+  }
 
  private:
   void Child(const wchar_t* className, int id, DWORD style) {
@@ -67,6 +92,7 @@ class TestWindow final : public win32::Window {
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_COMMAND) commandsSeen.emplace_back(LOWORD(wParam), HIWORD(wParam));
+    if (message == WM_NOTIFY) ++notificationsSeen;
     return DefaultProcedure(message, wParam, lParam);
   }
 };
@@ -143,6 +169,16 @@ TEST_F(WindowBase, AControlWithoutAHandlerLeavesItsNotificationToTheWindow) {
   window_.first.onClick = {};
   window_.Notify(kFirstButton, BN_CLICKED);
   EXPECT_EQ(window_.commandsSeen, (std::vector<std::pair<int, int>>{{kFirstButton, BN_CLICKED}}));
+}
+
+TEST_F(WindowBase, ANotifyReachesItsAttachedControlWithItsResultAndOthersReachTheWindow) {
+  EXPECT_EQ(window_.SendNotify(kNotifier), NotifyProbe::kResult);
+  EXPECT_EQ(window_.probe.notifications, 1);
+  EXPECT_EQ(window_.notificationsSeen, 0);
+
+  window_.SendNotify(kOtherNotifier);
+  EXPECT_EQ(window_.probe.notifications, 1);
+  EXPECT_EQ(window_.notificationsSeen, 1);
 }
 
 TEST_F(WindowBase, AThrowingHandlerIsTracedAndTheWindowGoesOn) {
