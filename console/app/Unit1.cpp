@@ -6,6 +6,8 @@
 
 #include "console/app/form1_controls.h"
 #include "console/integer_conversion.h"
+#include "console/app/line_list_columns.h"
+#include "console/console_startup.h"
 #include "console/line_status_table.h"
 #include "device/device_event.h"
 #include "device/device_library.h"
@@ -20,12 +22,6 @@ namespace {
 constexpr wchar_t kCaption[] = L"QV590Demo Version1.0.2.04(20100325)";
 constexpr wchar_t kMessageCaption[] = L"QV590Demo";
 constexpr win32::TopLevelPlace kPlace{227, 190, 823, 546};
-constexpr int kLineCount = LineStatusTable::kRows;
-constexpr int kOutgoingTalkingWaitSeconds = 3;
-constexpr int kMissedCallWaitSeconds = 7;
-
-// "Line1" .. "Line4". std::to_wstring would bring the C runtime's wide printf into the program.
-std::wstring LineItemText(int line) { return L"Line" + win32::WidenAnsi(std::to_string(line + 1)); }
 
 }  // namespace
 
@@ -63,60 +59,26 @@ LRESULT TForm1::OnCreate() {
   HWND list = Control(ListView1);
   win32::ListViewSetExtendedStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int column = 0; column < LineStatusTable::kColumns; ++column) {
-    const LineStatusColumn& entry = kLineStatusColumns[static_cast<size_t>(column)];
-    win32::ListViewAddColumn(list, column, win32::WidenAnsi(entry.caption), entry.width);
+    win32::ListViewAddColumn(list, column, kLineListColumns[column].caption, kLineListColumns[column].width);
   }
   return 0;
 }
 
-// Start-up, in this order. Nothing reaches the library before its initialisation; the LED choice shown as
-// selected is sent once the library is ready, so the box agrees with the screen.
-bool TForm1::FormCreate() {
-  HWND combo = Control(ComboBox1);
-  for (int line = 0; line < kLineCount; ++line) win32::ComboAddItem(combo, LineItemText(line));
-  win32::ComboSelect(combo, 0);
-
-  for (int row = 0; row < kLineCount; ++row) {
-    win32::ListViewAddRow(Control(ListView1), row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)));
-  }
-  ShowChangedCells();
-
-  win32::SetChecked(Control(kLedOffControl), true);
-  commands_.SetSelectedLedMode(kLedOffMode);
-
-  commands_.ComboBox1Change(0);
-
-  if (device_.InitDevice(Handle()) == 0) {
-    ShowMessage("canot init device");
-    return false;
-  }
-  device_.GetDevice();
-
-  SetFieldText(EditField::OutgoingTalkingWait, std::to_string(kOutgoingTalkingWaitSeconds));
-  SetFieldText(EditField::MissedCallWait, std::to_string(kMissedCallWaitSeconds));
-  device_.SetDialOutStartTalkingTime(kOutgoingTalkingWaitSeconds);
-  device_.SetRingOffTime(kMissedCallWaitSeconds);
-
-  // Both are on already; setting them sends nothing to the library.
-  win32::SetChecked(Control(CheckBoxSHOWPHONENUMBER), true);
-  win32::SetChecked(Control(CheckBoxSHOWNUMBER), true);
-
-  device_.SetLED(commands_.CurrentLine(), kLedOffMode);
-  return true;
-}
+bool TForm1::FormCreate() { return StartConsole(Handle(), device_, *this, commands_); }
 
 LRESULT TForm1::OnCommand(int control, int notification) {
   if (control == ComboBox1) {
-    ComboBox1Change(notification);
+    // Picking a list item changes the line; typing into the text part selects no item and changes nothing.
+    if (notification == CBN_SELCHANGE) ComboBox1Change();
     return 0;
   }
   if (notification != BN_CLICKED) return 0;
   switch (control) {
-    case BtnLineBusy: commands_.BtnLineBusyClick(); break;
-    case BtnLineFree: commands_.BtnLineFreeClick(); break;
-    case btnREAD: commands_.btnREADClick(); break;
-    case btnSet: commands_.btnSetClick(); break;
-    case BitBtn2: commands_.BitBtn2Click(); break;
+    case BtnLineBusy: BtnLineBusyClick(); break;
+    case BtnLineFree: BtnLineFreeClick(); break;
+    case btnREAD: btnREADClick(); break;
+    case btnSet: btnSetClick(); break;
+    case BitBtn2: BitBtn2Click(); break;
     case CheckBoxSHOWNUMBER: CheckBoxSHOWNUMBERClick(); break;
     case Button3: Button3Click(); break;
     default: RadioButtonClick(control); break;
@@ -124,20 +86,20 @@ LRESULT TForm1::OnCommand(int control, int notification) {
   return 0;
 }
 
-void TForm1::ComboBox1Change(int notification) {
-  // Picking a list item changes the line; typing into the text part selects no item and changes nothing.
-  if (notification == CBN_SELCHANGE) commands_.ComboBox1Change(win32::ComboSelection(Control(ComboBox1)));
-  if (notification == CBN_EDITCHANGE) commands_.ComboBox1Change(-1);
+void TForm1::ComboBox1Change() { commands_.SelectLine(win32::ComboSelection(Control(ComboBox1))); }
+void TForm1::BtnLineBusyClick() { commands_.SetLineBusy(); }
+void TForm1::BtnLineFreeClick() { commands_.SetLineFree(); }
+void TForm1::btnREADClick() { commands_.ReadParameters(); }
+void TForm1::btnSetClick() { commands_.WriteParameters(); }
+void TForm1::BitBtn2Click() { commands_.SetTimers(); }
+void TForm1::CheckBoxSHOWNUMBERClick() {
+  commands_.ShowCollateralDigits(win32::IsChecked(Control(CheckBoxSHOWNUMBER)));
 }
 
 void TForm1::RadioButtonClick(int control) {
   const auto choice = std::find_if(kLedChoices.begin(), kLedChoices.end(),
                                    [control](const LedChoice& led) { return led.control == control; });
-  if (choice != kLedChoices.end() && win32::IsChecked(Control(control))) commands_.LedChoiceClicked(choice->mode);
-}
-
-void TForm1::CheckBoxSHOWNUMBERClick() {
-  commands_.CheckBoxSHOWNUMBERClick(win32::IsChecked(Control(CheckBoxSHOWNUMBER)));
+  if (choice != kLedChoices.end() && win32::IsChecked(Control(control))) commands_.ChooseLedMode(choice->mode);
 }
 
 // Closing goes through the window's own close request, like the close box and the system menu.
@@ -217,6 +179,27 @@ void TForm1::ShowInvalidIntegerMessage(EditField field) {
 
 void TForm1::ShowMessage(std::string_view text) {
   MessageBoxW(Handle(), win32::WidenAnsi(text).c_str(), kMessageCaption, MB_OK);
+}
+
+void TForm1::AddLineChoice(std::string_view name) { win32::ComboAddItem(Control(ComboBox1), win32::WidenAnsi(name)); }
+
+void TForm1::SelectLineChoice(int item) { win32::ComboSelect(Control(ComboBox1), item); }
+
+void TForm1::ShowLineTable() {
+  for (int row = 0; row < LineStatusTable::kRows; ++row) {
+    win32::ListViewAddRow(Control(ListView1), row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)));
+  }
+  ShowChangedCells();
+}
+
+void TForm1::SelectLedChoice(int mode) {
+  const auto choice =
+      std::find_if(kLedChoices.begin(), kLedChoices.end(), [mode](const LedChoice& led) { return led.mode == mode; });
+  if (choice != kLedChoices.end()) win32::SetChecked(Control(choice->control), true);
+}
+
+void TForm1::SetSwitch(Switch which, bool on) {
+  win32::SetChecked(Control(which == Switch::DialNumber ? CheckBoxSHOWPHONENUMBER : CheckBoxSHOWNUMBER), on);
 }
 
 }  // namespace qv590::console

@@ -32,6 +32,11 @@ class TForm1 final : public win32::Window, public ConsoleView {
   bool ShowPhoneNumberChecked() const override;
   void ShowInvalidIntegerMessage(EditField field) override;
   void ShowMessage(std::string_view text) override;
+  void AddLineChoice(std::string_view name) override;
+  void SelectLineChoice(int item) override;
+  void ShowLineTable() override;
+  void SelectLedChoice(int mode) override;
+  void SetSwitch(Switch which, bool on) override;
 
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -43,10 +48,16 @@ class TForm1 final : public win32::Window, public ConsoleView {
   LRESULT OnSetFocus();
   LRESULT OnDestroy();
 
+  // The form's own handlers; each forwards to the console's logic.
   bool FormCreate();
   void FormClose();
-  void ComboBox1Change(int notification);
+  void ComboBox1Change();
   void RadioButtonClick(int control);
+  void BtnLineBusyClick();
+  void BtnLineFreeClick();
+  void btnREADClick();
+  void btnSetClick();
+  void BitBtn2Click();
   void CheckBoxSHOWNUMBERClick();
   void Button3Click();
 

@@ -78,7 +78,6 @@ inline constexpr std::array<LedChoice, 10> kLedChoices = {{
     {RadioButton8, 10},
 }};
 inline constexpr int kLedOffControl = RadioButton1;
-inline constexpr int kLedOffMode = 1;
 
 // The text box that shows each field of the console's logic.
 int FieldControl(EditField field);
