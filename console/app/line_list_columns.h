@@ -1,14 +1,13 @@
 #pragma once
 // How Form1's list shows the line table: each column's caption and width, in the table's column order.
 #include <iterator>
-#include <string_view>
 
 #include "console/line_status_table.h"
 
 namespace qv590::console {
 
 struct LineListColumn {
-  std::wstring_view caption;
+  const wchar_t* caption;
   int width;  // pixels in the report view
 };
 
