@@ -8,20 +8,20 @@ namespace qv590::console {
 
 // The parameter and timer text boxes, named by what they hold.
 enum class EditField {
-  RingOn,               // IDC_EDIT1
-  RingOff,              // IDC_EDIT2
-  HookOn,               // IDC_EDIT3
-  HookOff,              // IDC_EDIT4
-  CallerIdOverTime,     // IDC_EDIT5
-  NoLineTime,           // Edit1
-  OutgoingTalkingWait,  // IDC_EDIT6
-  MissedCallWait,       // IDC_EDIT7
+  RingOn,
+  RingOff,
+  HookOn,
+  HookOff,
+  CallerIdOverTime,
+  NoLineTime,
+  OutgoingTalkingWait,
+  MissedCallWait,
 };
 
 // The two on/off switches, both captioned "Show Collateral Phone Dialed Number".
 enum class Switch {
-  DialNumber,        // CheckBoxSHOWPHONENUMBER: shows the dialled digits; sends nothing
-  CollateralDigits,  // CheckBoxSHOWNUMBER: the box's reporting of collateral dialling
+  DialNumber,        // shows the dialled digits; sends nothing
+  CollateralDigits,  // the box's reporting of collateral dialling
 };
 
 class ConsoleView {

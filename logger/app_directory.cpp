@@ -1,6 +1,6 @@
-#include "app_directory.h"
+#include "logger/app_directory.h"
 
-namespace qv590 {
+namespace qv590::logger {
 
 std::wstring AppDirectory(std::wstring_view modulePath) {
   const auto separator = modulePath.rfind(L'\\');
@@ -20,4 +20,4 @@ std::wstring ReplacementPath(std::wstring_view path) {
   return replacement;
 }
 
-}  // namespace qv590
+}  // namespace qv590::logger

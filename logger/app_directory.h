@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv590 {
+namespace qv590::logger {
 
 // Paths are handed to the system in buffers of this many wide characters, terminator included.
 inline constexpr std::size_t kPathBufferSize = 260;
@@ -22,4 +22,4 @@ std::wstring ReplacementPath(std::wstring_view path);
 // Whether the path and its terminator fit a path buffer; longer paths are skipped, never cut.
 constexpr bool FitsPathBuffer(std::wstring_view path) { return path.size() < kPathBufferSize; }
 
-}  // namespace qv590
+}  // namespace qv590::logger

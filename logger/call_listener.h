@@ -3,9 +3,9 @@
 // opened, and each change of the box's USB state. The MQTT side listens here.
 #include <string>
 
-#include "logger_platform.h"
+#include "logger/logger_platform.h"
 
-namespace qv590 {
+namespace qv590::logger {
 
 struct LoggedCall {
   int lineNumber;            // 1-4
@@ -22,4 +22,4 @@ class CallListener {
   virtual void OnBoxStateChanged(bool online) = 0;
 };
 
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -1,8 +1,8 @@
-#include "call_texts.h"
+#include "logger/call_texts.h"
 
-#include "percent_encoding.h"
+#include "logger/percent_encoding.h"
 
-namespace qv590 {
+namespace qv590::logger {
 namespace {
 
 // The texts below are ASCII only, so widening is a plain copy.
@@ -82,4 +82,4 @@ std::wstring LineNumberText(int lineNumber) {
   return WidenAscii(AppendDecimal(text, lineNumber));
 }
 
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "logger_platform.h"
+#include "logger/logger_platform.h"
 
-namespace qv590 {
+namespace qv590::logger {
 
 // "call-%02d-%02d-%02d-%04d%02d(%d)SS.txt": line number, month, day, year, hour+minute+second, counter.
 std::wstring CallLogFileName(int lineNumber, const LocalTime& time, int counter);
@@ -22,4 +22,4 @@ std::wstring LineNumberText(int lineNumber);
 // urlBase + "?tel=" + the percent-encoded number + "&line=%d&calldate=%04d%02d%02d%02d%02d%02d".
 std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time);
 
-}  // namespace qv590
+}  // namespace qv590::logger

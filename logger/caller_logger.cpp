@@ -1,18 +1,18 @@
-#include "caller_logger.h"
+#include "logger/caller_logger.h"
 
 #include <climits>
 #include <string>
 
-#include "app_directory.h"
-#include "call_texts.h"
+#include "logger/app_directory.h"
+#include "logger/call_texts.h"
 #include "device/library_text.h"
 
-namespace qv590 {
+namespace qv590::logger {
 
 CallerLogger::CallerLogger(DeviceApi& device, LoggerPlatform& platform, LoggerView& view, const UrlSetting& url)
     : device_(device), platform_(platform), view_(view), url_(url) {}
 
-void CallerLogger::onDeviceEvent(const DeviceEvent& event) {
+void CallerLogger::OnDeviceEvent(const DeviceEvent& event) {
   switch (event.code) {
     case EVT_CALLER_ID: return OnCallerId(event.line);
     case EVT_USB_ENABLE: return OnUsbStateChanged(true);
@@ -21,7 +21,7 @@ void CallerLogger::onDeviceEvent(const DeviceEvent& event) {
   }
 }
 
-int CallerLogger::callCounter() const { return callCounter_; }
+int CallerLogger::CallCounter() const { return callCounter_; }
 
 void CallerLogger::OnCallerId(int line) {
   char numberBuffer[kLongTextBufferSize] = {};
@@ -60,7 +60,7 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, cons
   view_.SetFieldText(LoggerField::LogFile, call.logFileName);
   view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(time));
   callCounter_ = counted == INT_MAX ? INT_MAX : counted + 1;
-  platform_.OpenAddress(CallAddress(platform_.WidenAnsi(url_.urlBase()), number, lineNumber, time));
+  platform_.OpenAddress(CallAddress(platform_.WidenAnsi(url_.UrlBase()), number, lineNumber, time));
   return call;
 }
 
@@ -82,4 +82,4 @@ void CallerLogger::OnUsbStateChanged(bool enabled) {
   if (listener_ != nullptr) listener_->OnBoxStateChanged(enabled);
 }
 
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "device/device_api.h"
-#include "call_listener.h"
+#include "logger/call_listener.h"
 #include "device/device_event.h"
-#include "logger_platform.h"
-#include "logger_view.h"
-#include "url_setting.h"
+#include "logger/logger_platform.h"
+#include "logger/logger_view.h"
+#include "logger/url_setting.h"
 
-namespace qv590 {
+namespace qv590::logger {
 
 // At most this many names are tried for one call's log file before the file is given up.
 inline constexpr int kLogFileNameTries = 10000;
@@ -19,8 +19,8 @@ class CallerLogger {
  public:
   CallerLogger(DeviceApi& device, LoggerPlatform& platform, LoggerView& view, const UrlSetting& url);
 
-  void onDeviceEvent(const DeviceEvent& event);  // acts on 9, 238, 255 only
-  int callCounter() const;
+  void OnDeviceEvent(const DeviceEvent& event);  // acts on 9, 238, 255 only
+  int CallCounter() const;                       // callCounter
   // Told of every call from the box and every USB state change; null for none.
   void SetListener(CallListener* listener);
   // A call from another desk: logged, shown, counted and opened exactly like a caller ID from the box, with
@@ -45,4 +45,4 @@ class CallerLogger {
   CallListener* listener_ = nullptr;
 };
 
-}  // namespace qv590
+}  // namespace qv590::logger

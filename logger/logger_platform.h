@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv590 {
+namespace qv590::logger {
 
 struct LocalTime {
   int year, month, day, hour, minute, second;
@@ -39,4 +39,4 @@ class LoggerPlatform {
   virtual void OpenAddress(const std::wstring& address) = 0;
 };
 
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -2,9 +2,10 @@
 // The logger dialog's fields as the portable code sees them; the window implements it over its controls.
 #include <string>
 
-namespace qv590 {
+namespace qv590::logger {
 
-enum class LoggerField { CallerId = 1000, LineId = 1001, CallDateTime = 1002, LogFile = 1003, OpenUrl = 1004 };
+// The window decides which control shows which field.
+enum class LoggerField { CallerId, LineId, CallDateTime, LogFile, OpenUrl };
 
 class LoggerView {
  public:
@@ -15,4 +16,4 @@ class LoggerView {
   virtual void EnableField(LoggerField field, bool enabled) = 0;  // used for OpenUrl
 };
 
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -1,6 +1,6 @@
-#include "percent_encoding.h"
+#include "logger/percent_encoding.h"
 
-namespace qv590 {
+namespace qv590::logger {
 namespace {
 
 constexpr bool IsUnreserved(unsigned char byte) {
@@ -27,4 +27,4 @@ std::string PercentEncode(std::string_view bytes) {
   return encoded;
 }
 
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace qv590 {
+namespace qv590::logger {
 
 // A-Z a-z 0-9 - . _ ~ stay; every other byte becomes %XX with upper-case hex digits.
 std::string PercentEncode(std::string_view bytes);
 
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -1,10 +1,10 @@
-#include "url_setting.h"
+#include "logger/url_setting.h"
 
 #include <algorithm>
 
-#include "app_directory.h"
+#include "logger/app_directory.h"
 
-namespace qv590 {
+namespace qv590::logger {
 
 namespace {
 
@@ -43,14 +43,14 @@ void UrlSetting::Load(LoggerView& view) {
   view.SetFieldText(LoggerField::OpenUrl, platform_.WidenAnsi(text));
 }
 
-void UrlSetting::OnUrlFieldChanged(const std::wstring& fieldText) {
+void UrlSetting::Save(const std::wstring& fieldText) {
   urlBase_ = NarrowWithin(platform_, fieldText, kUrlBaseLimit);
   const std::optional<std::wstring> path = SettingFilePath();
   if (!path) return;
   platform_.ReplaceFile(*path, urlBase_);  // a failed write keeps the old file; urlBase follows the field anyway
 }
 
-const std::string& UrlSetting::urlBase() const { return urlBase_; }
+const std::string& UrlSetting::UrlBase() const { return urlBase_; }
 
 std::optional<std::wstring> UrlSetting::SettingFilePath() const {
   const std::optional<std::wstring> appDirectory = AppDirectoryOf(platform_.ModulePath());
@@ -60,4 +60,4 @@ std::optional<std::wstring> UrlSetting::SettingFilePath() const {
   return path;
 }
 
-}  // namespace qv590
+}  // namespace qv590::logger

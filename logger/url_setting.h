@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "logger_platform.h"
-#include "logger_view.h"
+#include "logger/logger_platform.h"
+#include "logger/logger_view.h"
 
-namespace qv590 {
+namespace qv590::logger {
 
 inline constexpr std::size_t kUrlFileReadLimit = 255;  // bytes read from url.usb
 inline constexpr std::size_t kUrlBaseLimit = 254;      // bytes kept in urlBase and written back
@@ -18,12 +18,12 @@ class UrlSetting {
   explicit UrlSetting(LoggerPlatform& platform);
 
   // Reads url.usb; if it could be read, puts its text into the OpenUrl field via view.SetFieldText. The
-  // window's change notification of that field then calls OnUrlFieldChanged (as on every keystroke).
+  // window's change notification of that field then calls Save (as on every keystroke).
   void Load(LoggerView& view);
   // urlBase := the field's text as 8-bit text, cut to 254 bytes between characters; url.usb is rewritten with
   // exactly that.
-  void OnUrlFieldChanged(const std::wstring& fieldText);
-  const std::string& urlBase() const;
+  void Save(const std::wstring& fieldText);
+  const std::string& UrlBase() const;
 
  private:
   // nullopt when the program's folder is not known or the path would not fit a path buffer.
@@ -33,4 +33,4 @@ class UrlSetting {
   std::string urlBase_;
 };
 
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -1,8 +1,8 @@
-#include "control_table.h"
+#include "win32/control_table.h"
 
 #include <algorithm>
 
-namespace win32 {
+namespace qv590::win32 {
 namespace {
 
 SIZE FitText(HWND parent, const wchar_t* text, HFONT font) {
@@ -58,4 +58,4 @@ bool CreateControls(HWND parent, std::span<const ControlSpec> table, HFONT font)
   return true;
 }
 
-}  // namespace win32
+}  // namespace qv590::win32

@@ -4,7 +4,7 @@
 
 #include <span>
 
-namespace win32 {
+namespace qv590::win32 {
 
 struct ControlSpec {
   int id;
@@ -21,4 +21,4 @@ struct ControlSpec {
 // away by it, so it is created hidden. Every control gets the given font.
 bool CreateControls(HWND parent, std::span<const ControlSpec> table, HFONT font);
 
-}  // namespace win32
+}  // namespace qv590::win32

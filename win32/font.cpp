@@ -1,6 +1,6 @@
-#include "font.h"
+#include "win32/font.h"
 
-namespace win32 {
+namespace qv590::win32 {
 
 Font::Font(const wchar_t* face, int pixelHeight)
     : font_(CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
@@ -10,4 +10,4 @@ Font::~Font() {
   if (font_ != nullptr) DeleteObject(font_);
 }
 
-}  // namespace win32
+}  // namespace qv590::win32

@@ -2,7 +2,7 @@
 // A GDI font owned by the window that uses it.
 #include <windows.h>
 
-namespace win32 {
+namespace qv590::win32 {
 
 class Font {
  public:
@@ -18,4 +18,4 @@ class Font {
   HFONT font_;
 };
 
-}  // namespace win32
+}  // namespace qv590::win32

@@ -1,40 +1,33 @@
-#include "list_view.h"
+#include "win32/list_view.h"
 
-#include <commctrl.h>
+namespace qv590::win32 {
 
-#include <string>
+// The records name the text LPWSTR because the same records also read text back; these messages only read it.
 
-namespace win32 {
-
-void ListViewSetExtendedStyle(HWND listView, DWORD style) {
-  SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, style, style);
-}
-
-void ListViewAddColumn(HWND listView, int column, std::wstring_view caption, int width) {
-  std::wstring text(caption);
+int ListView::InsertColumn(int column, const wchar_t* caption, int width) const {
   LVCOLUMNW entry{};
   entry.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  entry.pszText = text.data();
+  entry.pszText = const_cast<wchar_t*>(caption);
   entry.cx = width;
   entry.iSubItem = column;
-  SendMessageW(listView, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry));
+  return static_cast<int>(
+      SendMessageW(Handle(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry)));
 }
 
-void ListViewAddRow(HWND listView, int row, std::wstring_view firstCell) {
-  std::wstring text(firstCell);
-  LVITEMW item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = row;
-  item.pszText = text.data();
-  SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+int ListView::InsertItem(int item, const wchar_t* text) const {
+  LVITEMW entry{};
+  entry.mask = LVIF_TEXT;
+  entry.iItem = item;
+  entry.pszText = const_cast<wchar_t*>(text);
+  return static_cast<int>(SendMessageW(Handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&entry)));
 }
 
-void ListViewSetCell(HWND listView, int row, int column, std::wstring_view text) {
-  std::wstring cell(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = cell.data();
-  SendMessageW(listView, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+BOOL ListView::SetItemText(int item, int subItem, const wchar_t* text) const {
+  LVITEMW entry{};
+  entry.iSubItem = subItem;
+  entry.pszText = const_cast<wchar_t*>(text);
+  return static_cast<BOOL>(
+      SendMessageW(Handle(), LVM_SETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&entry)));
 }
 
-}  // namespace win32
+}  // namespace qv590::win32

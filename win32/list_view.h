@@ -1,14 +1,22 @@
 #pragma once
-// A report-style list view (SysListView32), driven through its messages.
+// A report-style list view (SysListView32), wrapped under its messages' own names. Text is passed through: the
+// list view copies it, so no buffer of ours needs to outlive a call.
 #include <windows.h>
+#include <commctrl.h>
 
-#include <string_view>
+#include "win32/controls.h"
 
-namespace win32 {
+namespace qv590::win32 {
 
-void ListViewSetExtendedStyle(HWND listView, DWORD style);
-void ListViewAddColumn(HWND listView, int column, std::wstring_view caption, int width);
-void ListViewAddRow(HWND listView, int row, std::wstring_view firstCell);
-void ListViewSetCell(HWND listView, int row, int column, std::wstring_view text);
+class ListView final : public Control {
+ public:
+  using Control::Control;
+  void SetExtendedListViewStyle(DWORD style) const {
+    SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, style, static_cast<LPARAM>(style));
+  }
+  int InsertColumn(int column, const wchar_t* caption, int width) const;
+  int InsertItem(int item, const wchar_t* text) const;
+  BOOL SetItemText(int item, int subItem, const wchar_t* text) const;
+};
 
-}  // namespace win32
+}  // namespace qv590::win32

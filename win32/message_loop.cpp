@@ -1,6 +1,6 @@
-#include "message_loop.h"
+#include "win32/message_loop.h"
 
-namespace win32 {
+namespace qv590::win32 {
 
 int RunMessageLoop(HWND dialogLikeWindow) {
   MSG message{};
@@ -14,4 +14,4 @@ int RunMessageLoop(HWND dialogLikeWindow) {
   return got == 0 ? static_cast<int>(message.wParam) : kMessageLoopFailed;
 }
 
-}  // namespace win32
+}  // namespace qv590::win32

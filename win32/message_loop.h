@@ -2,7 +2,7 @@
 // The message loop of a dialog-like main window: Tab, arrow keys and "&" accelerators work as in a dialog.
 #include <windows.h>
 
-namespace win32 {
+namespace qv590::win32 {
 
 inline constexpr int kMessageLoopFailed = -1;
 
@@ -10,4 +10,4 @@ inline constexpr int kMessageLoopFailed = -1;
 // message; the window may then still exist, and its owner destroys it.
 int RunMessageLoop(HWND dialogLikeWindow);
 
-}  // namespace win32
+}  // namespace qv590::win32

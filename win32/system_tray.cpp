@@ -1,8 +1,8 @@
-#include "system_tray.h"
+#include "win32/system_tray.h"
 
 #include <algorithm>
 
-namespace win32 {
+namespace qv590::win32 {
 namespace {
 
 constexpr wchar_t kWatcherClass[] = L"QV590SystemTrayWatcher";
@@ -30,7 +30,7 @@ bool CSystemTray::Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, 
   record_.uFlags = NIF_ICON | NIF_MESSAGE | (record_.szTip[0] != L'\0' ? NIF_TIP : 0u);
   created_ = true;
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
-  CreateWatcher();
+  CreateTopLevel(GetModuleHandleW(nullptr), kWatcherClass, L"", WS_POPUP, {0, 0, 0, 0});
   return Restore();
 }
 
@@ -38,8 +38,7 @@ void CSystemTray::Destroy() {
   if (shown_) Shell_NotifyIconW(NIM_DELETE, &record_);
   shown_ = false;
   created_ = false;
-  if (watcher_ != nullptr) DestroyWindow(watcher_);
-  watcher_ = nullptr;
+  if (Handle() != nullptr) DestroyWindow(Handle());
 }
 
 bool CSystemTray::Restore() {
@@ -49,43 +48,12 @@ bool CSystemTray::Restore() {
   return shown_;
 }
 
-bool CSystemTray::CreateWatcher() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = &CSystemTray::WatcherProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = kWatcherClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  // A hidden top-level window, not a message-only one: only top-level windows hear broadcasts.
-  watcher_ = CreateWindowExW(0, kWatcherClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
-  return watcher_ != nullptr;
-}
-
-LRESULT CALLBACK CSystemTray::WatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* tray = reinterpret_cast<CSystemTray*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (tray == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  // The system called us; nothing may unwind into it.
-  try {
-    return tray->OnWatcherMessage(window, message, wParam, lParam);
-  } catch (...) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
-}
-
-LRESULT CSystemTray::OnWatcherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CSystemTray::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const bool taskbarCreated = message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0;
   const bool workAreaChanged = message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA;
-  if (taskbarCreated || workAreaChanged) {
-    if (!Restore() && onIconLost_) onIconLost_();
-    return 0;
-  }
-  if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-  return DefWindowProcW(window, message, wParam, lParam);
+  if (!taskbarCreated && !workAreaChanged) return DefaultProcedure(message, wParam, lParam);
+  if (!Restore()) onIconLost();
+  return 0;
 }
 
-}  // namespace win32
+}  // namespace qv590::win32

@@ -1,21 +1,21 @@
 #pragma once
-// CSystemTray: one notification-area (tray) icon owned by a window. It keeps the icon alive by itself:
-// a hidden top-level window of its own hears the shell's "TaskbarCreated" broadcast and work-area changes
-// and adds the icon again, so the owner only creates it and removes it.
+// CSystemTray: one notification-area (tray) icon owned by a window. It keeps the icon alive by itself: its own
+// hidden top-level window hears the shell's "TaskbarCreated" broadcast and work-area changes and adds the icon
+// again, so the owner only creates it and removes it.
 #include <windows.h>
 #include <shellapi.h>
 
-#include <functional>
 #include <string_view>
 
-namespace win32 {
+#include "win32/callback.h"
+#include "win32/window.h"
 
-class CSystemTray {
+namespace qv590::win32 {
+
+class CSystemTray final : private Window {
  public:
   CSystemTray() = default;
-  ~CSystemTray();
-  CSystemTray(const CSystemTray&) = delete;
-  CSystemTray& operator=(const CSystemTray&) = delete;
+  ~CSystemTray() override;
 
   // Prepares the icon record (owner, identifier, callback message, icon, tooltip cut to 127 characters)
   // and tries to add it. Returns whether the icon is shown; when it is not, every later upkeep event
@@ -28,19 +28,16 @@ class CSystemTray {
   // The upkeep itself, also callable by the owner: adds the icon, or refreshes it if the shell still has it.
   bool Restore();
   // Called when an upkeep finds the shell refusing the icon, so the owner can stay reachable without it.
-  void OnIconLost(std::function<void()> handler) { onIconLost_ = std::move(handler); }
+  Callback onIconLost;
 
  private:
-  static LRESULT CALLBACK WatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnWatcherMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  bool CreateWatcher();
+  // The hidden window's messages: the upkeep events.
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   NOTIFYICONDATAW record_{};
   bool created_ = false;
   bool shown_ = false;
-  HWND watcher_ = nullptr;
   UINT taskbarCreatedMessage_ = 0;
-  std::function<void()> onIconLost_;
 };
 
-}  // namespace win32
+}  // namespace qv590::win32

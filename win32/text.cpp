@@ -1,8 +1,8 @@
-#include "text.h"
+#include "win32/text.h"
 
 #include <windows.h>
 
-namespace win32 {
+namespace qv590::win32 {
 namespace {
 
 std::wstring Widen(UINT codePage, std::string_view text) {
@@ -48,4 +48,4 @@ std::optional<std::string> NarrowAnsiExact(std::wstring_view text) {
 std::wstring WidenUtf8(std::string_view text) { return Widen(CP_UTF8, text); }
 std::string NarrowUtf8(std::wstring_view text) { return Narrow(CP_UTF8, text).text; }
 
-}  // namespace win32
+}  // namespace qv590::win32

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace win32 {
+namespace qv590::win32 {
 
 std::wstring WidenAnsi(std::string_view text);  // through the system code page (CP_ACP)
 // Never a look-alike (best fit): a character the code page cannot hold becomes its default character.
@@ -14,4 +14,4 @@ std::optional<std::string> NarrowAnsiExact(std::wstring_view text);
 std::wstring WidenUtf8(std::string_view text);
 std::string NarrowUtf8(std::wstring_view text);
 
-}  // namespace win32
+}  // namespace qv590::win32

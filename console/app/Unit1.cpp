@@ -1,19 +1,14 @@
-#include "Unit1.h"
+#include "console/app/Unit1.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
-
-#include "console/app/form1_controls.h"
-#include "console/integer_conversion.h"
 #include "console/app/line_list_columns.h"
 #include "console/console_startup.h"
+#include "console/integer_conversion.h"
 #include "console/line_status_table.h"
 #include "device/device_event.h"
 #include "device/device_library.h"
 #include "win32/control_table.h"
-#include "win32/controls.h"
-#include "win32/list_view.h"
 #include "win32/text.h"
 
 namespace qv590::console {
@@ -26,7 +21,19 @@ constexpr win32::TopLevelPlace kPlace{227, 190, 823, 546};
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance, DeviceApi& device)
-    : instance_(instance), device_(device), font_(L"Arial", 12), monitor_(device, *this), commands_(device, *this) {}
+    : instance_(instance), device_(device), font_(L"Arial", 12), monitor_(device, *this), commands_(device, *this) {
+  comboBox1_.onSelChange = [this] { ComboBox1Change(); };
+  btnLineBusy_.onClick = [this] { BtnLineBusyClick(); };
+  btnLineFree_.onClick = [this] { BtnLineFreeClick(); };
+  btnREAD_.onClick = [this] { btnREADClick(); };
+  btnSet_.onClick = [this] { btnSetClick(); };
+  bitBtn2_.onClick = [this] { BitBtn2Click(); };
+  checkBoxSHOWNUMBER_.onClick = [this] { CheckBoxSHOWNUMBERClick(); };
+  button3_.onClick = [this] { Button3Click(); };
+  for (std::size_t choice = 0; choice < kLedChoices.size(); ++choice) {
+    ledChoices_[choice].onClick = [this, choice] { RadioButtonClick(choice); };
+  }
+}
 
 // The window goes while every member it uses (font, device) is still whole, and its WM_DESTROY releases the
 // library: however the message loop ended.
@@ -44,7 +51,6 @@ bool TForm1::Create() {
 LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: return OnCreate();
-    case WM_COMMAND: return OnCommand(LOWORD(wParam), HIWORD(wParam));
     case WM_DEVICE_EVENT: return OnDeviceMsg(wParam, lParam);
     case kShowCellsMessage: return OnShowCells();
     case WM_ACTIVATE: return OnActivate(wParam, lParam);
@@ -56,50 +62,47 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TForm1::OnCreate() {
   if (!win32::CreateControls(Handle(), Form1Controls(), font_.Handle())) return -1;
-  HWND list = Control(ListView1);
-  win32::ListViewSetExtendedStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  AttachControls();
+  listView1_.SetExtendedListViewStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int column = 0; column < LineStatusTable::kColumns; ++column) {
-    win32::ListViewAddColumn(list, column, kLineListColumns[column].caption, kLineListColumns[column].width);
+    listView1_.InsertColumn(column, kLineListColumns[column].caption, kLineListColumns[column].width);
   }
   return 0;
+}
+
+// Button1 and Button2 lie outside their frame, never seen: nothing is attached to them.
+void TForm1::AttachControls() {
+  Attach(listView1_, ListView1);
+  Attach(comboBox1_, ComboBox1);
+  Attach(btnLineBusy_, BtnLineBusy);
+  Attach(btnLineFree_, BtnLineFree);
+  Attach(checkBoxSHOWPHONENUMBER_, CheckBoxSHOWPHONENUMBER);
+  Attach(checkBoxSHOWNUMBER_, CheckBoxSHOWNUMBER);
+  for (std::size_t i = 0; i < kLedChoices.size(); ++i) Attach(ledChoices_[i], kLedChoices[i].control);
+  for (std::size_t i = 0; i < kFieldControls.size(); ++i) Attach(fields_[i], kFieldControls[i]);
+  Attach(btnREAD_, btnREAD);
+  Attach(btnSet_, btnSet);
+  Attach(bitBtn2_, BitBtn2);
+  Attach(button3_, Button3);
 }
 
 bool TForm1::FormCreate() { return StartConsole(Handle(), device_, *this, commands_); }
 
-LRESULT TForm1::OnCommand(int control, int notification) {
-  if (control == ComboBox1) {
-    // Picking a list item changes the line; typing into the text part selects no item and changes nothing.
-    if (notification == CBN_SELCHANGE) ComboBox1Change();
-    return 0;
-  }
-  if (notification != BN_CLICKED) return 0;
-  switch (control) {
-    case BtnLineBusy: BtnLineBusyClick(); break;
-    case BtnLineFree: BtnLineFreeClick(); break;
-    case btnREAD: btnREADClick(); break;
-    case btnSet: btnSetClick(); break;
-    case BitBtn2: BitBtn2Click(); break;
-    case CheckBoxSHOWNUMBER: CheckBoxSHOWNUMBERClick(); break;
-    case Button3: Button3Click(); break;
-    default: RadioButtonClick(control); break;
-  }
-  return 0;
+// Picking a list item changes the line; typing into the text part selects no item and changes nothing.
+void TForm1::ComboBox1Change() { commands_.SelectLine(comboBox1_.GetCurSel()); }
+
+// Only a choice that is now selected is sent; ChooseLedMode sends nothing for the one selected already.
+void TForm1::RadioButtonClick(std::size_t choice) {
+  if (ledChoices_[choice].GetCheck() == BST_CHECKED) commands_.ChooseLedMode(kLedChoices[choice].mode);
 }
 
-void TForm1::ComboBox1Change() { commands_.SelectLine(win32::ComboSelection(Control(ComboBox1))); }
 void TForm1::BtnLineBusyClick() { commands_.SetLineBusy(); }
 void TForm1::BtnLineFreeClick() { commands_.SetLineFree(); }
 void TForm1::btnREADClick() { commands_.ReadParameters(); }
 void TForm1::btnSetClick() { commands_.WriteParameters(); }
 void TForm1::BitBtn2Click() { commands_.SetTimers(); }
 void TForm1::CheckBoxSHOWNUMBERClick() {
-  commands_.ShowCollateralDigits(win32::IsChecked(Control(CheckBoxSHOWNUMBER)));
-}
-
-void TForm1::RadioButtonClick(int control) {
-  const auto choice = std::find_if(kLedChoices.begin(), kLedChoices.end(),
-                                   [control](const LedChoice& led) { return led.control == control; });
-  if (choice != kLedChoices.end() && win32::IsChecked(Control(control))) commands_.ChooseLedMode(choice->mode);
+  commands_.ShowCollateralDigits(checkBoxSHOWNUMBER_.GetCheck() == BST_CHECKED);
 }
 
 // Closing goes through the window's own close request, like the close box and the system menu.
@@ -153,27 +156,26 @@ void TForm1::FormClose() {
 
 void TForm1::ShowChangedCells() {
   const std::uint64_t changed = monitor_.Table().TakeChangedCells();
-  HWND list = Control(ListView1);
   for (int row = 0; row < LineStatusTable::kRows; ++row) {
     for (int column = 0; column < LineStatusTable::kColumns; ++column) {
       if ((changed & LineStatusTable::CellBit(row, column)) == 0) continue;
-      win32::ListViewSetCell(list, row, column, win32::WidenAnsi(monitor_.Table().Cell(row, column)));
+      listView1_.SetItemText(row, column, win32::WidenAnsi(monitor_.Table().Cell(row, column)).c_str());
     }
   }
 }
 
 std::optional<std::string> TForm1::FieldText(EditField field) const {
-  return win32::NarrowAnsiExact(win32::GetText(Control(FieldControl(field))));
+  return win32::NarrowAnsiExact(fields_[static_cast<std::size_t>(field)].GetWindowText());
 }
 
 void TForm1::SetFieldText(EditField field, std::string_view text) {
-  win32::SetText(Control(FieldControl(field)), win32::WidenAnsi(text));
+  fields_[static_cast<std::size_t>(field)].SetWindowText(win32::WidenAnsi(text));
 }
 
-bool TForm1::ShowPhoneNumberChecked() const { return win32::IsChecked(Control(CheckBoxSHOWPHONENUMBER)); }
+bool TForm1::ShowPhoneNumberChecked() const { return checkBoxSHOWPHONENUMBER_.GetCheck() == BST_CHECKED; }
 
 void TForm1::ShowInvalidIntegerMessage(EditField field) {
-  const std::wstring typed = win32::GetText(Control(FieldControl(field)));
+  const std::wstring typed = fields_[static_cast<std::size_t>(field)].GetWindowText();
   MessageBoxW(Handle(), InvalidIntegerMessage(typed).c_str(), kMessageCaption, MB_OK | MB_ICONSTOP);
 }
 
@@ -181,25 +183,27 @@ void TForm1::ShowMessage(std::string_view text) {
   MessageBoxW(Handle(), win32::WidenAnsi(text).c_str(), kMessageCaption, MB_OK);
 }
 
-void TForm1::AddLineChoice(std::string_view name) { win32::ComboAddItem(Control(ComboBox1), win32::WidenAnsi(name)); }
+void TForm1::AddLineChoice(std::string_view name) { comboBox1_.AddString(win32::WidenAnsi(name).c_str()); }
 
-void TForm1::SelectLineChoice(int item) { win32::ComboSelect(Control(ComboBox1), item); }
+void TForm1::SelectLineChoice(int item) { comboBox1_.SetCurSel(item); }
 
 void TForm1::ShowLineTable() {
   for (int row = 0; row < LineStatusTable::kRows; ++row) {
-    win32::ListViewAddRow(Control(ListView1), row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)));
+    listView1_.InsertItem(row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)).c_str());
   }
   ShowChangedCells();
 }
 
+// Setting a check sends no BN_CLICKED: the choice is shown, not sent.
 void TForm1::SelectLedChoice(int mode) {
-  const auto choice =
-      std::find_if(kLedChoices.begin(), kLedChoices.end(), [mode](const LedChoice& led) { return led.mode == mode; });
-  if (choice != kLedChoices.end()) win32::SetChecked(Control(choice->control), true);
+  for (std::size_t i = 0; i < kLedChoices.size(); ++i) {
+    if (kLedChoices[i].mode == mode) ledChoices_[i].SetCheck(BST_CHECKED);
+  }
 }
 
 void TForm1::SetSwitch(Switch which, bool on) {
-  win32::SetChecked(Control(which == Switch::DialNumber ? CheckBoxSHOWPHONENUMBER : CheckBoxSHOWNUMBER), on);
+  const win32::CheckBox& box = which == Switch::DialNumber ? checkBoxSHOWPHONENUMBER_ : checkBoxSHOWNUMBER_;
+  box.SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 }  // namespace qv590::console

@@ -1,16 +1,21 @@
 #pragma once
-// Form1, the console's one window: the line list and the command controls, wired to the console's logic.
+// Form1, the console's one window: the line list and the command controls, wired to the console's logic. Its
+// handlers carry the form's names and forward to the logic's methods, which are named for what they do.
 #include <windows.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/app/form1_controls.h"
 #include "console/console_commands.h"
 #include "console/console_view.h"
 #include "console/line_monitor.h"
 #include "device/device_api.h"
+#include "win32/controls.h"
 #include "win32/font.h"
+#include "win32/list_view.h"
 #include "win32/window.h"
 
 namespace qv590::console {
@@ -41,18 +46,20 @@ class TForm1 final : public win32::Window, public ConsoleView {
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT OnCreate();
-  LRESULT OnCommand(int control, int notification);
   LRESULT OnDeviceMsg(WPARAM wParam, LPARAM lParam);
   LRESULT OnShowCells();
   LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
   LRESULT OnSetFocus();
   LRESULT OnDestroy();
 
-  // The form's own handlers; each forwards to the console's logic.
+  void AttachControls();
+  void ShowChangedCells();
+
+  // The form's handlers.
   bool FormCreate();
   void FormClose();
   void ComboBox1Change();
-  void RadioButtonClick(int control);
+  void RadioButtonClick(std::size_t choice);  // RadioButton1Click, RadioButton16Click, ...: kLedChoices[choice]
   void BtnLineBusyClick();
   void BtnLineFreeClick();
   void btnREADClick();
@@ -61,14 +68,21 @@ class TForm1 final : public win32::Window, public ConsoleView {
   void CheckBoxSHOWNUMBERClick();
   void Button3Click();
 
-  void ShowChangedCells();
-  HWND Control(int id) const { return GetDlgItem(Handle(), id); }
-
   HINSTANCE instance_;
   DeviceApi& device_;
   win32::Font font_;
   LineMonitor monitor_;
   ConsoleCommands commands_;
+
+  // The controls the form works with, attached once its window exists. The LED choices in kLedChoices' order,
+  // the text boxes in EditField's.
+  win32::ListView listView1_;
+  win32::ComboBox comboBox1_;
+  win32::Button btnLineBusy_, btnLineFree_, btnREAD_, btnSet_, bitBtn2_, button3_;
+  win32::CheckBox checkBoxSHOWPHONENUMBER_, checkBoxSHOWNUMBER_;
+  std::array<win32::RadioButton, kLedChoices.size()> ledChoices_;
+  std::array<win32::Edit, kEditFieldCount> fields_;
+
   HWND focusedControl_ = nullptr;  // given back the focus when the window is activated again
   bool deviceFreed_ = false;
   bool showCellsQueued_ = false;  // a kShowCellsMessage waits in the queue behind the events before it

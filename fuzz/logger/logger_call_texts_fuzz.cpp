@@ -75,34 +75,34 @@ class Device : public qv590::DeviceApi {
   std::string bytes;
 };
 
-class View : public qv590::LoggerView {
+class View : public qv590::logger::LoggerView {
  public:
-  void SetFieldText(qv590::LoggerField field, const std::wstring& text) override { texts[field] = text; }
-  std::wstring FieldText(qv590::LoggerField field) const override {
+  void SetFieldText(qv590::logger::LoggerField field, const std::wstring& text) override { texts[field] = text; }
+  std::wstring FieldText(qv590::logger::LoggerField field) const override {
     const auto found = texts.find(field);
     return found == texts.end() ? std::wstring() : found->second;
   }
-  void EnableField(qv590::LoggerField, bool) override {}
+  void EnableField(qv590::logger::LoggerField, bool) override {}
 
-  std::map<qv590::LoggerField, std::wstring> texts;
+  std::map<qv590::logger::LoggerField, std::wstring> texts;
 };
 
 void CheckBuilders(FuzzedDataProvider& input) {
   const int lineNumber = input.ConsumeIntegral<int>();
   const int counter = input.ConsumeIntegral<int>();
-  qv590::LocalTime time{};
+  qv590::logger::LocalTime time{};
   for (int* part : {&time.year, &time.month, &time.day, &time.hour, &time.minute, &time.second})
     *part = input.ConsumeIntegral<int>();
   const std::wstring base = L"http://x/";
   const std::string number = input.ConsumeRandomLengthString(512);
 
-  const std::wstring name = qv590::CallLogFileName(lineNumber, time, counter);
+  const std::wstring name = qv590::logger::CallLogFileName(lineNumber, time, counter);
   Require(name.rfind(L"call-", 0) == 0 && EndsWith(name, L"(" + std::to_wstring(counter) + L")SS.txt"));
   Require(name.find(L'\\') == std::wstring::npos && name.find(L'/') == std::wstring::npos);
 
-  Require(qv590::CallLogRecord(lineNumber, number).find("|call:" + number) != std::string::npos);
+  Require(qv590::logger::CallLogRecord(lineNumber, number).find("|call:" + number) != std::string::npos);
 
-  const std::wstring address = qv590::CallAddress(base, number, lineNumber, time);
+  const std::wstring address = qv590::logger::CallAddress(base, number, lineNumber, time);
   Require(address.rfind(base + L"?tel=", 0) == 0);
   const std::size_t telBegin = base.size() + 5;
   const std::size_t telEnd = address.find(L"&line=", telBegin);
@@ -115,9 +115,9 @@ void CheckHandler(FuzzedDataProvider& input) {
   qv590::fuzzing::MemoryLoggerPlatform platform;
   Device device;
   View view;
-  qv590::UrlSetting url(platform);
-  qv590::CallerLogger logger(device, platform, view, url);
-  url.OnUrlFieldChanged(platform.WidenAnsi(input.ConsumeRandomLengthString(300)));
+  qv590::logger::UrlSetting url(platform);
+  qv590::logger::CallerLogger logger(device, platform, view, url);
+  url.Save(platform.WidenAnsi(input.ConsumeRandomLengthString(300)));
   for (int* part : {&platform.now.year, &platform.now.month, &platform.now.day, &platform.now.hour,
                     &platform.now.minute, &platform.now.second})
     *part = input.ConsumeIntegral<int>();
@@ -125,10 +125,10 @@ void CheckHandler(FuzzedDataProvider& input) {
                                               input.ConsumeIntegral<std::int64_t>());
   device.bytes = input.ConsumeRandomLengthString(200);
 
-  for (int round = 0; round < 3; ++round) logger.onDeviceEvent(event);
+  for (int round = 0; round < 3; ++round) logger.OnDeviceEvent(event);
 
   const bool logged = event.code == qv590::EVT_CALLER_ID && device.bytes.size() > 0 && device.bytes[0] != '\0';
-  Require(logger.callCounter() == (logged ? 3 : 0));
+  Require(logger.CallCounter() == (logged ? 3 : 0));
   Require(platform.openedAddresses.size() == (logged ? 3u : 0u));
   // Each call got its own file; none was replaced.
   Require(platform.files.size() == (logged ? 4u : 1u));  // url.usb and the call logs

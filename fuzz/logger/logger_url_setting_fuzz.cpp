@@ -9,21 +9,21 @@
 
 namespace {
 
-class ForwardingView : public qv590::LoggerView {
+class ForwardingView : public qv590::logger::LoggerView {
  public:
-  explicit ForwardingView(qv590::UrlSetting& url) : url_(url) {}
-  void SetFieldText(qv590::LoggerField field, const std::wstring& text) override {
-    if (field != qv590::LoggerField::OpenUrl) return;
+  explicit ForwardingView(qv590::logger::UrlSetting& url) : url_(url) {}
+  void SetFieldText(qv590::logger::LoggerField field, const std::wstring& text) override {
+    if (field != qv590::logger::LoggerField::OpenUrl) return;
     shown = text;
-    url_.OnUrlFieldChanged(text);
+    url_.Save(text);
   }
-  std::wstring FieldText(qv590::LoggerField) const override { return shown; }
-  void EnableField(qv590::LoggerField, bool) override {}
+  std::wstring FieldText(qv590::logger::LoggerField) const override { return shown; }
+  void EnableField(qv590::logger::LoggerField, bool) override {}
 
   std::wstring shown;
 
  private:
-  qv590::UrlSetting& url_;
+  qv590::logger::UrlSetting& url_;
 };
 
 }  // namespace
@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qv590::fuzzing::MemoryLoggerPlatform platform;
   const std::wstring settingPath = L"C:\\Tools\\url.usb";
   platform.files[settingPath] = stored;
-  qv590::UrlSetting url(platform);
+  qv590::logger::UrlSetting url(platform);
   ForwardingView view(url);
 
   url.Load(view);
 
-  const std::string text = stored.substr(0, qv590::kUrlFileReadLimit).substr(0, stored.find('\0'));
+  const std::string text = stored.substr(0, qv590::logger::kUrlFileReadLimit).substr(0, stored.find('\0'));
   Require(view.shown == platform.WidenAnsi(text));
-  Require(url.urlBase() == text.substr(0, qv590::kUrlBaseLimit));
-  Require(platform.files.at(settingPath) == url.urlBase());
+  Require(url.UrlBase() == text.substr(0, qv590::logger::kUrlBaseLimit));
+  Require(platform.files.at(settingPath) == url.UrlBase());
   return 0;
 }

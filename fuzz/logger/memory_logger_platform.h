@@ -14,10 +14,10 @@ inline void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-class MemoryLoggerPlatform : public LoggerPlatform {
+class MemoryLoggerPlatform : public logger::LoggerPlatform {
  public:
   std::optional<std::wstring> ModulePath() override { return modulePath; }
-  LocalTime Now() override { return now; }
+  logger::LocalTime Now() override { return now; }
   std::wstring WidenAnsi(std::string_view text) override {
     std::wstring wide;
     for (const char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
@@ -29,8 +29,9 @@ class MemoryLoggerPlatform : public LoggerPlatform {
     return bytes;
   }
   void CreateDirectory(const std::wstring&) override {}
-  FileCreateResult CreateNewFile(const std::wstring& path, std::string_view bytes) override {
-    return files.emplace(path, std::string(bytes)).second ? FileCreateResult::Written : FileCreateResult::NameTaken;
+  logger::FileCreateResult CreateNewFile(const std::wstring& path, std::string_view bytes) override {
+    return files.emplace(path, std::string(bytes)).second ? logger::FileCreateResult::Written
+                                                          : logger::FileCreateResult::NameTaken;
   }
   std::optional<std::string> ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) override {
     const auto found = files.find(path);
@@ -44,7 +45,7 @@ class MemoryLoggerPlatform : public LoggerPlatform {
   void OpenAddress(const std::wstring& address) override { openedAddresses.push_back(address); }
 
   std::wstring modulePath = L"C:\\Tools\\Ringbook.exe";
-  LocalTime now{2017, 3, 5, 14, 7, 9};
+  logger::LocalTime now{2017, 3, 5, 14, 7, 9};
   std::map<std::wstring, std::string> files;
   std::vector<std::wstring> openedAddresses;
 };

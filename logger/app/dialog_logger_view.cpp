@@ -1,23 +1,27 @@
-#include "dialog_logger_view.h"
+#include "logger/app/dialog_logger_view.h"
 
-namespace ringbook {
+#include "logger/app/resource.h"
 
-HWND DialogLoggerView::Control(qv590::LoggerField field) const { return GetDlgItem(dialog_, static_cast<int>(field)); }
+namespace qv590::logger {
+namespace {
 
-void DialogLoggerView::SetFieldText(qv590::LoggerField field, const std::wstring& text) {
-  SetWindowTextW(Control(field), text.c_str());
+// The dialog's control of each field, in LoggerField order.
+constexpr std::array<int, 5> kFieldControls = {IDC_CALLER_ID, IDC_LINE_ID, IDC_CALL_DATETIME, IDC_LOG_FILE,
+                                               IDC_OPEN_URL};
+static_assert(static_cast<std::size_t>(LoggerField::OpenUrl) == kFieldControls.size() - 1);
+
+}  // namespace
+
+void DialogLoggerView::Attach(win32::Window& dialog) {
+  for (std::size_t field = 0; field < fields_.size(); ++field) dialog.Attach(fields_[field], kFieldControls[field]);
 }
 
-std::wstring DialogLoggerView::FieldText(qv590::LoggerField field) const {
-  const HWND control = Control(field);
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  const int copied = GetWindowTextW(control, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return text;
+void DialogLoggerView::SetFieldText(LoggerField field, const std::wstring& text) { Field(field).SetWindowText(text); }
+
+std::wstring DialogLoggerView::FieldText(LoggerField field) const { return Field(field).GetWindowText(); }
+
+void DialogLoggerView::EnableField(LoggerField field, bool enabled) {
+  Field(field).EnableWindow(enabled ? TRUE : FALSE);
 }
 
-void DialogLoggerView::EnableField(qv590::LoggerField field, bool enabled) {
-  EnableWindow(Control(field), enabled ? TRUE : FALSE);
-}
-
-}  // namespace ringbook
+}  // namespace qv590::logger

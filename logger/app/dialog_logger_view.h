@@ -1,23 +1,29 @@
 #pragma once
-// The logger's fields as the dialog's edit controls 1000-1004.
-#include "win32_api.h"
+// The logger's fields as the dialog's text boxes, attached once when the dialog starts.
+#include "logger/app/win32_api.h"
+
+#include <array>
 
 #include "logger/logger_view.h"
+#include "win32/controls.h"
+#include "win32/window.h"
 
-namespace ringbook {
+namespace qv590::logger {
 
-class DialogLoggerView final : public qv590::LoggerView {
+class DialogLoggerView final : public LoggerView {
  public:
-  void Attach(HWND dialog) { dialog_ = dialog; }
+  // Attaches each field's text box of the dialog.
+  void Attach(win32::Window& dialog);
+  win32::Edit& Field(LoggerField field) { return fields_[static_cast<std::size_t>(field)]; }
 
-  void SetFieldText(qv590::LoggerField field, const std::wstring& text) override;
-  std::wstring FieldText(qv590::LoggerField field) const override;
-  void EnableField(qv590::LoggerField field, bool enabled) override;
+  void SetFieldText(LoggerField field, const std::wstring& text) override;
+  std::wstring FieldText(LoggerField field) const override;
+  void EnableField(LoggerField field, bool enabled) override;
 
  private:
-  HWND Control(qv590::LoggerField field) const;
+  const win32::Edit& Field(LoggerField field) const { return fields_[static_cast<std::size_t>(field)]; }
 
-  HWND dialog_ = nullptr;
+  std::array<win32::Edit, 5> fields_;  // in LoggerField order
 };
 
-}  // namespace ringbook
+}  // namespace qv590::logger

@@ -1,13 +1,15 @@
 // Ringbook.exe: the caller logger.
-#include "win32_api.h"
+#include "logger/app/win32_api.h"
 
-#include "ringbook_app.h"
+#include "logger/app/ringbook_app.h"
+#include "win32/exception_trace.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   try {
-    ringbook::CRingbookApp app;
+    qv590::logger::CRingbookApp app;
     return app.Run(instance);
   } catch (...) {
+    qv590::win32::TraceCaughtException("Ringbook");
     return 1;
   }
 }

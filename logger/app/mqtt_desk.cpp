@@ -1,9 +1,9 @@
-#include "mqtt_desk.h"
+#include "logger/app/mqtt_desk.h"
 
 #include "logger/app_directory.h"
-#include "password_protection.h"
+#include "logger/app/password_protection.h"
 
-namespace ringbook {
+namespace qv590::logger {
 namespace {
 
 // Read with GetPrivateProfileStringW; this default never comes out of a file, so it means "absent".
@@ -36,14 +36,13 @@ std::wstring ComputerName() {
 
 }  // namespace
 
-MqttDesk::MqttDesk(qv590::LoggerPlatform& platform, qv590::CallerLogger& logger)
-    : platform_(platform), logger_(logger) {}
+MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger) : platform_(platform), logger_(logger) {}
 
 MqttDesk::~MqttDesk() { Stop(); }
 
 void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   // A program folder that is not known holds no settings: Ringbook as ever.
-  const std::optional<std::wstring> directory = qv590::AppDirectoryOf(platform_.ModulePath());
+  const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::mqtt::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
@@ -86,8 +85,8 @@ void MqttDesk::Stop() {
   winsockStarted_ = false;
 }
 
-void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const qv590::LocalTime& time) {
+void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) {
   logger_.LogCallFromElsewhere(lineNumber, number, time);
 }
 
-}  // namespace ringbook
+}  // namespace qv590::logger

@@ -2,19 +2,19 @@
 // Ringbook's calls on every desk: reads [mqtt] from ringbook.ini beside the program once at start and, when
 // a broker is set, links this desk to it. Without a broker it does nothing at all and opens no socket;
 // with unusable settings it shows one message and stays off.
-#include "mqtt_window.h"
+#include "logger/app/mqtt_window.h"
 
 #include <memory>
 
 #include "logger/caller_logger.h"
 #include "logger/mqtt/desk_link.h"
-#include "win32_outbox_file.h"
+#include "logger/app/win32_outbox_file.h"
 
-namespace ringbook {
+namespace qv590::logger {
 
-class MqttDesk final : public qv590::mqtt::ReceivedCallSink {
+class MqttDesk final : public mqtt::ReceivedCallSink {
  public:
-  MqttDesk(qv590::LoggerPlatform& platform, qv590::CallerLogger& logger);
+  MqttDesk(LoggerPlatform& platform, CallerLogger& logger);
   ~MqttDesk() override;
   MqttDesk(const MqttDesk&) = delete;
   MqttDesk& operator=(const MqttDesk&) = delete;
@@ -23,17 +23,17 @@ class MqttDesk final : public qv590::mqtt::ReceivedCallSink {
   // Says goodbye to the broker (status offline, DISCONNECT) without waiting for it.
   void Stop();
 
-  void OnReceivedCall(int lineNumber, const std::wstring& number, const qv590::LocalTime& time) override;
+  void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) override;
 
  private:
   void Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory);
 
-  qv590::LoggerPlatform& platform_;
-  qv590::CallerLogger& logger_;
+  LoggerPlatform& platform_;
+  CallerLogger& logger_;
   Win32OutboxFile outboxFile_;
   std::unique_ptr<MqttWindow> window_;
   std::unique_ptr<qv590::mqtt::DeskLink> link_;
   bool winsockStarted_ = false;
 };
 
-}  // namespace ringbook
+}  // namespace qv590::logger

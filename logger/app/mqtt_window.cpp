@@ -1,11 +1,11 @@
-#include "mqtt_window.h"
+#include "logger/app/mqtt_window.h"
 
 #include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace ringbook {
+namespace qv590::logger {
 namespace {
 
 constexpr UINT WM_MQTT_SOCKET = WM_APP + 1;    // WSAAsyncSelect: wParam socket, lParam event and error
@@ -167,4 +167,4 @@ void MqttWindow::OnTimer() {
 
 void MqttWindow::OnNotice() { MessageBoxW(noticeOwner_, notice_.c_str(), L"Ringbook", MB_OK | MB_ICONWARNING); }
 
-}  // namespace ringbook
+}  // namespace qv590::logger

@@ -4,7 +4,7 @@
 // settings. Everything runs on the dialog's thread; nothing here waits.
 #include <winsock2.h>
 
-#include "win32_api.h"
+#include "logger/app/win32_api.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +12,7 @@
 #include "logger/mqtt/client.h"
 #include "win32/window.h"
 
-namespace ringbook {
+namespace qv590::logger {
 
 class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
  public:
@@ -58,4 +58,4 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   std::wstring notice_;
 };
 
-}  // namespace ringbook
+}  // namespace qv590::logger

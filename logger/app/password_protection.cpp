@@ -1,10 +1,12 @@
-#include "password_protection.h"
+#include "logger/app/password_protection.h"
 
-#include "win32_api.h"
+#include "logger/app/win32_api.h"
 
 #include <wincrypt.h>
 
-namespace ringbook {
+#include <string_view>
+
+namespace qv590::logger {
 namespace {
 
 // Binds the protected form to Ringbook's own use, so no other program's protected data passes for it.
@@ -55,39 +57,41 @@ class Crypt32 {
   HMODULE module_;
 };
 
-}  // namespace
-
-std::optional<std::wstring> ProtectPassword(const std::string& password) {
-  DATA_BLOB in = Blob(password.data(), password.size());
+// CryptProtectData or CryptUnprotectData (the same shape) over bytes, bound to kEntropy, never asking the user.
+// The result's copy in the system's buffer is wiped before the buffer is freed.
+template <typename Function>
+std::optional<std::string> Transform(const char* name, std::string_view bytes) {
+  DATA_BLOB in = Blob(bytes.data(), bytes.size());
   DATA_BLOB entropy = Blob(kEntropy, sizeof kEntropy - 1);
   DATA_BLOB out = {};
   const Crypt32 crypt32;
-  const auto protect = crypt32.Get<decltype(CryptProtectData)>("CryptProtectData");
-  if (protect == nullptr || !protect(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+  const auto transform = crypt32.Get<Function>(name);
+  if (transform == nullptr || !transform(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
     return std::nullopt;
-  std::wstring hex;
-  for (DWORD i = 0; i < out.cbData; ++i) {
-    hex += kHexDigits[out.pbData[i] >> 4];
-    hex += kHexDigits[out.pbData[i] & 0x0F];
-  }
+  std::string result(reinterpret_cast<const char*>(out.pbData), out.cbData);
+  SecureZeroMemory(out.pbData, out.cbData);
   LocalFree(out.pbData);
+  return result;
+}
+
+}  // namespace
+
+std::optional<std::wstring> ProtectPassword(const std::string& password) {
+  const std::optional<std::string> protectedBytes = Transform<decltype(CryptProtectData)>("CryptProtectData", password);
+  if (!protectedBytes) return std::nullopt;
+  std::wstring hex;
+  for (const char byte : *protectedBytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    hex += kHexDigits[value >> 4];
+    hex += kHexDigits[value & 0x0F];
+  }
   return hex;
 }
 
 std::optional<std::string> UnprotectPassword(const std::wstring& stored) {
   const std::optional<std::string> bytes = FromHex(stored);
   if (!bytes) return std::nullopt;
-  DATA_BLOB in = Blob(bytes->data(), bytes->size());
-  DATA_BLOB entropy = Blob(kEntropy, sizeof kEntropy - 1);
-  DATA_BLOB out = {};
-  const Crypt32 crypt32;
-  const auto unprotect = crypt32.Get<decltype(CryptUnprotectData)>("CryptUnprotectData");
-  if (unprotect == nullptr || !unprotect(&in, nullptr, &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-    return std::nullopt;
-  std::string password(reinterpret_cast<const char*>(out.pbData), out.cbData);
-  SecureZeroMemory(out.pbData, out.cbData);
-  LocalFree(out.pbData);
-  return password;
+  return Transform<decltype(CryptUnprotectData)>("CryptUnprotectData", *bytes);
 }
 
-}  // namespace ringbook
+}  // namespace qv590::logger

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace ringbook {
+namespace qv590::logger {
 
 std::optional<std::wstring> ProtectPassword(const std::string& password);
 std::optional<std::string> UnprotectPassword(const std::wstring& stored);
 
-}  // namespace ringbook
+}  // namespace qv590::logger

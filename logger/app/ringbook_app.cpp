@@ -1,13 +1,13 @@
-#include "ringbook_app.h"
+#include "logger/app/ringbook_app.h"
 
 #include <commctrl.h>
 #include <objbase.h>
 
 #include "device/library_device_api.h"
-#include "ringbook_dialog.h"
-#include "win32_logger_platform.h"
+#include "logger/app/ringbook_dialog.h"
+#include "logger/app/win32_logger_platform.h"
 
-namespace ringbook {
+namespace qv590::logger {
 
 int CRingbookApp::Run(HINSTANCE instance) {
   INITCOMMONCONTROLSEX controls{};
@@ -25,4 +25,4 @@ int CRingbookApp::Run(HINSTANCE instance) {
   return 0;
 }
 
-}  // namespace ringbook
+}  // namespace qv590::logger

@@ -1,13 +1,13 @@
 #pragma once
 // CRingbookApp: Ringbook's program entry. Registers the common controls, then runs the dialog; the
 // program ends when the dialog does.
-#include "win32_api.h"
+#include "logger/app/win32_api.h"
 
-namespace ringbook {
+namespace qv590::logger {
 
 class CRingbookApp {
  public:
   int Run(HINSTANCE instance);
 };
 
-}  // namespace ringbook
+}  // namespace qv590::logger

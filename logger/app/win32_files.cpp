@@ -1,4 +1,4 @@
-#include "win32_files.h"
+#include "logger/app/win32_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "logger/app_directory.h"
 
-namespace ringbook {
+namespace qv590::logger {
 namespace {
 
 // Renames the open file over target in one request on its handle. MoveFileEx would open the file again by
@@ -34,7 +34,7 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 }
 
 bool ReplaceFileAtomically(const std::wstring& path, std::string_view bytes) {
-  const std::wstring temporary = qv590::ReplacementPath(path);
+  const std::wstring temporary = ReplacementPath(path);
   FileHandle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -51,4 +51,4 @@ bool ReplaceFileAtomically(const std::wstring& path, std::string_view bytes) {
   return false;
 }
 
-}  // namespace ringbook
+}  // namespace qv590::logger

@@ -1,11 +1,11 @@
 #pragma once
 // Ringbook's file writes with Win32 calls, shared by the setting, the call logs and the MQTT outbox.
-#include "win32_api.h"
+#include "logger/app/win32_api.h"
 
 #include <string>
 #include <string_view>
 
-namespace ringbook {
+namespace qv590::logger {
 
 // Closes a file handle when it goes out of scope.
 class FileHandle {
@@ -33,4 +33,4 @@ bool WriteAll(HANDLE file, std::string_view bytes);
 // then take the name. False, with the temporary file gone, when any step fails.
 bool ReplaceFileAtomically(const std::wstring& path, std::string_view bytes);
 
-}  // namespace ringbook
+}  // namespace qv590::logger

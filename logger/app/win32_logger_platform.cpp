@@ -1,26 +1,26 @@
-#include "win32_logger_platform.h"
+#include "logger/app/win32_logger_platform.h"
 
-#include "win32_api.h"
+#include "logger/app/win32_api.h"
 
 #include <algorithm>
 
 #include "logger/app_directory.h"
-#include "win32_files.h"
+#include "logger/app/win32_files.h"
 #include "win32/text.h"
 
-namespace ringbook {
+namespace qv590::logger {
 
 std::optional<std::wstring> Win32LoggerPlatform::ModulePath() {
-  wchar_t path[qv590::kPathBufferSize] = {};
+  wchar_t path[kPathBufferSize] = {};
   SetLastError(ERROR_SUCCESS);
-  const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(qv590::kPathBufferSize));
+  const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(kPathBufferSize));
   // A path that fills the buffer was cut (and may lack its terminator): its folder is not known.
-  const bool cut = length >= qv590::kPathBufferSize || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+  const bool cut = length >= kPathBufferSize || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
   if (length == 0 || cut) return std::nullopt;
   return std::wstring(path, length);
 }
 
-qv590::LocalTime Win32LoggerPlatform::Now() {
+LocalTime Win32LoggerPlatform::Now() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
@@ -32,17 +32,17 @@ std::string Win32LoggerPlatform::NarrowAnsi(std::wstring_view text) { return win
 
 void Win32LoggerPlatform::CreateDirectory(const std::wstring& path) { CreateDirectoryW(path.c_str(), nullptr); }
 
-qv590::FileCreateResult Win32LoggerPlatform::CreateNewFile(const std::wstring& path, std::string_view bytes) {
+FileCreateResult Win32LoggerPlatform::CreateNewFile(const std::wstring& path, std::string_view bytes) {
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     const DWORD error = GetLastError();
     const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    return taken ? qv590::FileCreateResult::NameTaken : qv590::FileCreateResult::Failed;
+    return taken ? FileCreateResult::NameTaken : FileCreateResult::Failed;
   }
   // The name is used from here on, whether or not every byte reached the disk.
   WriteAll(file.get(), bytes);
-  return qv590::FileCreateResult::Written;
+  return FileCreateResult::Written;
 }
 
 std::optional<std::string> Win32LoggerPlatform::ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) {
@@ -69,4 +69,4 @@ void Win32LoggerPlatform::OpenAddress(const std::wstring& address) {
   ShellExecuteW(nullptr, L"open", address.c_str(), address.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
-}  // namespace ringbook
+}  // namespace qv590::logger

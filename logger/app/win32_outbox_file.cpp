@@ -1,8 +1,8 @@
-#include "win32_outbox_file.h"
+#include "logger/app/win32_outbox_file.h"
 
-#include "win32_files.h"
+#include "logger/app/win32_files.h"
 
-namespace ringbook {
+namespace qv590::logger {
 namespace {
 
 HANDLE OpenFile(const std::wstring& path, DWORD access, DWORD disposition) {
@@ -32,4 +32,4 @@ bool Win32OutboxFile::Replace(const std::wstring& path, std::string_view bytes) 
 
 void Win32OutboxFile::Remove(const std::wstring& path) { DeleteFileW(path.c_str()); }
 
-}  // namespace ringbook
+}  // namespace qv590::logger

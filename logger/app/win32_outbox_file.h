@@ -1,10 +1,10 @@
 #pragma once
 // The outbox's file operations with Win32 calls: appends reach the disk (FlushFileBuffers) before returning.
-#include "win32_api.h"
+#include "logger/app/win32_api.h"
 
 #include "logger/mqtt/outbox.h"
 
-namespace ringbook {
+namespace qv590::logger {
 
 class Win32OutboxFile final : public qv590::mqtt::OutboxFile {
  public:
@@ -14,4 +14,4 @@ class Win32OutboxFile final : public qv590::mqtt::OutboxFile {
   void Remove(const std::wstring& path) override;
 };
 
-}  // namespace ringbook
+}  // namespace qv590::logger

@@ -44,7 +44,7 @@ void AppendPadded(std::string& out, int value, std::size_t width) {
 }  // namespace
 
 // "%04d%02d%02d%02d%02d%02d"
-std::string CallDateText(const LocalTime& time) {
+std::string CallDateText(const logger::LocalTime& time) {
   std::string text;
   AppendPadded(text, time.year, 4);
   AppendPadded(text, time.month, 2);
@@ -55,12 +55,12 @@ std::string CallDateText(const LocalTime& time) {
   return text;
 }
 
-std::optional<LocalTime> ParseCallDate(std::string_view text) {
+std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
   if (text.size() != 14) return std::nullopt;
   for (const char c : text)
     if (c < '0' || c > '9') return std::nullopt;
-  const LocalTime time{Digits(text, 0, 4), Digits(text, 4, 2),  Digits(text, 6, 2),
-                       Digits(text, 8, 2), Digits(text, 10, 2), Digits(text, 12, 2)};
+  const logger::LocalTime time{Digits(text, 0, 4), Digits(text, 4, 2),  Digits(text, 6, 2),
+                               Digits(text, 8, 2), Digits(text, 10, 2), Digits(text, 12, 2)};
   if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 || time.hour > 23 || time.minute > 59 ||
       time.second > 59)
     return std::nullopt;

@@ -20,9 +20,9 @@ struct CallMessage {
   std::string log;       // the log file's name, or empty
 };
 
-std::string CallDateText(const LocalTime& time);
+std::string CallDateText(const logger::LocalTime& time);
 // Only a well-formed date and time: month 1-12, day 1-31, hour 0-23, minute and second 0-59.
-std::optional<LocalTime> ParseCallDate(std::string_view text);
+std::optional<logger::LocalTime> ParseCallDate(std::string_view text);
 std::string CallId(std::string_view desk, std::string_view calldate, int line, int counter);
 
 // {"id":..,"desk":..,"line":..,"number":..,"calldate":..,"log":..}: exactly these members, in this order.

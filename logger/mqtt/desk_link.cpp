@@ -49,7 +49,7 @@ void DeskLink::Stop() {
   client_.Stop();
 }
 
-void DeskLink::OnCallLogged(const LoggedCall& call) {
+void DeskLink::OnCallLogged(const logger::LoggedCall& call) {
   if (!settings_.publish) return;
   CallMessage message;
   message.calldate = CallDateText(call.time);
@@ -79,7 +79,7 @@ void DeskLink::OnMessage(const std::string& topic, const std::string& payload, b
   const std::optional<CallMessage> call = ParseCallMessage(payload);
   if (!call || call->desk == settings_.desk || !FirstTimeSeen(call->id)) return;
   const std::optional<std::wstring> number = WideFromUtf8(call->number);
-  const std::optional<LocalTime> time = ParseCallDate(call->calldate);
+  const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
   if (!number || !time) return;
   sink_.OnReceivedCall(call->line, *number, *time);
 }

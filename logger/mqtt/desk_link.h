@@ -29,10 +29,10 @@ ClientOptions DeskClientOptions(const MqttSettings& settings);
 class ReceivedCallSink {
  public:
   virtual ~ReceivedCallSink() = default;
-  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) = 0;
+  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time) = 0;
 };
 
-class DeskLink final : public CallListener, public ClientListener {
+class DeskLink final : public logger::CallListener, public ClientListener {
  public:
   DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
            ReceivedCallSink& sink);
@@ -43,7 +43,7 @@ class DeskLink final : public CallListener, public ClientListener {
   void Stop();
   Client& client() { return client_; }
 
-  void OnCallLogged(const LoggedCall& call) override;
+  void OnCallLogged(const logger::LoggedCall& call) override;
   void OnBoxStateChanged(bool online) override;
 
   void OnConnected() override;

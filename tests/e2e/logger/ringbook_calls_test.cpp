@@ -114,7 +114,7 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
     const std::wstring counterPart = L"(" + std::to_wstring(counter) + L")SS.txt";
     ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLogFileField).ends_with(counterPart); }))
         << "log file field: " << Narrow(ringbook_.FieldText(kLogFileField));
-    EXPECT_EQ(ringbook_.FieldText(kCallerIdField), win32::WidenAnsi(call.number));
+    EXPECT_EQ(ringbook_.FieldText(kCallerIdField), qv590::win32::WidenAnsi(call.number));
     EXPECT_EQ(ringbook_.FieldText(kLineIdField), std::to_wstring(call.line));
     const auto time = ParseCallTime(ringbook_.FieldText(kCallDateTimeField));
     ASSERT_TRUE(time) << Narrow(ringbook_.FieldText(kCallDateTimeField));

@@ -8,7 +8,7 @@
 
 #include "logger/percent_encoding.h"
 
-namespace qv590 {
+namespace qv590::logger {
 namespace {
 
 constexpr LocalTime kExampleTime{2017, 3, 5, 14, 7, 9};
@@ -144,4 +144,4 @@ TEST(PercentEncode, EncodesEachByteOfALongerText) {
 }
 
 }  // namespace
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -11,7 +11,7 @@
 #include "logger/app_directory.h"
 #include "posix_logger_platform.h"
 
-namespace qv590 {
+namespace qv590::logger {
 namespace {
 
 using testing::FakeCallerIdDevice;
@@ -35,12 +35,12 @@ class CallerLoggerTest : public ::testing::Test {
  protected:
   CallerLoggerTest() {
     platform.now = kExampleTime;
-    url.OnUrlFieldChanged(L"http://crm.example/in");
+    url.Save(L"http://crm.example/in");
   }
 
   void Call(int line, const std::string& number) {
     device.numberBytes.at(static_cast<std::size_t>(line)) = number;
-    logger.onDeviceEvent(DeviceEvent{line, EVT_CALLER_ID, 0});
+    logger.OnDeviceEvent(DeviceEvent{line, EVT_CALLER_ID, 0});
   }
   std::filesystem::path LogFolder() const { return folder.path() / "Log"; }
 
@@ -66,7 +66,7 @@ TEST_F(CallerLoggerTest, ACallIsLoggedShownCountedAndOpened) {
   EXPECT_EQ(view.FieldText(LoggerField::LineId), L"1");
   EXPECT_EQ(view.FieldText(LoggerField::CallDateTime), L"03-05-2017 14:07:09");
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(0)SS.txt");
-  EXPECT_EQ(logger.callCounter(), 1);
+  EXPECT_EQ(logger.CallCounter(), 1);
   EXPECT_EQ(platform.openedAddresses, std::vector<std::wstring>{kExampleAddress});
 }
 
@@ -97,7 +97,7 @@ TEST_F(CallerLoggerTest, CallsInTheSameSecondOrWithCollidingSumsKeepTheirOwnFile
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-01-03-05-201730(1)SS.txt"), "Line:01|call:222");
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-02-03-05-201760(2)SS.txt"), "Line:02|call:333");
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-02-03-05-201760(3)SS.txt"), "Line:02|call:444");
-  EXPECT_EQ(logger.callCounter(), 4);
+  EXPECT_EQ(logger.CallCounter(), 4);
   EXPECT_EQ(platform.clockReadings, 4);
 }
 
@@ -110,12 +110,12 @@ TEST_F(CallerLoggerTest, ARestartNeverReplacesAnEarlierRunsFilesAndCountsOnFromT
   Call(0, "new");
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(2)SS.txt");
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-01-03-05-201730(2)SS.txt"), "Line:01|call:new");
-  EXPECT_EQ(logger.callCounter(), 3);
+  EXPECT_EQ(logger.CallCounter(), 3);
 
   Call(0, "next");  // (3) is taken too
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(4)SS.txt");
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-01-03-05-201730(4)SS.txt"), "Line:01|call:next");
-  EXPECT_EQ(logger.callCounter(), 5);
+  EXPECT_EQ(logger.CallCounter(), 5);
 
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-01-03-05-201730(0)SS.txt"), "Line:01|call:old0");
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-01-03-05-201730(1)SS.txt"), "Line:01|call:old1");
@@ -131,7 +131,7 @@ TEST_F(CallerLoggerTest, ALogFolderThatCannotBeWrittenStillShowsCountsAndOpensTh
   EXPECT_EQ(ReadWholeFile(LogFolder()), "a file where the Log folder should be");
   EXPECT_EQ(view.FieldText(LoggerField::CallerId), L"556");
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(1)SS.txt");
-  EXPECT_EQ(logger.callCounter(), 2);
+  EXPECT_EQ(logger.CallCounter(), 2);
   ASSERT_EQ(platform.openedAddresses.size(), 2u);
   EXPECT_EQ(platform.openedAddresses[0], kExampleAddress);
 }
@@ -140,7 +140,7 @@ TEST_F(CallerLoggerTest, AMissingProgramFolderStillShowsCountsAndOpensTheCall) {
   platform.modulePath = testing::WindowsStylePath(folder.path() / "gone") + L"\\Ringbook.exe";
   Call(0, "555");
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(0)SS.txt");
-  EXPECT_EQ(logger.callCounter(), 1);
+  EXPECT_EQ(logger.CallCounter(), 1);
   EXPECT_EQ(platform.openedAddresses, std::vector<std::wstring>{kExampleAddress});
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "gone"));
 }
@@ -157,7 +157,7 @@ TEST_F(CallerLoggerTest, AProgramPathNotKnownWholeWritesNoLogButTheCallIsShownCo
   EXPECT_EQ(view.FieldText(LoggerField::LineId), L"2");
   EXPECT_EQ(view.FieldText(LoggerField::CallDateTime), L"03-05-2017 14:07:09");
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-02-03-05-201730(1)SS.txt");
-  EXPECT_EQ(logger.callCounter(), 2);
+  EXPECT_EQ(logger.CallCounter(), 2);
   ASSERT_EQ(platform.openedAddresses.size(), 2u);
   EXPECT_EQ(platform.openedAddresses[0], kExampleAddress);
 }
@@ -197,7 +197,7 @@ TEST_F(CallerLoggerTest, ANumberFillingTheWholeBufferIsReadUpToItsLastByte) {
 }
 
 TEST_F(CallerLoggerTest, TheBaseAddressIsWidenedThroughTheSystemCodePage) {
-  url.OnUrlFieldChanged(L"http://caf\u00E9.example/");
+  url.Save(L"http://caf\u00E9.example/");
   Call(0, "555");
   EXPECT_EQ(platform.openedAddresses.back(), L"http://caf\u00E9.example/?tel=555&line=1&calldate=20170305140709");
 }
@@ -210,7 +210,7 @@ TEST_F(CallerLoggerTest, AnEmptyNumberChangesNothing) {
   }
   EXPECT_EQ(device.callerIdCalls.size(), 2u);
   EXPECT_TRUE(view.texts.empty());
-  EXPECT_EQ(logger.callCounter(), 0);
+  EXPECT_EQ(logger.CallCounter(), 0);
   EXPECT_EQ(platform.clockReadings, 0);
   EXPECT_TRUE(platform.createdDirectories.empty());
   EXPECT_FALSE(std::filesystem::exists(LogFolder()));
@@ -220,29 +220,29 @@ TEST_F(CallerLoggerTest, AnEmptyNumberChangesNothing) {
 TEST_F(CallerLoggerTest, OtherCodesChangeNothing) {
   device.numberBytes.fill("555");
   for (const int code : {0, 7, 8, 10, 11, 12, 13, 14, 15, 100, 170, 187, 237, 239, 254, 256, 0x109, 65535}) {
-    logger.onDeviceEvent(DeviceEvent{0, code, 1});
+    logger.OnDeviceEvent(DeviceEvent{0, code, 1});
   }
   EXPECT_TRUE(device.callerIdCalls.empty());
   EXPECT_TRUE(view.texts.empty());
   EXPECT_TRUE(view.enabled.empty());
-  EXPECT_EQ(logger.callCounter(), 0);
+  EXPECT_EQ(logger.CallCounter(), 0);
   EXPECT_FALSE(std::filesystem::exists(LogFolder()));
   EXPECT_TRUE(platform.openedAddresses.empty());
 }
 
 TEST_F(CallerLoggerTest, DeviceStateSwitchesTheUrlFieldAndShowsInTheLineField) {
-  logger.onDeviceEvent(DeviceEvent{2, EVT_USB_ENABLE, 0});
+  logger.OnDeviceEvent(DeviceEvent{2, EVT_USB_ENABLE, 0});
   EXPECT_EQ(view.enabled.at(LoggerField::OpenUrl), true);
   EXPECT_EQ(view.FieldText(LoggerField::LineId), L"USB Enable");
 
   Call(2, "555");
   EXPECT_EQ(view.FieldText(LoggerField::LineId), L"3");
 
-  logger.onDeviceEvent(DeviceEvent{0, EVT_USB_DISABLE, 0});
+  logger.OnDeviceEvent(DeviceEvent{0, EVT_USB_DISABLE, 0});
   EXPECT_EQ(view.enabled.at(LoggerField::OpenUrl), false);
   EXPECT_EQ(view.FieldText(LoggerField::LineId), L"USB Disable");
   EXPECT_EQ(view.FieldText(LoggerField::CallerId), L"555");  // the last call stays shown
-  EXPECT_EQ(logger.callCounter(), 1);
+  EXPECT_EQ(logger.CallCounter(), 1);
 }
 
 // A platform on which every name is taken must not keep the handler looping.
@@ -264,13 +264,13 @@ TEST(CallerLoggerBrokenPlatform, TheSearchForAFreeNameIsBounded) {
   CallerLogger logger{device, platform, view, url};
   device.numberBytes[0] = "555";
 
-  logger.onDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+  logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
 
   EXPECT_EQ(platform.fileCreations, kLogFileNameTries);
   // No file was written: the field must not name (0), which is an earlier call's file.
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"");
   EXPECT_EQ(view.FieldText(LoggerField::CallerId), L"555");
-  EXPECT_EQ(logger.callCounter(), 1);
+  EXPECT_EQ(logger.CallCounter(), 1);
   EXPECT_EQ(platform.openedAddresses.size(), 1u);
 }
 
@@ -292,11 +292,11 @@ TEST(CallerLoggerBrokenPlatform, AFailureAfterTakenNamesCountsOnFromTheNameTried
   CallerLogger logger{device, platform, view, url};
   device.numberBytes[0] = "555";
 
-  logger.onDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+  logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
 
   EXPECT_EQ(platform.fileCreations, 3);
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(2)SS.txt");
-  EXPECT_EQ(logger.callCounter(), 3);
+  EXPECT_EQ(logger.CallCounter(), 3);
   EXPECT_EQ(platform.openedAddresses.size(), 1u);
 }
 
@@ -325,12 +325,12 @@ TEST(CallerLoggerPathLength, ALogFilePathBeyondThePathBufferIsSkippedButTheCallS
     CallerLogger logger{device, platform, view, url};
     device.numberBytes[0] = "555";
 
-    logger.onDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+    logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
 
     EXPECT_EQ(FileNamesIn(folder / "Log").size(), c.written ? 1u : 0u);
     EXPECT_EQ(platform.fileCreations, c.written ? 1 : 0);
     EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(0)SS.txt");
-    EXPECT_EQ(logger.callCounter(), 1);
+    EXPECT_EQ(logger.CallCounter(), 1);
     EXPECT_EQ(platform.openedAddresses.size(), 1u);
   }
 }
@@ -347,15 +347,15 @@ TEST(CallerLoggerPathLength, AProgramFolderTooLongForTheLogFolderCreatesNothing)
   CallerLogger logger{device, platform, view, url};
   device.numberBytes[0] = "555";
 
-  logger.onDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+  logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
 
   EXPECT_TRUE(platform.createdDirectories.empty());
   EXPECT_EQ(platform.fileCreations, 0);
   EXPECT_FALSE(std::filesystem::exists(folder / "Log"));
   EXPECT_EQ(view.FieldText(LoggerField::CallerId), L"555");
-  EXPECT_EQ(logger.callCounter(), 1);
+  EXPECT_EQ(logger.CallCounter(), 1);
   EXPECT_EQ(platform.openedAddresses.size(), 1u);
 }
 
 }  // namespace
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -8,20 +8,20 @@
 
 namespace qv590::testing {
 
-class FakeLoggerView : public LoggerView {
+class FakeLoggerView : public logger::LoggerView {
  public:
-  void SetFieldText(LoggerField field, const std::wstring& text) override {
+  void SetFieldText(logger::LoggerField field, const std::wstring& text) override {
     texts[field] = text;
-    if (field == LoggerField::OpenUrl && onUrlChanged) onUrlChanged(text);
+    if (field == logger::LoggerField::OpenUrl && onUrlChanged) onUrlChanged(text);
   }
-  std::wstring FieldText(LoggerField field) const override {
+  std::wstring FieldText(logger::LoggerField field) const override {
     const auto found = texts.find(field);
     return found == texts.end() ? std::wstring() : found->second;
   }
-  void EnableField(LoggerField field, bool isEnabled) override { enabled[field] = isEnabled; }
+  void EnableField(logger::LoggerField field, bool isEnabled) override { enabled[field] = isEnabled; }
 
-  std::map<LoggerField, std::wstring> texts;
-  std::map<LoggerField, bool> enabled;
+  std::map<logger::LoggerField, std::wstring> texts;
+  std::map<logger::LoggerField, bool> enabled;
   std::function<void(const std::wstring&)> onUrlChanged;
 };
 

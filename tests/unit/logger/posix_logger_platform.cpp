@@ -76,7 +76,7 @@ PosixLoggerPlatform::PosixLoggerPlatform(const std::filesystem::path& folder, co
 
 std::optional<std::wstring> PosixLoggerPlatform::ModulePath() { return modulePath; }
 
-LocalTime PosixLoggerPlatform::Now() {
+logger::LocalTime PosixLoggerPlatform::Now() {
   ++clockReadings;
   return now;
 }
@@ -94,13 +94,13 @@ void PosixLoggerPlatform::CreateDirectory(const std::wstring& path) {
   ::mkdir(PosixPath(path).c_str(), 0755);
 }
 
-FileCreateResult PosixLoggerPlatform::CreateNewFile(const std::wstring& path, std::string_view bytes) {
+logger::FileCreateResult PosixLoggerPlatform::CreateNewFile(const std::wstring& path, std::string_view bytes) {
   ++fileCreations;
   const int descriptor = ::open(PosixPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (descriptor < 0) return errno == EEXIST ? FileCreateResult::NameTaken : FileCreateResult::Failed;
+  if (descriptor < 0) return errno == EEXIST ? logger::FileCreateResult::NameTaken : logger::FileCreateResult::Failed;
   const bool written = WriteAll(descriptor, bytes);
   ::close(descriptor);
-  return written ? FileCreateResult::Written : FileCreateResult::Failed;
+  return written ? logger::FileCreateResult::Written : logger::FileCreateResult::Failed;
 }
 
 std::optional<std::string> PosixLoggerPlatform::ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) {
@@ -126,7 +126,7 @@ std::optional<std::string> PosixLoggerPlatform::ReadFilePrefix(const std::wstrin
 bool PosixLoggerPlatform::ReplaceFile(const std::wstring& path, std::string_view bytes) {
   replacedPaths.push_back(path);
   const std::filesystem::path target = PosixPath(path);
-  const std::filesystem::path temporary = PosixPath(ReplacementPath(path));
+  const std::filesystem::path temporary = PosixPath(logger::ReplacementPath(path));
   const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (descriptor < 0) return false;
   const bool written = WriteAll(descriptor, bytes);

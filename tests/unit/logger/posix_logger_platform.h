@@ -30,23 +30,23 @@ std::filesystem::path PosixPath(const std::wstring& windowsPath);
 std::string ReadWholeFile(const std::filesystem::path& path);
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
-class PosixLoggerPlatform : public LoggerPlatform {
+class PosixLoggerPlatform : public logger::LoggerPlatform {
  public:
   // The running program is `programName` in `folder`.
   explicit PosixLoggerPlatform(const std::filesystem::path& folder, const std::wstring& programName = L"Ringbook.exe");
 
   std::optional<std::wstring> ModulePath() override;
-  LocalTime Now() override;
+  logger::LocalTime Now() override;
   std::wstring WidenAnsi(std::string_view text) override;
   std::string NarrowAnsi(std::wstring_view text) override;
   void CreateDirectory(const std::wstring& path) override;
-  FileCreateResult CreateNewFile(const std::wstring& path, std::string_view bytes) override;
+  logger::FileCreateResult CreateNewFile(const std::wstring& path, std::string_view bytes) override;
   std::optional<std::string> ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) override;
   bool ReplaceFile(const std::wstring& path, std::string_view bytes) override;
   void OpenAddress(const std::wstring& address) override;
 
   std::optional<std::wstring> modulePath;  // nullopt: the program's path is not known
-  LocalTime now{2017, 3, 5, 14, 7, 9};
+  logger::LocalTime now{2017, 3, 5, 14, 7, 9};
   int clockReadings = 0;
   std::vector<std::wstring> openedAddresses;
   std::vector<std::wstring> createdDirectories;

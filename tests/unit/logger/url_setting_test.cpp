@@ -10,7 +10,7 @@
 #include "logger/app_directory.h"
 #include "posix_logger_platform.h"
 
-namespace qv590 {
+namespace qv590::logger {
 namespace {
 
 using testing::FakeLoggerView;
@@ -57,7 +57,7 @@ TEST(ReplacementPath, IsBesideTheFileWithANameOfTheSameLength) {
 class UrlSettingTest : public ::testing::Test {
  protected:
   UrlSettingTest() {
-    view.onUrlChanged = [this](const std::wstring& text) { url.OnUrlFieldChanged(text); };
+    view.onUrlChanged = [this](const std::wstring& text) { url.Save(text); };
   }
   std::filesystem::path SettingFile() const { return folder.path() / "url.usb"; }
 
@@ -70,7 +70,7 @@ class UrlSettingTest : public ::testing::Test {
 TEST_F(UrlSettingTest, TheSettingFileLivesBesideTheProgram) {
   platform.modulePath = L"C:\\Tools\\log.exe";
   url.Load(view);
-  url.OnUrlFieldChanged(L"x");
+  url.Save(L"x");
   ASSERT_EQ(platform.readPaths.size(), 1u);
   EXPECT_EQ(platform.readPaths[0], L"C:\\Tools\\url.usb");
   ASSERT_EQ(platform.replacedPaths.size(), 1u);
@@ -80,7 +80,7 @@ TEST_F(UrlSettingTest, TheSettingFileLivesBesideTheProgram) {
 TEST_F(UrlSettingTest, LoadWithoutASettingFileLeavesEverythingEmptyAndCreatesNothing) {
   url.Load(view);
   EXPECT_EQ(view.texts.count(LoggerField::OpenUrl), 0u);
-  EXPECT_EQ(url.urlBase(), "");
+  EXPECT_EQ(url.UrlBase(), "");
   EXPECT_FALSE(std::filesystem::exists(SettingFile()));
 }
 
@@ -109,14 +109,14 @@ TEST_F(UrlSettingTest, LoadShowsTheStoredTextAndWritesBackWhatUrlBaseKeeps) {
     PosixLoggerPlatform casePlatform{caseFolder.path()};
     FakeLoggerView caseView;
     UrlSetting caseUrl{casePlatform};
-    caseView.onUrlChanged = [&caseUrl](const std::wstring& text) { caseUrl.OnUrlFieldChanged(text); };
+    caseView.onUrlChanged = [&caseUrl](const std::wstring& text) { caseUrl.Save(text); };
     WriteWholeFile(caseFolder.path() / "url.usb", c.stored);
 
     caseUrl.Load(caseView);
 
     EXPECT_EQ(caseView.FieldText(LoggerField::OpenUrl), c.field);
     EXPECT_EQ(caseView.texts.count(LoggerField::OpenUrl), 1u);
-    EXPECT_EQ(caseUrl.urlBase(), c.urlBase);
+    EXPECT_EQ(caseUrl.UrlBase(), c.urlBase);
     EXPECT_EQ(ReadWholeFile(caseFolder.path() / "url.usb"), c.urlBase);
   }
 }
@@ -127,7 +127,7 @@ TEST_F(UrlSettingTest, EachKeystrokeRewritesTheFileWithExactlyTheFieldText) {
     EXPECT_EQ(ReadWholeFile(SettingFile()), std::string(text.begin(), text.end()));
   }
   EXPECT_EQ(platform.replacedPaths.size(), 3u);
-  EXPECT_EQ(url.urlBase(), "htt");
+  EXPECT_EQ(url.UrlBase(), "htt");
 }
 
 TEST_F(UrlSettingTest, ClearingTheFieldLeavesAnEmptySettingFile) {
@@ -135,16 +135,16 @@ TEST_F(UrlSettingTest, ClearingTheFieldLeavesAnEmptySettingFile) {
   view.SetFieldText(LoggerField::OpenUrl, L"");
   ASSERT_TRUE(std::filesystem::exists(SettingFile()));
   EXPECT_EQ(std::filesystem::file_size(SettingFile()), 0u);
-  EXPECT_EQ(url.urlBase(), "");
+  EXPECT_EQ(url.UrlBase(), "");
 }
 
 TEST_F(UrlSettingTest, SaveKeepsTheFirst254BytesInTheSystemCodePage) {
   view.SetFieldText(LoggerField::OpenUrl, std::wstring(254, L'x') + L"yz");
-  EXPECT_EQ(url.urlBase(), std::string(254, 'x'));
+  EXPECT_EQ(url.UrlBase(), std::string(254, 'x'));
   EXPECT_EQ(ReadWholeFile(SettingFile()), std::string(254, 'x'));
 
   view.SetFieldText(LoggerField::OpenUrl, L"http://\u00E9/\u4E2D");  // the Latin-1 page holds the first only
-  EXPECT_EQ(url.urlBase(), "http://\xE9/?");
+  EXPECT_EQ(url.UrlBase(), "http://\xE9/?");
   EXPECT_EQ(ReadWholeFile(SettingFile()), "http://\xE9/?");
 }
 
@@ -182,10 +182,10 @@ TEST(UrlSettingDoubleByte, TheCutTo254BytesNeverSplitsACharacter) {
     TemporaryFolder folder;
     DoubleBytePlatform platform{folder.path()};
     UrlSetting url{platform};
-    url.OnUrlFieldChanged(c.field);
-    EXPECT_EQ(url.urlBase(), c.urlBase);
-    EXPECT_EQ(ReadWholeFile(folder.path() / "url.usb"), url.urlBase());
-    EXPECT_LE(url.urlBase().size(), kUrlBaseLimit);
+    url.Save(c.field);
+    EXPECT_EQ(url.UrlBase(), c.urlBase);
+    EXPECT_EQ(ReadWholeFile(folder.path() / "url.usb"), url.UrlBase());
+    EXPECT_LE(url.UrlBase().size(), kUrlBaseLimit);
   }
 }
 
@@ -196,21 +196,21 @@ TEST(UrlSettingUnknownFolder, NeitherReadsNorWritesTheSettingFileButUrlBaseFollo
   platform.modulePath = std::nullopt;
   FakeLoggerView view;
   UrlSetting url{platform};
-  view.onUrlChanged = [&url](const std::wstring& text) { url.OnUrlFieldChanged(text); };
+  view.onUrlChanged = [&url](const std::wstring& text) { url.Save(text); };
 
   url.Load(view);
   view.SetFieldText(LoggerField::OpenUrl, L"http://typed");
 
   EXPECT_TRUE(platform.readPaths.empty());
   EXPECT_TRUE(platform.replacedPaths.empty());
-  EXPECT_EQ(url.urlBase(), "http://typed");
+  EXPECT_EQ(url.UrlBase(), "http://typed");
   EXPECT_EQ(ReadWholeFile(folder.path() / "url.usb"), "http://stored");
 }
 
 TEST_F(UrlSettingTest, AFolderThatCannotBeWrittenLeavesNoFileButUrlBaseFollowsTheField) {
   platform.modulePath = testing::WindowsStylePath(folder.path() / "missing") + L"\\Ringbook.exe";
   view.SetFieldText(LoggerField::OpenUrl, L"http://a");
-  EXPECT_EQ(url.urlBase(), "http://a");
+  EXPECT_EQ(url.UrlBase(), "http://a");
   EXPECT_EQ(platform.replacedPaths.size(), 1u);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
@@ -237,16 +237,16 @@ TEST(UrlSettingPathLength, ASettingPathBeyondThePathBufferIsNeitherReadNorWritte
     PosixLoggerPlatform platform{folder};
     FakeLoggerView view;
     UrlSetting url{platform};
-    view.onUrlChanged = [&url](const std::wstring& text) { url.OnUrlFieldChanged(text); };
+    view.onUrlChanged = [&url](const std::wstring& text) { url.Save(text); };
 
     url.Load(view);
     EXPECT_EQ(view.FieldText(LoggerField::OpenUrl), c.used ? L"http://stored" : L"");
     view.SetFieldText(LoggerField::OpenUrl, L"http://typed");
 
-    EXPECT_EQ(url.urlBase(), "http://typed");
+    EXPECT_EQ(url.UrlBase(), "http://typed");
     EXPECT_EQ(ReadWholeFile(folder / "url.usb"), c.used ? "http://typed" : "http://stored");
   }
 }
 
 }  // namespace
-}  // namespace qv590
+}  // namespace qv590::logger

@@ -18,7 +18,7 @@ TEST(CallMessage, IsTheObjectWithExactlyItsSixMembers) {
 
 TEST(CallMessage, CallDateFieldsArePaddedWithZerosToTheirWidthAndNeverCut) {
   const struct {
-    LocalTime time;
+    logger::LocalTime time;
     const char* text;
   } cases[] = {
       {{2026, 12, 31, 23, 59, 59}, "20261231235959"},

@@ -19,7 +19,7 @@ using testing::PosixOutboxFile;
 using testing::Puback;
 using testing::ReadFile;
 
-constexpr LocalTime kTime{2026, 12, 15, 9, 30, 5};
+constexpr logger::LocalTime kTime{2026, 12, 15, 9, 30, 5};
 
 // The logger of this desk, with the desk link listening to it as in the program.
 class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
@@ -30,7 +30,7 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
     settings.desk = "A";
     settings.subscribe = true;
     platform.now = kTime;
-    url.OnUrlFieldChanged(L"http://crm/in");
+    url.Save(L"http://crm/in");
     logger.SetListener(&link());
   }
 
@@ -46,13 +46,13 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
   std::wstring OutboxPath() const { return (folder.path() / "mqtt-outbox").wstring(); }
   std::string Outbox() const { return ReadFile(folder.path() / "mqtt-outbox"); }
 
-  void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) override {
+  void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time) override {
     logger.LogCallFromElsewhere(lineNumber, number, time);
   }
 
   void BoxCall(int line, const std::string& number) {
     device.numberBytes.at(static_cast<std::size_t>(line)) = number;
-    logger.onDeviceEvent(DeviceEvent{line, EVT_CALLER_ID, 0});
+    logger.OnDeviceEvent(DeviceEvent{line, EVT_CALLER_ID, 0});
   }
   void Connect() {
     link().client().OnOpened(0);
@@ -77,8 +77,8 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
   qv590::testing::PosixLoggerPlatform platform{folder.path()};
   qv590::testing::FakeLoggerView view;
   qv590::testing::FakeCallerIdDevice device;
-  UrlSetting url{platform};
-  CallerLogger logger{device, platform, view, url};
+  logger::UrlSetting url{platform};
+  logger::CallerLogger logger{device, platform, view, url};
   std::unique_ptr<DeskLink> link_;
 };
 
@@ -110,7 +110,7 @@ TEST_F(DeskLinkTest, ACallFromTheBoxIsOnDiskBeforeItIsSentAndLeavesTheOutboxWhen
       "{\"id\":\"A-20261215093005-3-0\",\"desk\":\"A\",\"line\":3,\"number\":\"+4930\xC3\xA9\","
       "\"calldate\":\"20261215093005\",\"log\":\"call-03-12-15-202644(0)SS.txt\"}";
   EXPECT_EQ(Outbox(), expected + "\n") << "kept while the broker is away";
-  EXPECT_EQ(view.FieldText(LoggerField::CallerId), L"+4930\u00e9") << "the call was handled as ever";
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"+4930\u00e9") << "the call was handled as ever";
 
   Connect();
   auto sent = Sent();
@@ -151,15 +151,15 @@ TEST_F(DeskLinkTest, PublishOffSendsNoCalls) {
 
 TEST_F(DeskLinkTest, TheBoxStateIsRetainedAndTheLatestIsSentOnConnecting) {
   link().Start(0);
-  logger.onDeviceEvent(DeviceEvent{0, EVT_USB_ENABLE, 0});
-  logger.onDeviceEvent(DeviceEvent{0, EVT_USB_DISABLE, 0});
+  logger.OnDeviceEvent(DeviceEvent{0, EVT_USB_ENABLE, 0});
+  logger.OnDeviceEvent(DeviceEvent{0, EVT_USB_DISABLE, 0});
   Connect();
   auto sent = Sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].topic, "office/desk/A/box");
   EXPECT_EQ(sent[1].payload, "offline");
   EXPECT_TRUE(sent[1].retain);
-  logger.onDeviceEvent(DeviceEvent{0, EVT_USB_ENABLE, 0});
+  logger.OnDeviceEvent(DeviceEvent{0, EVT_USB_ENABLE, 0});
   sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].payload, "online");
@@ -180,10 +180,10 @@ TEST_F(DeskLinkTest, ACallFromAnotherDeskIsLoggedShownAndOpenedOnceAndNotPublish
                                       8),
                              2);  // redelivered: same id
 
-  EXPECT_EQ(view.FieldText(LoggerField::LineId), L"4");
-  EXPECT_EQ(view.FieldText(LoggerField::CallDateTime), L"12-15-2026 09:30:05");
-  EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-04-12-15-202644(0)SS.txt");
-  EXPECT_EQ(logger.callCounter(), 1);
+  EXPECT_EQ(view.FieldText(logger::LoggerField::LineId), L"4");
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallDateTime), L"12-15-2026 09:30:05");
+  EXPECT_EQ(view.FieldText(logger::LoggerField::LogFile), L"call-04-12-15-202644(0)SS.txt");
+  EXPECT_EQ(logger.CallCounter(), 1);
   ASSERT_EQ(platform.openedAddresses.size(), 1u);
   EXPECT_EQ(platform.openedAddresses[0], L"http://crm/in?tel=%3F555&line=4&calldate=20261215093005");
   const auto packets = transport.TakePackets();
@@ -205,9 +205,9 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
   link().client().OnReceived(EncodePublish({"office/other", CallMessageJson({"B-1", "B", 1, "5", "20261215093005", ""}),
                                             0, false, false, 0, false}),
                              1);
-  EXPECT_EQ(logger.callCounter(), 0);
+  EXPECT_EQ(logger.CallCounter(), 0);
   EXPECT_TRUE(platform.openedAddresses.empty());
-  EXPECT_EQ(view.FieldText(LoggerField::CallerId), L"");
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"");
   EXPECT_TRUE(link().client().Connected());
 
   settings.subscribe = false;  // a desk that does not subscribe ignores even a good call
@@ -215,7 +215,7 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
   link().Start(0);
   Connect();
   link().client().OnReceived(Incoming("B", 1, "555", 9), 1);
-  EXPECT_EQ(logger.callCounter(), 0);
+  EXPECT_EQ(logger.CallCounter(), 0);
 }
 
 TEST_F(DeskLinkTest, StoppingSaysOfflineThenDisconnects) {
