@@ -10,7 +10,7 @@
 #include "console/console_view.h"
 #include "console/line_monitor.h"
 
-namespace qv590 {
+namespace qv590::console {
 namespace {
 
 // A library that answers like a healthy box: short terminated texts, a caller ID held.
@@ -62,6 +62,11 @@ class BenchView final : public ConsoleView {
   bool ShowPhoneNumberChecked() const override { return true; }
   void ShowInvalidIntegerMessage(EditField) override {}
   void ShowMessage(std::string_view) override {}
+  void AddLineChoice(std::string_view) override {}
+  void SelectLineChoice(int) override {}
+  void ShowLineTable() override {}
+  void SelectLedChoice(int) override {}
+  void SetSwitch(Switch, bool) override {}
 
  private:
   std::array<std::string, 8> fields;
@@ -158,6 +163,6 @@ void PlainArrayFloor(benchmark::State& state) {
 BENCHMARK(PlainArrayFloor);
 
 }  // namespace
-}  // namespace qv590
+}  // namespace qv590::console
 
 BENCHMARK_MAIN();

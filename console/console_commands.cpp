@@ -4,7 +4,7 @@
 
 #include "console/integer_conversion.h"
 
-namespace qv590 {
+namespace qv590::console {
 
 namespace {
 
@@ -20,28 +20,28 @@ constexpr std::array<EditField, 6> kParameterFields = {EditField::RingOn,       
 
 ConsoleCommands::ConsoleCommands(DeviceApi& device, ConsoleView& view) : device_(device), view_(view) {}
 
-void ConsoleCommands::ComboBox1Change(int selectedItem) {
-  if (selectedItem >= 0 && selectedItem < kLineCount) currentLine_ = selectedItem;
+void ConsoleCommands::SelectLine(int listItem) {
+  if (listItem >= 0 && listItem < kLineCount) currentLine_ = listItem;
 }
 
-void ConsoleCommands::LedChoiceClicked(int mode) {
+void ConsoleCommands::ChooseLedMode(int mode) {
   if (mode == selectedLedMode_) return;
   selectedLedMode_ = mode;
   device_.SetLED(currentLine_, mode);
 }
 
-void ConsoleCommands::SetSelectedLedMode(int mode) { selectedLedMode_ = mode; }
+void ConsoleCommands::MarkLedModeSelected(int mode) { selectedLedMode_ = mode; }
 
-void ConsoleCommands::BtnLineBusyClick() { device_.SetBusy(currentLine_, kBusy); }
+void ConsoleCommands::SetLineBusy() { device_.SetBusy(currentLine_, kBusy); }
 
-void ConsoleCommands::BtnLineFreeClick() { device_.SetBusy(currentLine_, kFree); }
+void ConsoleCommands::SetLineFree() { device_.SetBusy(currentLine_, kFree); }
 
-void ConsoleCommands::btnREADClick() {
+void ConsoleCommands::ReadParameters() {
   device_.ReadParameter(currentLine_);
   for (const EditField field : kParameterFields) view_.SetFieldText(field, "");
 }
 
-void ConsoleCommands::btnSetClick() {
+void ConsoleCommands::WriteParameters() {
   std::array<std::int32_t, kParameterFields.size()> values{};
   for (std::size_t i = 0; i < kParameterFields.size(); ++i) {
     const auto value = FieldValue(kParameterFields[i]);
@@ -52,7 +52,7 @@ void ConsoleCommands::btnSetClick() {
   if (device_.SetParameter(currentLine_, &parameters) == 0) view_.ShowMessage("Set parameters failed!");
 }
 
-void ConsoleCommands::BitBtn2Click() {
+void ConsoleCommands::SetTimers() {
   // Each timer goes out as soon as its own text converts; a bad second text does not recall the first.
   const auto outgoing = FieldValue(EditField::OutgoingTalkingWait);
   if (!outgoing) return;
@@ -71,8 +71,6 @@ std::optional<std::int32_t> ConsoleCommands::FieldValue(EditField field) {
   return value;
 }
 
-void ConsoleCommands::CheckBoxSHOWNUMBERClick(bool nowChecked) {
-  device_.ShowCollateralPhoneDialed(nowChecked ? 1 : 0);
-}
+void ConsoleCommands::ShowCollateralDigits(bool on) { device_.ShowCollateralPhoneDialed(on ? 1 : 0); }
 
-}  // namespace qv590
+}  // namespace qv590::console

@@ -1,14 +1,15 @@
 #pragma once
-// The user's commands to the box: one member per control event of the console's form.
+// The user's commands to the box, each named for what it does. The window's control events forward to them.
 #include <cstdint>
 #include <optional>
 
 #include "console/console_view.h"
 #include "device/device_api.h"
 
-namespace qv590 {
+namespace qv590::console {
 
-inline constexpr int kNoLedMode = 0;  // no LED choice selected yet
+inline constexpr int kNoLedMode = 0;   // no LED choice selected yet
+inline constexpr int kLedOffMode = 1;  // QV590_SetLED's mode for "LED Off"
 
 class ConsoleCommands {
  public:
@@ -20,15 +21,16 @@ class ConsoleCommands {
   int CurrentLine() const { return currentLine_; }
   int SelectedLedMode() const { return selectedLedMode_; }
 
-  void ComboBox1Change(int selectedItem);  // -1 = typed text, no item selected: nothing changes
-  void LedChoiceClicked(int mode);         // sends QV590_SetLED only if this mode was not selected
-  void SetSelectedLedMode(int mode);       // records the selected choice without sending (start-up)
-  void BtnLineBusyClick();
-  void BtnLineFreeClick();
-  void btnREADClick();
-  void btnSetClick();
-  void BitBtn2Click();
-  void CheckBoxSHOWNUMBERClick(bool nowChecked);
+  // The selector's list item 0-3 becomes the current line; -1 (typed text, no item selected) changes nothing.
+  void SelectLine(int listItem);
+  void ChooseLedMode(int mode);        // sends QV590_SetLED only if this mode was not selected
+  void MarkLedModeSelected(int mode);  // the choice shown selected without sending it (start-up)
+  void SetLineBusy();
+  void SetLineFree();
+  void ReadParameters();  // the answer comes later, as an event
+  void WriteParameters();
+  void SetTimers();
+  void ShowCollateralDigits(bool on);
 
  private:
   // The field's integer; on failure the conversion error has been shown.
@@ -40,4 +42,4 @@ class ConsoleCommands {
   int selectedLedMode_ = kNoLedMode;
 };
 
-}  // namespace qv590
+}  // namespace qv590::console

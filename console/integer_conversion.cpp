@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace qv590 {
+namespace qv590::console {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::basic_string<Char> QuotedInvalidInteger(std::basic_string_view<Char> text) 
 std::string InvalidIntegerMessage(std::string_view text) { return QuotedInvalidInteger(text); }
 std::wstring InvalidIntegerMessage(std::wstring_view text) { return QuotedInvalidInteger(text); }
 
-}  // namespace qv590
+}  // namespace qv590::console

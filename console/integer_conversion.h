@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv590 {
+namespace qv590::console {
 
 // Accepts leading spaces and tabs, an optional sign, then either decimal digits within the signed 32-bit range
 // or a hexadecimal number after "$", "0x" or "0X" that fits 32 bits (taken as two's complement: $FFFFFFFF = -1).
@@ -16,4 +16,4 @@ std::optional<std::int32_t> StrToInt(std::string_view text);
 std::string InvalidIntegerMessage(std::string_view text);
 std::wstring InvalidIntegerMessage(std::wstring_view text);  // the text as typed, in the window's own characters
 
-}  // namespace qv590
+}  // namespace qv590::console

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace qv590 {
+namespace qv590::console {
 
 namespace {
 
@@ -155,4 +155,4 @@ void LineMonitor::ClearCallProgress(int line) {
   table_.SetCell(line, kColumnTalkDuration, "");
 }
 
-}  // namespace qv590
+}  // namespace qv590::console

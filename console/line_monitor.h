@@ -5,7 +5,7 @@
 #include "device/device_api.h"
 #include "device/device_event.h"
 
-namespace qv590 {
+namespace qv590::console {
 
 class LineMonitor {
  public:
@@ -38,4 +38,4 @@ class LineMonitor {
   LineStatusTable table_;
 };
 
-}  // namespace qv590
+}  // namespace qv590::console

@@ -2,14 +2,16 @@
 
 #include <string>
 
-namespace qv590 {
+namespace qv590::console {
+
+std::string LineName(int line) { return "Line" + std::to_string(line + 1); }
 
 LineStatusTable::LineStatusTable() {
   for (int row = 0; row < kRows; ++row) {
-    cells_[row][kColumnLineId].Assign("Line" + std::to_string(row + 1));
+    cells_[row][kColumnLineId].Assign(LineName(row));
     cells_[row][kColumnDeviceState].Assign("Disable");
   }
   changed_ = (std::uint64_t{1} << (kRows * kColumns)) - 1;
 }
 
-}  // namespace qv590
+}  // namespace qv590::console

@@ -1,42 +1,30 @@
 #pragma once
-// The console's view of the four lines: four rows of nine text cells. Portable: the window only shows it.
+// The console's view of the four lines: four rows of nine text cells. Portable: the window only shows it, with
+// the captions and widths it gives the columns.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace qv590 {
+namespace qv590::console {
 
-struct LineStatusColumn {
-  std::string_view caption;
-  int width;  // pixels in the report view
+// The nine columns, in the order the window shows them.
+enum LineStatusColumn : int {
+  kColumnLineId,
+  kColumnDeviceState,
+  kColumnCpuVersion,
+  kColumnLineState,
+  kColumnCallerId,
+  kColumnDialNumber,
+  kColumnCollateralDialed,
+  kColumnTalkDuration,
+  kColumnDeviceId,
+  kLineStatusColumnCount
 };
 
-inline constexpr std::array<LineStatusColumn, 9> kLineStatusColumns = {{
-    {"Line ID", 80},
-    {"Device State", 80},
-    {"CPU Version", 100},
-    {"Line State", 110},
-    {"Caller ID", 140},
-    {"Dial Number", 140},
-    {"Collateral Dialed", 110},
-    {"Talk Duration", 90},
-    {"Device ID", 120},
-}};
-
-// Column indices, in the order of kLineStatusColumns.
-enum LineStatusColumnIndex : int {
-  kColumnLineId = 0,
-  kColumnDeviceState = 1,
-  kColumnCpuVersion = 2,
-  kColumnLineState = 3,
-  kColumnCallerId = 4,
-  kColumnDialNumber = 5,
-  kColumnCollateralDialed = 6,
-  kColumnTalkDuration = 7,
-  kColumnDeviceId = 8,
-};
+// "Line1".."Line4": how a line index 0-3 is named to users, in the table and in the line selector.
+std::string LineName(int line);
 
 // One cell's text, kept in place: every event writes cells, and a cell never needs the heap. The longest text a
 // cell is given is a library text, shorter than the library's longest buffer; anything longer is cut there.
@@ -67,7 +55,7 @@ class CellText {
 class LineStatusTable {
  public:
   static constexpr int kRows = 4;
-  static constexpr int kColumns = 9;
+  static constexpr int kColumns = kLineStatusColumnCount;
 
   // Rows "Line1".."Line4", "Disable", the rest empty. Every cell starts marked changed, so the window's first
   // TakeChangedCells hands it the whole table.
@@ -104,7 +92,6 @@ class LineStatusTable {
   std::uint64_t changed_ = 0;
 };
 
-static_assert(LineStatusTable::kColumns == static_cast<int>(kLineStatusColumns.size()));
 static_assert(LineStatusTable::kRows * LineStatusTable::kColumns <= 64, "changed cells fit one 64-bit set");
 
-}  // namespace qv590
+}  // namespace qv590::console

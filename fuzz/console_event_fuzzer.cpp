@@ -14,7 +14,7 @@
 namespace {
 
 using qv590::DeviceEvent;
-using qv590::LineStatusTable;
+using qv590::console::LineStatusTable;
 
 void Require(bool holds) {
   if (!holds) std::abort();
@@ -73,17 +73,22 @@ class FuzzedDevice final : public qv590::DeviceApi {
   FuzzedDataProvider& data_;
 };
 
-class FuzzedView final : public qv590::ConsoleView {
+class FuzzedView final : public qv590::console::ConsoleView {
  public:
   explicit FuzzedView(FuzzedDataProvider& data) : data_(data) {}
-  std::optional<std::string> FieldText(qv590::EditField field) const override { return fields_[Index(field)]; }
-  void SetFieldText(qv590::EditField field, std::string_view text) override { fields_[Index(field)] = text; }
+  std::optional<std::string> FieldText(qv590::console::EditField field) const override { return fields_[Index(field)]; }
+  void SetFieldText(qv590::console::EditField field, std::string_view text) override { fields_[Index(field)] = text; }
   bool ShowPhoneNumberChecked() const override { return data_.ConsumeBool(); }
-  void ShowInvalidIntegerMessage(qv590::EditField) override {}
+  void ShowInvalidIntegerMessage(qv590::console::EditField) override {}
   void ShowMessage(std::string_view) override {}
+  void AddLineChoice(std::string_view) override {}
+  void SelectLineChoice(int) override {}
+  void ShowLineTable() override {}
+  void SelectLedChoice(int) override {}
+  void SetSwitch(qv590::console::Switch, bool) override {}
 
  private:
-  static std::size_t Index(qv590::EditField field) { return static_cast<std::size_t>(field); }
+  static std::size_t Index(qv590::console::EditField field) { return static_cast<std::size_t>(field); }
   FuzzedDataProvider& data_;
   std::array<std::string, 8> fields_;
 };
@@ -100,14 +105,14 @@ DeviceEvent NextEvent(FuzzedDataProvider& data) {
 void CheckTable(const LineStatusTable& table) {
   const std::string lineIds[] = {"Line1", "Line2", "Line3", "Line4"};
   for (int row = 0; row < LineStatusTable::kRows; ++row) {
-    Require(table.Cell(row, qv590::kColumnLineId) == lineIds[row]);
-    const std::string_view state = table.Cell(row, qv590::kColumnDeviceState);
+    Require(table.Cell(row, qv590::console::kColumnLineId) == lineIds[row]);
+    const std::string_view state = table.Cell(row, qv590::console::kColumnDeviceState);
     Require(state == "Enable" || state == "Disable");
     for (int column = 0; column < LineStatusTable::kColumns; ++column) {
       Require(table.Cell(row, column).size() < qv590::kLongTextBufferSize);
     }
-    Require(table.Cell(row, qv590::kColumnCpuVersion).size() < qv590::kShortTextBufferSize);
-    Require(table.Cell(row, qv590::kColumnDeviceId).size() < qv590::kShortTextBufferSize);
+    Require(table.Cell(row, qv590::console::kColumnCpuVersion).size() < qv590::kShortTextBufferSize);
+    Require(table.Cell(row, qv590::console::kColumnDeviceId).size() < qv590::kShortTextBufferSize);
   }
   Require(table.Cell(LineStatusTable::kRows, 0).empty() && table.Cell(0, LineStatusTable::kColumns).empty());
 }
@@ -118,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   FuzzedDataProvider data(bytes, size);
   FuzzedDevice device(data);
   FuzzedView view(data);
-  qv590::LineMonitor monitor(device, view);
+  qv590::console::LineMonitor monitor(device, view);
   while (data.remaining_bytes() > 0) {
     const DeviceEvent event = NextEvent(data);
     const int callsBefore = device.calls;

@@ -33,7 +33,7 @@ std::string Hex(std::int32_t value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
-  const auto value = qv590::StrToInt(text);
+  const auto value = qv590::console::StrToInt(text);
 
   if (IsPlainDecimal(text)) {
     std::int32_t expected = 0;
@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(!value || *value == expected);
   }
   if (value) {
-    Require(qv590::StrToInt(std::to_string(*value)) == value);
-    Require(qv590::StrToInt(Hex(*value)) == value);
+    Require(qv590::console::StrToInt(std::to_string(*value)) == value);
+    Require(qv590::console::StrToInt(Hex(*value)) == value);
     Require(!text.empty() && text.back() != ' ' && text.back() != '\t');
   }
-  Require(qv590::InvalidIntegerMessage(text).size() == text.size() + 32);
+  Require(qv590::console::InvalidIntegerMessage(text).size() == text.size() + 32);
   return 0;
 }

@@ -1,17 +1,14 @@
-#include "Unit1.h"
+#include "console/app/Unit1.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
-
-#include "console/app/form1_controls.h"
+#include "console/app/line_list_columns.h"
+#include "console/console_startup.h"
 #include "console/integer_conversion.h"
 #include "console/line_status_table.h"
 #include "device/device_event.h"
 #include "device/device_library.h"
 #include "win32/control_table.h"
-#include "win32/controls.h"
-#include "win32/list_view.h"
 #include "win32/text.h"
 
 namespace qv590::console {
@@ -20,17 +17,23 @@ namespace {
 constexpr wchar_t kCaption[] = L"QV590Demo Version1.0.2.04(20100325)";
 constexpr wchar_t kMessageCaption[] = L"QV590Demo";
 constexpr win32::TopLevelPlace kPlace{227, 190, 823, 546};
-constexpr int kLineCount = LineStatusTable::kRows;
-constexpr int kOutgoingTalkingWaitSeconds = 3;
-constexpr int kMissedCallWaitSeconds = 7;
-
-// "Line1" .. "Line4". std::to_wstring would bring the C runtime's wide printf into the program.
-std::wstring LineItemText(int line) { return L"Line" + win32::WidenAnsi(std::to_string(line + 1)); }
 
 }  // namespace
 
 TForm1::TForm1(HINSTANCE instance, DeviceApi& device)
-    : instance_(instance), device_(device), font_(L"Arial", 12), monitor_(device, *this), commands_(device, *this) {}
+    : instance_(instance), device_(device), font_(L"Arial", 12), monitor_(device, *this), commands_(device, *this) {
+  comboBox1_.onSelChange = [this] { ComboBox1Change(); };
+  btnLineBusy_.onClick = [this] { BtnLineBusyClick(); };
+  btnLineFree_.onClick = [this] { BtnLineFreeClick(); };
+  btnREAD_.onClick = [this] { btnREADClick(); };
+  btnSet_.onClick = [this] { btnSetClick(); };
+  bitBtn2_.onClick = [this] { BitBtn2Click(); };
+  checkBoxSHOWNUMBER_.onClick = [this] { CheckBoxSHOWNUMBERClick(); };
+  button3_.onClick = [this] { Button3Click(); };
+  for (std::size_t choice = 0; choice < kLedChoices.size(); ++choice) {
+    ledChoices_[choice].onClick = [this, choice] { RadioButtonClick(choice); };
+  }
+}
 
 // The window goes while every member it uses (font, device) is still whole, and its WM_DESTROY releases the
 // library: however the message loop ended.
@@ -48,7 +51,6 @@ bool TForm1::Create() {
 LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: return OnCreate();
-    case WM_COMMAND: return OnCommand(LOWORD(wParam), HIWORD(wParam));
     case WM_DEVICE_EVENT: return OnDeviceMsg(wParam, lParam);
     case kShowCellsMessage: return OnShowCells();
     case WM_ACTIVATE: return OnActivate(wParam, lParam);
@@ -60,87 +62,47 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT TForm1::OnCreate() {
   if (!win32::CreateControls(Handle(), Form1Controls(), font_.Handle())) return -1;
-  const win32::ListView list(Control(ListView1));
-  list.SetExtendedListViewStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  AttachControls();
+  listView1_.SetExtendedListViewStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   for (int column = 0; column < LineStatusTable::kColumns; ++column) {
-    const LineStatusColumn& entry = kLineStatusColumns[static_cast<size_t>(column)];
-    list.InsertColumn(column, win32::WidenAnsi(entry.caption).c_str(), entry.width);
+    listView1_.InsertColumn(column, kLineListColumns[column].caption, kLineListColumns[column].width);
   }
   return 0;
 }
 
-// Start-up, in this order. Nothing reaches the library before its initialisation; the LED choice shown as
-// selected is sent once the library is ready, so the box agrees with the screen.
-bool TForm1::FormCreate() {
-  const win32::ComboBox combo(Control(ComboBox1));
-  for (int line = 0; line < kLineCount; ++line) combo.AddString(LineItemText(line).c_str());
-  combo.SetCurSel(0);
-
-  const win32::ListView list(Control(ListView1));
-  for (int row = 0; row < kLineCount; ++row) {
-    list.InsertItem(row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)).c_str());
-  }
-  ShowChangedCells();
-
-  win32::RadioButton(Control(kLedOffControl)).SetCheck(BST_CHECKED);
-  commands_.SetSelectedLedMode(kLedOffMode);
-
-  commands_.ComboBox1Change(0);
-
-  if (device_.InitDevice(Handle()) == 0) {
-    ShowMessage("canot init device");
-    return false;
-  }
-  device_.GetDevice();
-
-  SetFieldText(EditField::OutgoingTalkingWait, std::to_string(kOutgoingTalkingWaitSeconds));
-  SetFieldText(EditField::MissedCallWait, std::to_string(kMissedCallWaitSeconds));
-  device_.SetDialOutStartTalkingTime(kOutgoingTalkingWaitSeconds);
-  device_.SetRingOffTime(kMissedCallWaitSeconds);
-
-  // Both are on already; setting them sends nothing to the library.
-  win32::CheckBox(Control(CheckBoxSHOWPHONENUMBER)).SetCheck(BST_CHECKED);
-  win32::CheckBox(Control(CheckBoxSHOWNUMBER)).SetCheck(BST_CHECKED);
-
-  device_.SetLED(commands_.CurrentLine(), kLedOffMode);
-  return true;
+// Button1 and Button2 lie outside their frame, never seen: nothing is attached to them.
+void TForm1::AttachControls() {
+  Attach(listView1_, ListView1);
+  Attach(comboBox1_, ComboBox1);
+  Attach(btnLineBusy_, BtnLineBusy);
+  Attach(btnLineFree_, BtnLineFree);
+  Attach(checkBoxSHOWPHONENUMBER_, CheckBoxSHOWPHONENUMBER);
+  Attach(checkBoxSHOWNUMBER_, CheckBoxSHOWNUMBER);
+  for (std::size_t i = 0; i < kLedChoices.size(); ++i) Attach(ledChoices_[i], kLedChoices[i].control);
+  for (std::size_t i = 0; i < kFieldControls.size(); ++i) Attach(fields_[i], kFieldControls[i]);
+  Attach(btnREAD_, btnREAD);
+  Attach(btnSet_, btnSet);
+  Attach(bitBtn2_, BitBtn2);
+  Attach(button3_, Button3);
 }
 
-LRESULT TForm1::OnCommand(int control, int notification) {
-  if (control == ComboBox1) {
-    ComboBox1Change(notification);
-    return 0;
-  }
-  if (notification != BN_CLICKED) return 0;
-  switch (control) {
-    case BtnLineBusy: commands_.BtnLineBusyClick(); break;
-    case BtnLineFree: commands_.BtnLineFreeClick(); break;
-    case btnREAD: commands_.btnREADClick(); break;
-    case btnSet: commands_.btnSetClick(); break;
-    case BitBtn2: commands_.BitBtn2Click(); break;
-    case CheckBoxSHOWNUMBER: CheckBoxSHOWNUMBERClick(); break;
-    case Button3: Button3Click(); break;
-    default: RadioButtonClick(control); break;
-  }
-  return 0;
+bool TForm1::FormCreate() { return StartConsole(Handle(), device_, *this, commands_); }
+
+// Picking a list item changes the line; typing into the text part selects no item and changes nothing.
+void TForm1::ComboBox1Change() { commands_.SelectLine(comboBox1_.GetCurSel()); }
+
+// Only a choice that is now selected is sent; ChooseLedMode sends nothing for the one selected already.
+void TForm1::RadioButtonClick(std::size_t choice) {
+  if (ledChoices_[choice].GetCheck() == BST_CHECKED) commands_.ChooseLedMode(kLedChoices[choice].mode);
 }
 
-void TForm1::ComboBox1Change(int notification) {
-  // Picking a list item changes the line; typing into the text part selects no item and changes nothing.
-  if (notification == CBN_SELCHANGE) commands_.ComboBox1Change(win32::ComboBox(Control(ComboBox1)).GetCurSel());
-  if (notification == CBN_EDITCHANGE) commands_.ComboBox1Change(-1);
-}
-
-void TForm1::RadioButtonClick(int control) {
-  const auto choice = std::find_if(kLedChoices.begin(), kLedChoices.end(),
-                                   [control](const LedChoice& led) { return led.control == control; });
-  if (choice != kLedChoices.end() && win32::RadioButton(Control(control)).GetCheck() == BST_CHECKED) {
-    commands_.LedChoiceClicked(choice->mode);
-  }
-}
-
+void TForm1::BtnLineBusyClick() { commands_.SetLineBusy(); }
+void TForm1::BtnLineFreeClick() { commands_.SetLineFree(); }
+void TForm1::btnREADClick() { commands_.ReadParameters(); }
+void TForm1::btnSetClick() { commands_.WriteParameters(); }
+void TForm1::BitBtn2Click() { commands_.SetTimers(); }
 void TForm1::CheckBoxSHOWNUMBERClick() {
-  commands_.CheckBoxSHOWNUMBERClick(win32::CheckBox(Control(CheckBoxSHOWNUMBER)).GetCheck() == BST_CHECKED);
+  commands_.ShowCollateralDigits(checkBoxSHOWNUMBER_.GetCheck() == BST_CHECKED);
 }
 
 // Closing goes through the window's own close request, like the close box and the system menu.
@@ -194,34 +156,54 @@ void TForm1::FormClose() {
 
 void TForm1::ShowChangedCells() {
   const std::uint64_t changed = monitor_.Table().TakeChangedCells();
-  const win32::ListView list(Control(ListView1));
   for (int row = 0; row < LineStatusTable::kRows; ++row) {
     for (int column = 0; column < LineStatusTable::kColumns; ++column) {
       if ((changed & LineStatusTable::CellBit(row, column)) == 0) continue;
-      list.SetItemText(row, column, win32::WidenAnsi(monitor_.Table().Cell(row, column)).c_str());
+      listView1_.SetItemText(row, column, win32::WidenAnsi(monitor_.Table().Cell(row, column)).c_str());
     }
   }
 }
 
 std::optional<std::string> TForm1::FieldText(EditField field) const {
-  return win32::NarrowAnsiExact(win32::Edit(Control(FieldControl(field))).GetWindowText());
+  return win32::NarrowAnsiExact(fields_[static_cast<std::size_t>(field)].GetWindowText());
 }
 
 void TForm1::SetFieldText(EditField field, std::string_view text) {
-  win32::Edit(Control(FieldControl(field))).SetWindowText(win32::WidenAnsi(text));
+  fields_[static_cast<std::size_t>(field)].SetWindowText(win32::WidenAnsi(text));
 }
 
-bool TForm1::ShowPhoneNumberChecked() const {
-  return win32::CheckBox(Control(CheckBoxSHOWPHONENUMBER)).GetCheck() == BST_CHECKED;
-}
+bool TForm1::ShowPhoneNumberChecked() const { return checkBoxSHOWPHONENUMBER_.GetCheck() == BST_CHECKED; }
 
 void TForm1::ShowInvalidIntegerMessage(EditField field) {
-  const std::wstring typed = win32::Edit(Control(FieldControl(field))).GetWindowText();
+  const std::wstring typed = fields_[static_cast<std::size_t>(field)].GetWindowText();
   MessageBoxW(Handle(), InvalidIntegerMessage(typed).c_str(), kMessageCaption, MB_OK | MB_ICONSTOP);
 }
 
 void TForm1::ShowMessage(std::string_view text) {
   MessageBoxW(Handle(), win32::WidenAnsi(text).c_str(), kMessageCaption, MB_OK);
+}
+
+void TForm1::AddLineChoice(std::string_view name) { comboBox1_.AddString(win32::WidenAnsi(name).c_str()); }
+
+void TForm1::SelectLineChoice(int item) { comboBox1_.SetCurSel(item); }
+
+void TForm1::ShowLineTable() {
+  for (int row = 0; row < LineStatusTable::kRows; ++row) {
+    listView1_.InsertItem(row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)).c_str());
+  }
+  ShowChangedCells();
+}
+
+// Setting a check sends no BN_CLICKED: the choice is shown, not sent.
+void TForm1::SelectLedChoice(int mode) {
+  for (std::size_t i = 0; i < kLedChoices.size(); ++i) {
+    if (kLedChoices[i].mode == mode) ledChoices_[i].SetCheck(BST_CHECKED);
+  }
+}
+
+void TForm1::SetSwitch(Switch which, bool on) {
+  const win32::CheckBox& box = which == Switch::DialNumber ? checkBoxSHOWPHONENUMBER_ : checkBoxSHOWNUMBER_;
+  box.SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 }  // namespace qv590::console

@@ -1,4 +1,4 @@
-#include "form1_controls.h"
+#include "console/app/form1_controls.h"
 
 #include <commctrl.h>
 
@@ -67,19 +67,5 @@ constexpr win32::ControlSpec kControls[] = {
 }  // namespace
 
 std::span<const win32::ControlSpec> Form1Controls() { return kControls; }
-
-int FieldControl(EditField field) {
-  switch (field) {
-    case EditField::RingOn: return IDC_EDIT1;
-    case EditField::RingOff: return IDC_EDIT2;
-    case EditField::HookOn: return IDC_EDIT3;
-    case EditField::HookOff: return IDC_EDIT4;
-    case EditField::CallerIdOverTime: return IDC_EDIT5;
-    case EditField::NoLineTime: return Edit1;
-    case EditField::OutgoingTalkingWait: return IDC_EDIT6;
-    case EditField::MissedCallWait: return IDC_EDIT7;
-  }
-  return 0;
-}
 
 }  // namespace qv590::console

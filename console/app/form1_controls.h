@@ -77,10 +77,11 @@ inline constexpr std::array<LedChoice, 10> kLedChoices = {{
     {RadioButton6, 9},
     {RadioButton8, 10},
 }};
-inline constexpr int kLedOffControl = RadioButton1;
-inline constexpr int kLedOffMode = 1;
 
-// The text box that shows each field of the console's logic.
-int FieldControl(EditField field);
+// The text box that shows each field of the console's logic, in EditField's order.
+inline constexpr std::array<int, 8> kFieldControls = {IDC_EDIT1, IDC_EDIT2, IDC_EDIT3, IDC_EDIT4,
+                                                      IDC_EDIT5, Edit1,     IDC_EDIT6, IDC_EDIT7};
+inline constexpr std::size_t kEditFieldCount = kFieldControls.size();
+static_assert(static_cast<std::size_t>(EditField::MissedCallWait) == kEditFieldCount - 1);
 
 }  // namespace qv590::console

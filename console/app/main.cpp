@@ -4,6 +4,7 @@
 
 #include "console/app/Unit1.h"
 #include "device/library_device_api.h"
+#include "win32/exception_trace.h"
 #include "win32/message_loop.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
@@ -18,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     // On every way out form1 goes before the library object: its window is destroyed, the library freed.
     return qv590::win32::RunMessageLoop(form1.Handle());
   } catch (...) {
+    qv590::win32::TraceCaughtException("QV590Demo");
     return 1;
   }
 }

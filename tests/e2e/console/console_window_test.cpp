@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_commands.h"
 #include "tests/e2e/console/console_session.h"
 #include "tests/e2e/support/control_access.h"
 #include "tests/e2e/support/list_view_reader.h"
@@ -109,7 +110,7 @@ TEST_F(ConsoleWindowTest, StartsWithTheDefaultsAndOpensTheDevice) {
   EXPECT_TRUE(IsChecked(Ctl(CheckBoxSHOWPHONENUMBER)));
   EXPECT_TRUE(IsChecked(Ctl(CheckBoxSHOWNUMBER)));
   for (const LedChoice& led : kLedChoices) {
-    EXPECT_EQ(IsChecked(Ctl(led.control)), led.control == kLedOffControl) << "LED mode " << led.mode;
+    EXPECT_EQ(IsChecked(Ctl(led.control)), led.mode == kLedOffMode) << "LED mode " << led.mode;
   }
   ASSERT_EQ(ComboItemCount(Ctl(ComboBox1)), 4);
   for (int item = 0; item < 4; ++item)

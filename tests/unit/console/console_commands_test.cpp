@@ -12,7 +12,7 @@
 #include "fake_device.h"
 #include "fake_view.h"
 
-namespace qv590 {
+namespace qv590::console {
 namespace {
 
 using ::testing::ElementsAre;
@@ -42,7 +42,7 @@ TEST_F(ConsoleCommandsTest, SelectorPicksTheLineAndSendsNothing) {
   };
   const Step steps[] = {{2, 2}, {-1, 2}, {3, 3}, {4, 3}, {0, 0}, {1, 1}, {-1, 1}};
   for (const Step& step : steps) {
-    commands.ComboBox1Change(step.selectedItem);
+    commands.SelectLine(step.selectedItem);
     EXPECT_EQ(commands.CurrentLine(), step.lineAfter) << "after item " << step.selectedItem;
   }
   EXPECT_THAT(device.calls, IsEmpty());
@@ -58,7 +58,7 @@ class LineCommands : public ConsoleCommandsTest, public ::testing::WithParamInte
 
 // Line3 is list item 2 and line index 2.
 TEST_P(LineCommands, AddressTheSelectedLine) {
-  commands.ComboBox1Change(2);
+  commands.SelectLine(2);
   GetParam().command(commands);
   EXPECT_EQ(device.calls, GetParam().calls);
   EXPECT_THAT(view.errors, IsEmpty());
@@ -66,12 +66,12 @@ TEST_P(LineCommands, AddressTheSelectedLine) {
 }
 
 const LineCommandCase kLineCommandCases[] = {
-    {"LineBusy", [](ConsoleCommands& c) { c.BtnLineBusyClick(); }, {"SetBusy(2, 0)"}},
-    {"LineFree", [](ConsoleCommands& c) { c.BtnLineFreeClick(); }, {"SetBusy(2, 1)"}},
-    {"Read", [](ConsoleCommands& c) { c.btnREADClick(); }, {"ReadParameter(2)"}},
-    {"LedChoice", [](ConsoleCommands& c) { c.LedChoiceClicked(8); }, {"SetLED(2, 8)"}},
-    {"ShowNumberOn", [](ConsoleCommands& c) { c.CheckBoxSHOWNUMBERClick(true); }, {"ShowCollateralPhoneDialed(1)"}},
-    {"ShowNumberOff", [](ConsoleCommands& c) { c.CheckBoxSHOWNUMBERClick(false); }, {"ShowCollateralPhoneDialed(0)"}},
+    {"LineBusy", [](ConsoleCommands& c) { c.SetLineBusy(); }, {"SetBusy(2, 0)"}},
+    {"LineFree", [](ConsoleCommands& c) { c.SetLineFree(); }, {"SetBusy(2, 1)"}},
+    {"Read", [](ConsoleCommands& c) { c.ReadParameters(); }, {"ReadParameter(2)"}},
+    {"LedChoice", [](ConsoleCommands& c) { c.ChooseLedMode(8); }, {"SetLED(2, 8)"}},
+    {"ShowNumberOn", [](ConsoleCommands& c) { c.ShowCollateralDigits(true); }, {"ShowCollateralPhoneDialed(1)"}},
+    {"ShowNumberOff", [](ConsoleCommands& c) { c.ShowCollateralDigits(false); }, {"ShowCollateralPhoneDialed(0)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Line3, LineCommands, ::testing::ValuesIn(kLineCommandCases),
@@ -82,7 +82,7 @@ TEST_F(ConsoleCommandsTest, ReadEmptiesTheSixParameterFieldsAtOnce) {
   view.fields[EditField::OutgoingTalkingWait] = "3";
   view.fields[EditField::MissedCallWait] = "7";
 
-  commands.btnREADClick();
+  commands.ReadParameters();
 
   for (const EditField field : kParameterFields) EXPECT_EQ(view.FieldText(field), "");
   EXPECT_EQ(view.FieldText(EditField::OutgoingTalkingWait), "3");
@@ -90,23 +90,23 @@ TEST_F(ConsoleCommandsTest, ReadEmptiesTheSixParameterFieldsAtOnce) {
 }
 
 TEST_F(ConsoleCommandsTest, LedModeIsSentOnlyWhenItsChoiceBecomesSelected) {
-  commands.SetSelectedLedMode(1);  // start-up: "LED Off" selected, nothing sent
-  commands.LedChoiceClicked(1);    // already selected
-  commands.LedChoiceClicked(3);
-  commands.LedChoiceClicked(3);
-  commands.ComboBox1Change(1);  // the choice stays selected on the new line
-  commands.LedChoiceClicked(3);
-  commands.LedChoiceClicked(10);
-  commands.LedChoiceClicked(3);
+  commands.MarkLedModeSelected(1);  // start-up: "LED Off" selected, nothing sent
+  commands.ChooseLedMode(1);        // already selected
+  commands.ChooseLedMode(3);
+  commands.ChooseLedMode(3);
+  commands.SelectLine(1);  // the choice stays selected on the new line
+  commands.ChooseLedMode(3);
+  commands.ChooseLedMode(10);
+  commands.ChooseLedMode(3);
   EXPECT_THAT(device.calls, ElementsAre("SetLED(0, 3)", "SetLED(1, 10)", "SetLED(1, 3)"));
   EXPECT_EQ(commands.SelectedLedMode(), 3);
 }
 
 TEST_F(ConsoleCommandsTest, SetSendsTheSixValuesInMemberOrder) {
-  commands.ComboBox1Change(3);
+  commands.SelectLine(3);
   FillParameterFields({"10", " 20", "-30", "$40", "0x7FFFFFFF", "-2147483648"});
 
-  commands.btnSetClick();
+  commands.WriteParameters();
 
   EXPECT_THAT(device.calls, ElementsAre("SetParameter(3, {10, 20, -30, 64, 2147483647, -2147483648})"));
   EXPECT_THAT(view.errors, IsEmpty());
@@ -117,7 +117,7 @@ TEST_F(ConsoleCommandsTest, RefusedSetShowsItsMessageOnce) {
   device.setParameterResult = 0;
   FillParameterFields({"1", "2", "3", "4", "5", "6"});
 
-  commands.btnSetClick();
+  commands.WriteParameters();
 
   EXPECT_THAT(device.calls, ElementsAre("SetParameter(0, {1, 2, 3, 4, 5, 6})"));
   EXPECT_THAT(view.messages, ElementsAre("Set parameters failed!"));
@@ -134,7 +134,7 @@ class BadParameters : public ConsoleCommandsTest, public ::testing::WithParamInt
 TEST_P(BadParameters, SendNothingShowTheFirstBadTextAndKeepTheFields) {
   FillParameterFields(GetParam().texts);
 
-  commands.btnSetClick();
+  commands.WriteParameters();
 
   EXPECT_THAT(device.calls, IsEmpty());
   EXPECT_THAT(view.errors, ElementsAre(GetParam().error));
@@ -160,7 +160,7 @@ TEST_F(ConsoleCommandsTest, ATextTheCodePageCannotHoldIsAConversionErrorNamingIt
   FillParameterFields({"1", kFullWidthTwelve, "3", "4", "5", "6"});
   view.unmappable = {EditField::RingOff};
 
-  commands.btnSetClick();
+  commands.WriteParameters();
 
   EXPECT_THAT(device.calls, IsEmpty());
   EXPECT_THAT(view.errors, ElementsAre(std::string("'") + kFullWidthTwelve + "' is not a valid integer value."));
@@ -172,7 +172,7 @@ TEST_F(ConsoleCommandsTest, ATimerTheCodePageCannotHoldStopsTheTimersThere) {
   view.fields[EditField::MissedCallWait] = kFullWidthTwelve;
   view.unmappable = {EditField::MissedCallWait};
 
-  commands.BitBtn2Click();
+  commands.SetTimers();
 
   EXPECT_THAT(device.calls, ElementsAre("SetDialOutStartTalkingTime(5)"));
   EXPECT_THAT(view.errors, ElementsAre(std::string("'") + kFullWidthTwelve + "' is not a valid integer value."));
@@ -188,11 +188,11 @@ struct TimerCase {
 class Timers : public ConsoleCommandsTest, public ::testing::WithParamInterface<TimerCase> {};
 
 TEST_P(Timers, SendEachTimerThatConverts) {
-  commands.ComboBox1Change(2);  // the timers are box-wide: the line does not matter
+  commands.SelectLine(2);  // the timers are box-wide: the line does not matter
   view.fields[EditField::OutgoingTalkingWait] = GetParam().outgoing;
   view.fields[EditField::MissedCallWait] = GetParam().missed;
 
-  commands.BitBtn2Click();
+  commands.SetTimers();
 
   EXPECT_EQ(device.calls, GetParam().calls);
   EXPECT_EQ(view.errors, GetParam().errors);
@@ -210,4 +210,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return testInfo.param.name; });
 
 }  // namespace
-}  // namespace qv590
+}  // namespace qv590::console

@@ -20,12 +20,17 @@ class FakeDevice final : public DeviceApi {
   int ringIndex = 0;
   DeviceParameters parameters{};
   int setParameterResult = 1;
-  bool writesTexts = true;  // false: a library that leaves every text buffer as it finds it
+  int initDeviceResult = 1;
+  void* initWindow = nullptr;  // the window InitDevice was given
+  bool writesTexts = true;     // false: a library that leaves every text buffer as it finds it
 
   // What was called, in order, e.g. "GetCallerID(2, 1 buffer)", "SetLED(0, 3)".
   std::vector<std::string> calls;
 
-  int InitDevice(void*) override { return Record("InitDevice()", 1); }
+  int InitDevice(void* window) override {
+    initWindow = window;
+    return Record("InitDevice()", initDeviceResult);
+  }
   int GetDevice() override { return Record("GetDevice()", 1); }
   int FreeDevice() override { return Record("FreeDevice()", 1); }
   int GetCallerID(int line, char* number, char* second, char* third) override {

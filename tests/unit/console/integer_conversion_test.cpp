@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace qv590 {
+namespace qv590::console {
 namespace {
 
 struct ConversionCase {
@@ -101,4 +101,4 @@ TEST(InvalidIntegerMessage, QuotesTheTextAndEndsWithAFullStop) {
 }
 
 }  // namespace
-}  // namespace qv590
+}  // namespace qv590::console

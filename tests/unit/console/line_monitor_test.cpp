@@ -12,7 +12,7 @@
 #include "fake_device.h"
 #include "fake_view.h"
 
-namespace qv590 {
+namespace qv590::console {
 namespace {
 
 using ::testing::ElementsAre;
@@ -349,4 +349,4 @@ TEST(LineMonitor, ACallOnOneLineFromRingToHangUp) {
 }
 
 }  // namespace
-}  // namespace qv590
+}  // namespace qv590::console

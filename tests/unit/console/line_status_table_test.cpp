@@ -5,19 +5,8 @@
 
 #include <string>
 
-namespace qv590 {
+namespace qv590::console {
 namespace {
-
-TEST(LineStatusTable, ColumnsHaveTheirCaptionsAndWidths) {
-  const LineStatusColumn expected[] = {
-      {"Line ID", 80},      {"Device State", 80},       {"CPU Version", 100},  {"Line State", 110}, {"Caller ID", 140},
-      {"Dial Number", 140}, {"Collateral Dialed", 110}, {"Talk Duration", 90}, {"Device ID", 120}};
-  ASSERT_EQ(std::size(expected), kLineStatusColumns.size());
-  for (std::size_t i = 0; i < kLineStatusColumns.size(); ++i) {
-    EXPECT_EQ(kLineStatusColumns[i].caption, expected[i].caption) << "column " << i;
-    EXPECT_EQ(kLineStatusColumns[i].width, expected[i].width) << "column " << i;
-  }
-}
 
 TEST(LineStatusTable, StartsWithLineNamesAndDisabledDevices) {
   const LineStatusTable table;
@@ -82,4 +71,4 @@ TEST(LineStatusTable, CellsOutsideTheTableReadEmptyAndIgnoreWrites) {
 }
 
 }  // namespace
-}  // namespace qv590
+}  // namespace qv590::console
