@@ -8,20 +8,13 @@
 
 #include <cerrno>
 
-#include "socket.h"
+#include "virtual_box/net/loopback_address.h"
+#include "virtual_box/net/socket.h"
 
-namespace box_net {
+namespace qv590::box {
 namespace {
 
 int Fd(const Socket& socket) { return static_cast<int>(socket.Handle()); }
-
-sockaddr_in Loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
 
 Socket NewTcpSocket() { return Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
 
@@ -42,7 +35,7 @@ Socket Listen(std::uint16_t port) {
   if (!socket.Valid()) return {};
   const int yes = 1;
   ::setsockopt(Fd(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (::bind(Fd(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   if (::listen(Fd(socket), 64) != 0) return {};
   if (!SetNonBlocking(socket)) return {};
@@ -68,7 +61,7 @@ Socket Accept(const Socket& listener) {
 Socket Connect(std::uint16_t port) {
   Socket socket = NewTcpSocket();
   if (!socket.Valid()) return {};
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (::connect(Fd(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   const int yes = 1;
   ::setsockopt(Fd(socket), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -111,4 +104,4 @@ bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
   return true;
 }
 
-}  // namespace box_net
+}  // namespace qv590::box

@@ -3,9 +3,10 @@
 
 #include <mutex>
 
-#include "socket.h"
+#include "virtual_box/net/loopback_address.h"
+#include "virtual_box/net/socket.h"
 
-namespace box_net {
+namespace qv590::box {
 namespace {
 
 SOCKET Raw(const Socket& socket) { return static_cast<SOCKET>(socket.Handle()); }
@@ -17,14 +18,6 @@ void StartWinsock() {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
   });
-}
-
-sockaddr_in Loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
 }
 
 Socket Wrap(SOCKET raw) { return raw == INVALID_SOCKET ? Socket() : Socket(static_cast<std::intptr_t>(raw)); }
@@ -56,7 +49,7 @@ Socket Listen(std::uint16_t port) {
   // Two boxes must never share a port by accident.
   const BOOL yes = TRUE;
   setsockopt(Raw(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (bind(Raw(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   if (listen(Raw(socket), 64) != 0) return {};
   if (!SetNonBlocking(socket)) return {};
@@ -82,7 +75,7 @@ Socket Accept(const Socket& listener) {
 Socket Connect(std::uint16_t port) {
   Socket socket = NewTcpSocket();
   if (!socket.Valid()) return {};
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (connect(Raw(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   NoDelay(socket);
   return socket;
@@ -120,4 +113,4 @@ bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
   return true;
 }
 
-}  // namespace box_net
+}  // namespace qv590::box
