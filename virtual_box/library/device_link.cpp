@@ -94,10 +94,11 @@ DeviceLink::Connection DeviceLink::Greet(LineReader& reader) {
   }
   const std::string hello = Encode(HelloMessage{settings_.exeName}) + "\n";
   std::string line;
-  const bool greeted = SendAll(*connection, hello.data(), hello.size()) &&
-                       reader.Next(*connection, line, static_cast<int>(settings_.handshakeTimeout.count())) ==
-                           LineReader::Status::Line &&
-                       ParseAnswer(line).value_or(Answer{false, {}}).ok;
+  const bool answered =
+      SendAll(*connection, hello.data(), hello.size()) &&
+      reader.Next(*connection, line, static_cast<int>(settings_.handshakeTimeout.count())) == LineReader::Status::Line;
+  const std::optional<Answer> answer = answered ? ParseAnswer(line) : std::nullopt;
+  const bool greeted = answer && answer->ok;
   std::lock_guard lock(mutex_);
   pending_.reset();
   return greeted && !stopping_ ? connection : nullptr;

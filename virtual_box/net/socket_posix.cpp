@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "virtual_box/net/loopback_address.h"
 #include "virtual_box/net/socket.h"
+#include "virtual_box/net/socket_platform.h"
 
 namespace qv590::box {
 namespace {
@@ -86,21 +86,14 @@ long Receive(const Socket& socket, char* buffer, std::size_t size) {
 }
 
 bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
-  std::vector<pollfd> fds;
-  fds.reserve(entries.size());
-  for (const PollEntry& entry : entries) {
-    const short events = static_cast<short>(POLLIN | (entry.wantWrite ? POLLOUT : 0));
-    fds.push_back(pollfd{Fd(*entry.socket), events, 0});
-  }
+  std::vector<pollfd> fds = PollFds<pollfd, short>(entries, POLLIN, POLLOUT, Fd);
   int ready;
   do {
     ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs);
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) return false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].readable = (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
-    entries[i].writable = (fds[i].revents & POLLOUT) != 0;
-  }
+  // A hang-up or an error counts as readable, so that Receive reports it.
+  TakePollResults<pollfd, short>(fds, POLLIN | POLLHUP | POLLERR | POLLNVAL, POLLOUT, entries);
   return true;
 }
 

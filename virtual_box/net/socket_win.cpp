@@ -3,8 +3,8 @@
 
 #include <mutex>
 
-#include "virtual_box/net/loopback_address.h"
 #include "virtual_box/net/socket.h"
+#include "virtual_box/net/socket_platform.h"
 
 namespace qv590::box {
 namespace {
@@ -99,17 +99,10 @@ long Receive(const Socket& socket, char* buffer, std::size_t size) {
 }
 
 bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
-  std::vector<WSAPOLLFD> fds;
-  fds.reserve(entries.size());
-  for (const PollEntry& entry : entries) {
-    const SHORT events = static_cast<SHORT>(POLLRDNORM | (entry.wantWrite ? POLLWRNORM : 0));
-    fds.push_back(WSAPOLLFD{Raw(*entry.socket), events, 0});
-  }
+  std::vector<WSAPOLLFD> fds = PollFds<WSAPOLLFD, SHORT>(entries, POLLRDNORM, POLLWRNORM, Raw);
   if (WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), timeoutMs) == SOCKET_ERROR) return false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].readable = (fds[i].revents & (POLLRDNORM | POLLHUP | POLLERR | POLLNVAL)) != 0;
-    entries[i].writable = (fds[i].revents & POLLWRNORM) != 0;
-  }
+  // A hang-up or an error counts as readable, so that Receive reports it.
+  TakePollResults<WSAPOLLFD, SHORT>(fds, POLLRDNORM | POLLHUP | POLLERR | POLLNVAL, POLLWRNORM, entries);
   return true;
 }
 
