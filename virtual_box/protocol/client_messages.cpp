@@ -6,16 +6,20 @@ namespace qv590::box {
 namespace {
 
 struct Encoder {
-  std::string operator()(const HelloMessage& m) const { return Cat({"HELLO ", m.exeName}); }
+  std::string operator()(const HelloMessage& hello) const { return Encode(hello); }
   std::string operator()(const LibraryCall& call) const {
     std::string text = "CALL ";
     AppendCall(text, call);
     return text;
   }
-  std::string operator()(const CommandMessage& m) const { return Cat({"COMMAND ", m.command}); }
+  std::string operator()(const CommandMessage& command) const { return Encode(command); }
 };
 
 }  // namespace
+
+std::string Encode(const HelloMessage& hello) { return Cat({"HELLO ", hello.exeName}); }
+
+std::string Encode(const CommandMessage& command) { return Cat({"COMMAND ", command.command}); }
 
 std::string Encode(const ClientMessage& message) { return std::visit(Encoder{}, message); }
 

@@ -25,7 +25,10 @@ struct CommandMessage {
 // CALL <call>, see library_call.h.
 using ClientMessage = std::variant<HelloMessage, LibraryCall, CommandMessage>;
 
-std::string Encode(const ClientMessage& message);  // without the line end
+// Without the line end.
+std::string Encode(const HelloMessage& hello);
+std::string Encode(const CommandMessage& command);
+std::string Encode(const ClientMessage& message);
 // Appends "CALL <call>" and the line end: the library writes a batch of calls into one buffer.
 void AppendCallLine(std::string& text, const LibraryCall& call);
 
