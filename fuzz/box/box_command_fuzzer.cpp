@@ -5,19 +5,21 @@
 #include <cstdint>
 #include <string>
 
-#include "box_fuzz_checks.h"
-#include "virtual_box/box_state.h"
-#include "virtual_box/command.h"
+#include "fuzz/box/box_fuzz_checks.h"
+#include "virtual_box/protocol/text.h"
+#include "virtual_box/protocol/wire.h"
+#include "virtual_box/simulator/box_state.h"
+#include "virtual_box/simulator/command.h"
 
 namespace {
 
-using box_fuzz::Require;
-using qv590box::Command;
-using qv590box::Verb;
+using qv590::testing::Require;
+namespace box = qv590::box;
+using box::Command;
+using box::Verb;
 
 // A flood of many events says nothing new about the messages and only slows the search down.
 constexpr std::int64_t kLargestFloodRun = 64;
-constexpr std::size_t kMostLinesRun = 64;
 
 bool TakesUserLine(Verb verb) {
   switch (verb) {
@@ -37,7 +39,7 @@ bool TakesUserLine(Verb verb) {
 
 void RequireText(const std::string& text, std::size_t limit) {
   Require(text.size() <= limit, "a text argument within its length");
-  Require(qv590box::IsPrintableText(text), "a text argument without control characters");
+  Require(box::IsPrintableText(text), "a text argument without control characters");
   Require(text.find(' ') == std::string::npos && text.find('\t') == std::string::npos, "a text argument is one word");
 }
 
@@ -49,43 +51,40 @@ void RequireWithinLimits(const Command& command) {
   }
   Require(command.code >= 0 && command.code <= 0xFFFF, "an event code 0-65535");
   Require(command.number >= INT32_MIN && command.number <= INT32_MAX, "a number within 32 bits");
-  if (command.verb == Verb::Flood) Require(command.number >= 1 && command.number <= qv590box::kMaxFlood, "flood count");
+  if (command.verb == Verb::Flood) Require(command.number >= 1 && command.number <= box::kMaxFlood, "flood count");
   if (command.verb == Verb::Talk) Require(command.number >= 0, "talk seconds not negative");
   if (command.verb == Verb::Play) {
     // A file path is the rest of the line: blanks allowed, control characters not.
-    Require(!command.text.empty() && command.text.size() <= qv590box::kMaxLineLength, "a path within one line");
-    Require(qv590box::IsPrintableText(command.text), "a path without control characters");
+    Require(!command.text.empty() && command.text.size() <= box::kMaxLineLength, "a path within one line");
+    Require(box::IsPrintableText(command.text), "a path without control characters");
   } else {
-    RequireText(command.text, qv590box::kMaxLongText);
+    RequireText(command.text, box::kMaxLongText);
   }
-  RequireText(command.text2, qv590box::kMaxShortText);
-  if (command.verb == Verb::Unit) RequireText(command.text, qv590box::kMaxShortText);
+  RequireText(command.text2, box::kMaxShortText);
+  if (command.verb == Verb::Unit) RequireText(command.text, box::kMaxShortText);
 }
 
-void RequireOneLineEach(const qv590box::Outcome& outcome) {
+void RequireOneLineEach(const box::Outcome& outcome) {
   Require(outcome.message.find('\n') == std::string::npos, "an answer is one line");
   for (const std::string& line : outcome.data) Require(line.find('\n') == std::string::npos, "a data line is one line");
-  box_fuzz::RequireAllTravelIntact(outcome.broadcast);
+  qv590::testing::RequireAllTravelIntact(outcome.broadcast);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  qv590box::Box box;
-  std::size_t run = 0;
-  for (const std::string_view line : box_fuzz::SplitLines(bytes)) {
-    if (++run > kMostLinesRun) break;
-    const qv590box::ParsedCommand parsed = qv590box::ParseCommand(line);
+  box::Box simulated;
+  qv590::testing::ForEachLine(data, size, [&simulated](std::string_view line) {
+    const box::ParsedCommand parsed = box::ParseCommand(line);
     if (!parsed.command) {
       Require(!parsed.error.empty(), "a refused command says why");
-      continue;
+      return;
     }
     const Command& command = *parsed.command;
     RequireWithinLimits(command);
-    if (command.verb == Verb::Flood && command.number > kLargestFloodRun) continue;
-    RequireOneLineEach(box.Execute(command));
-  }
-  box_fuzz::RequireAllTravelIntact(box.UnitsOnline());
+    if (command.verb == Verb::Flood && command.number > kLargestFloodRun) return;
+    RequireOneLineEach(simulated.Execute(command));
+  });
+  qv590::testing::RequireAllTravelIntact(simulated.UnitsOnline());
   return 0;
 }

@@ -1,10 +1,26 @@
-#include "box_fuzz_checks.h"
+#include "fuzz/box/box_fuzz_checks.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-namespace box_fuzz {
+#include "virtual_box/protocol/wire.h"
+
+namespace qv590::testing {
+namespace {
+
+constexpr std::size_t kMostLinesRun = 64;
+
+template <typename Message, typename Parse>
+void RequireLineReadsBack(const Message& message, const std::string& line, Parse parse) {
+  Require(line.size() <= box::kMaxLineLength, "an encoded message fits one protocol line");
+  Require(line.find('\n') == std::string::npos, "an encoded message holds no line end");
+  const auto again = parse(line);
+  Require(again.has_value(), "an encoded message is read back");
+  Require(*again == message, "an encoded message reads back as itself");
+}
+
+}  // namespace
 
 void Require(bool holds, std::string_view what) {
   if (holds) return;
@@ -12,30 +28,28 @@ void Require(bool holds, std::string_view what) {
   std::abort();
 }
 
-void RequireTravelsIntact(const qv590box::BoxMessage& message) {
-  const std::string line = qv590box::Encode(message);
-  Require(line.size() <= qv590box::kMaxLineLength, "an encoded message fits one protocol line");
-  Require(line.find('\n') == std::string::npos, "an encoded message holds no line end");
-  const auto again = qv590box::ParseBoxMessage(line);
-  Require(again.has_value(), "an encoded message is read back");
-  Require(*again == message, "an encoded message reads back as itself");
+void RequireTravelsIntact(const box::BoxMessage& message) {
+  RequireLineReadsBack(message, box::Encode(message), box::ParseBoxMessage);
 }
 
-void RequireAllTravelIntact(const std::vector<qv590box::BoxMessage>& messages) {
-  for (const qv590box::BoxMessage& message : messages) RequireTravelsIntact(message);
+void RequireTravelsIntact(const box::ClientMessage& message) {
+  RequireLineReadsBack(message, box::Encode(message),
+                       [](std::string_view line) { return box::ParseClientMessage(line).message; });
 }
 
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) {
+void RequireAllTravelIntact(const std::vector<box::BoxMessage>& messages) {
+  for (const box::BoxMessage& message : messages) RequireTravelsIntact(message);
+}
+
+void ForEachLine(const std::uint8_t* data, std::size_t size, const std::function<void(std::string_view)>& onLine) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (std::size_t run = 0; !bytes.empty() && run < kMostLinesRun; ++run) {
     const std::size_t end = bytes.find('\n');
     std::string_view line = bytes.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + 1);
+    onLine(line);
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
   }
-  return lines;
 }
 
-}  // namespace box_fuzz
+}  // namespace qv590::testing

@@ -1,19 +1,25 @@
 #pragma once
 // Checks shared by the box's fuzz targets. A failed check aborts, so libFuzzer keeps the input.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
-#include "virtual_box/protocol.h"
+#include "virtual_box/protocol/box_messages.h"
+#include "virtual_box/protocol/client_messages.h"
 
-namespace box_fuzz {
+namespace qv590::testing {
 
 void Require(bool holds, std::string_view what);
 
-// A message the box sends must travel as one protocol line and read back as itself at the library's end.
-void RequireTravelsIntact(const qv590box::BoxMessage& message);
-void RequireAllTravelIntact(const std::vector<qv590box::BoxMessage>& messages);
+// A message must travel as one protocol line and read back as itself at the other end.
+void RequireTravelsIntact(const box::BoxMessage& message);
+void RequireTravelsIntact(const box::ClientMessage& message);
+void RequireAllTravelIntact(const std::vector<box::BoxMessage>& messages);
 
-// The input's lines, as a line reader would hand them over: split at '\n', a '\r' before it dropped.
-std::vector<std::string_view> SplitLines(std::string_view bytes);
+// Hands the input's first lines to onLine as a line reader would: split at '\n', a '\r' before it dropped.
+// A bounded number, so that one long input does not slow the search down.
+void ForEachLine(const std::uint8_t* data, std::size_t size, const std::function<void(std::string_view)>& onLine);
 
-}  // namespace box_fuzz
+}  // namespace qv590::testing

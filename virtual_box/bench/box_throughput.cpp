@@ -14,19 +14,19 @@
 #include <thread>
 #include <vector>
 
-#include "box_client.h"
-#include "box_server.h"
-#include "library/device_link.h"
-#include "library/device_session.h"
+#include "virtual_box/simulator/box_client.h"
+#include "virtual_box/simulator/box_server.h"
+#include "virtual_box/library/device_link.h"
+#include "virtual_box/library/device_session.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using qv590box::BoxClient;
-using qv590box::BoxServer;
-using qv590box::DeviceLink;
-using qv590box::EventSink;
-using qv590box::LinkSettings;
+using qv590::box::BoxClient;
+using qv590::box::BoxServer;
+using qv590::box::DeviceLink;
+using qv590::box::EventSink;
+using qv590::box::LinkSettings;
 
 constexpr int kFloodCode = 100;
 
@@ -96,7 +96,7 @@ void CommandRoundTrip(std::uint16_t port, int commands) {
 }
 
 void ReadCost(std::uint16_t port, int reads) {
-  qv590box::DeviceSession session;
+  qv590::box::DeviceSession session;
   LinkSettings settings;
   settings.port = port;
   settings.exeName = "BenchReads.exe";
@@ -122,8 +122,8 @@ void ReadCost(std::uint16_t port, int reads) {
 
 int main(int argc, char** argv) {
   const long events = argc > 1 ? std::atol(argv[1]) : 100000;
-  if (events < 1 || events > qv590box::kMaxFlood) {
-    std::printf("events must be 1-%d\n", qv590box::kMaxFlood);
+  if (events < 1 || events > qv590::box::kMaxFlood) {
+    std::printf("events must be 1-%d\n", qv590::box::kMaxFlood);
     return 2;
   }
   BoxServer server(0);

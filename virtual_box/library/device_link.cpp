@@ -1,8 +1,10 @@
-#include "device_link.h"
+#include "virtual_box/library/device_link.h"
 
 #include "device/device_event.h"
+#include "virtual_box/protocol/box_messages.h"
+#include "virtual_box/protocol/client_messages.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 // How often the receiving thread looks up from a quiet connection to see whether the link is closing.
@@ -24,7 +26,7 @@ DeviceLink::~DeviceLink() { Close(); }
 
 bool DeviceLink::Open() {
   if (running_) return true;
-  reader_ = box_net::LineReader(kMaxLineLength + 2);
+  reader_ = LineReader(kMaxLineLength + 2);
   Connection connection = Greet(reader_);
   if (!connection) return false;
   {
@@ -70,7 +72,7 @@ bool DeviceLink::Connected() const {
   return connection_ != nullptr;
 }
 
-void DeviceLink::Record(const CallRecord& call) {
+void DeviceLink::Record(const LibraryCall& call) {
   bool wasEmpty;
   {
     std::lock_guard lock(mutex_);
@@ -82,22 +84,21 @@ void DeviceLink::Record(const CallRecord& call) {
   if (wasEmpty) wake_.notify_all();
 }
 
-DeviceLink::Connection DeviceLink::Greet(box_net::LineReader& reader) {
-  auto connection = std::make_shared<box_net::Socket>(box_net::Connect(settings_.port));
-  if (!connection->Valid() || !box_net::SetNonBlocking(*connection)) return nullptr;
+DeviceLink::Connection DeviceLink::Greet(LineReader& reader) {
+  auto connection = std::make_shared<Socket>(Connect(settings_.port));
+  if (!connection->Valid() || !SetNonBlocking(*connection)) return nullptr;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return nullptr;
     pending_ = connection;
   }
-  std::string hello = "HELLO ";
-  hello += settings_.exeName;
-  hello += '\n';
-  std::string answer;
-  const bool greeted = box_net::SendAll(*connection, hello.data(), hello.size()) &&
-                       reader.Next(*connection, answer, static_cast<int>(settings_.handshakeTimeout.count())) ==
-                           box_net::LineReader::Status::Line &&
-                       answer.starts_with("OK");
+  const std::string hello = Encode(HelloMessage{settings_.exeName}) + "\n";
+  std::string line;
+  const bool answered =
+      SendAll(*connection, hello.data(), hello.size()) &&
+      reader.Next(*connection, line, static_cast<int>(settings_.handshakeTimeout.count())) == LineReader::Status::Line;
+  const std::optional<Answer> answer = answered ? ParseAnswer(line) : std::nullopt;
+  const bool greeted = answer && answer->ok;
   std::lock_guard lock(mutex_);
   pending_.reset();
   return greeted && !stopping_ ? connection : nullptr;
@@ -109,15 +110,14 @@ void DeviceLink::ReceiveLoop() {
   std::chrono::milliseconds silence{0};
   for (;;) {
     const Connection connection = CurrentConnection();
-    const auto status =
-        connection ? reader_.Next(*connection, line, kStopCheckMs) : box_net::LineReader::Status::Closed;
-    if (status == box_net::LineReader::Status::Line) {
+    const auto status = connection ? reader_.Next(*connection, line, kStopCheckMs) : LineReader::Status::Closed;
+    if (status == LineReader::Status::Line) {
       silence = {};
       // Greetings, refusals, heartbeats and anything newer than us are not for the program.
       if (auto message = ParseBoxMessage(line)) delivery_.Push(std::move(*message));
       continue;
     }
-    if (status == box_net::LineReader::Status::Timeout) {
+    if (status == LineReader::Status::Timeout) {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       silence += std::chrono::milliseconds(kStopCheckMs);
@@ -143,7 +143,7 @@ void DeviceLink::PushToEveryLine(int code) {
 
 bool DeviceLink::Reconnect() {
   while (!WaitForStop(settings_.reconnectInterval)) {
-    box_net::LineReader reader(kMaxLineLength + 2);
+    LineReader reader(kMaxLineLength + 2);
     Connection connection = Greet(reader);
     if (!connection) continue;
     std::lock_guard lock(mutex_);
@@ -156,7 +156,7 @@ bool DeviceLink::Reconnect() {
 }
 
 void DeviceLink::SendLoop() {
-  std::vector<CallRecord> batch;
+  std::vector<LibraryCall> batch;
   batch.reserve(kCallsReserved);
   std::string text;
   std::unique_lock lock(mutex_);
@@ -171,13 +171,9 @@ void DeviceLink::SendLoop() {
     const Connection connection = connection_;
     lock.unlock();
     text.clear();
-    for (const CallRecord& call : batch) {
-      text += "CALL ";
-      AppendCall(text, call);
-      text += '\n';
-    }
+    for (const LibraryCall& call : batch) AppendCallLine(text, call);
     batch.clear();
-    if (connection) box_net::SendAll(*connection, text.data(), text.size(), &abandonSends_);
+    if (connection) SendAll(*connection, text.data(), text.size(), &abandonSends_);
     lock.lock();
   }
 }
@@ -192,4 +188,4 @@ DeviceLink::Connection DeviceLink::CurrentConnection() const {
   return connection_;
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "library/call_record.h"
-#include "library/event_delivery.h"
-#include "net/line_reader.h"
-#include "net/socket.h"
-#include "protocol.h"
+#include "virtual_box/library/event_delivery.h"
+#include "virtual_box/net/line_reader.h"
+#include "virtual_box/net/socket.h"
+#include "virtual_box/protocol/library_call.h"
+#include "virtual_box/protocol/wire.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 struct LinkSettings {
   std::uint16_t port = kDefaultPort;
@@ -47,15 +47,15 @@ class DeviceLink {
   void Close();
   bool Connected() const;
   // Forwarded to the box in call order, off the caller's thread; dropped while the box is away.
-  void Record(const CallRecord& call);
+  void Record(const LibraryCall& call);
   // What the box told about the lines, read as the program reads it.
   EventDelivery& Delivery() { return delivery_; }
 
  private:
-  using Connection = std::shared_ptr<box_net::Socket>;
+  using Connection = std::shared_ptr<Socket>;
 
   // A greeted connection, or null. The reader receives what followed the greeting.
-  Connection Greet(box_net::LineReader& reader);
+  Connection Greet(LineReader& reader);
   void ReceiveLoop();
   void SendLoop();
   void PushToEveryLine(int code);
@@ -66,7 +66,7 @@ class DeviceLink {
 
   const LinkSettings settings_;
   EventDelivery delivery_;
-  box_net::LineReader reader_;
+  LineReader reader_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -76,9 +76,9 @@ class DeviceLink {
   std::atomic<bool> abandonSends_{false};  // set when the close grace has passed
   Connection connection_;                  // null while the box is away
   Connection pending_;                     // a connection being greeted, so that Close can cut it short
-  std::vector<CallRecord> calls_;          // recorded, not sent yet
+  std::vector<LibraryCall> calls_;         // recorded, not sent yet
   std::thread receiver_;
   std::thread sender_;
 };
 
-}  // namespace qv590box
+}  // namespace qv590::box

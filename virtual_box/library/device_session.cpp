@@ -1,32 +1,24 @@
-#include "device_session.h"
+#include "virtual_box/library/device_session.h"
 
-namespace qv590box {
-namespace {
-
-bool IsLine(int line) { return line >= 0 && line < qv590::kLineCount; }
-
-}  // namespace
+namespace qv590::box {
 
 int DeviceSession::InitDevice(std::uint64_t window, std::unique_ptr<EventSink> sink, const LinkSettings& settings) {
   std::lock_guard lock(mutex_);
   CloseLink();
   auto link = std::make_unique<DeviceLink>(settings, *sink);
   if (!link->Open()) return 0;
-  link->Record(CallRecord(Operation::InitDevice, {static_cast<std::int64_t>(window)}));
+  link->Record({.operation = Operation::InitDevice, .window = window});
   sink_ = std::move(sink);
   link_ = std::move(link);
   return 1;
 }
 
-int DeviceSession::GetDevice() {
-  std::lock_guard lock(mutex_);
-  return Forward(CallRecord(Operation::GetDevice, {})) ? 1 : 0;
-}
+int DeviceSession::GetDevice() { return Act({.operation = Operation::GetDevice}); }
 
 int DeviceSession::FreeDevice() {
   std::lock_guard lock(mutex_);
   if (!link_) return 0;
-  link_->Record(CallRecord(Operation::FreeDevice, {}));
+  link_->Record({.operation = Operation::FreeDevice});
   CloseLink();
   return 1;
 }
@@ -42,22 +34,27 @@ void DeviceSession::CloseLink() {
   sink_.reset();
 }
 
-bool DeviceSession::Forward(const CallRecord& call) {
+bool DeviceSession::Forward(const LibraryCall& call) {
   if (!link_) return false;
   link_->Record(call);
   return link_->Connected();
 }
 
-int DeviceSession::ReadText(const CallRecord& call, int line, Field field, char* buffer, std::size_t size) {
+int DeviceSession::Act(const LibraryCall& call) {
+  std::lock_guard lock(mutex_);
+  return Forward(call) && ValuesAccepted(call) ? 1 : 0;
+}
+
+int DeviceSession::ReadText(const LibraryCall& call, Field field, char* buffer, std::size_t size) {
   std::lock_guard lock(mutex_);
   if (!link_) return static_cast<int>(CopyText({}, buffer, size));
   link_->Record(call);
-  return static_cast<int>(link_->Delivery().ReadText(line, field, buffer, size));
+  return static_cast<int>(link_->Delivery().ReadText(call.line, field, buffer, size));
 }
 
 int DeviceSession::GetCallerID(int line, char* number, char* second, char* third) {
-  const int copied =
-      ReadText(CallRecord(Operation::GetCallerID, {line}), line, Field::CallerId, number, qv590::kLongTextBufferSize);
+  const int copied = ReadText({.operation = Operation::GetCallerID, .line = line}, Field::CallerId, number,
+                              qv590::kLongTextBufferSize);
   // The box reports no name or call time, so the other two fields are empty.
   CopyText({}, second, qv590::kLongTextBufferSize);
   CopyText({}, third, qv590::kLongTextBufferSize);
@@ -65,80 +62,70 @@ int DeviceSession::GetCallerID(int line, char* number, char* second, char* third
 }
 
 int DeviceSession::GetDialDigit(int line, char* digits) {
-  return ReadText(CallRecord(Operation::GetDialDigit, {line}), line, Field::Digits, digits, qv590::kLongTextBufferSize);
+  return ReadText({.operation = Operation::GetDialDigit, .line = line}, Field::Digits, digits,
+                  qv590::kLongTextBufferSize);
 }
 
 int DeviceSession::GetCollateralDialDigit(int line, char* digits) {
-  return ReadText(CallRecord(Operation::GetCollateralDialDigit, {line}), line, Field::Collateral, digits,
+  return ReadText({.operation = Operation::GetCollateralDialDigit, .line = line}, Field::Collateral, digits,
                   qv590::kLongTextBufferSize);
 }
 
 int DeviceSession::GetCPUVersion(int line, char* version) {
-  return ReadText(CallRecord(Operation::GetCPUVersion, {line}), line, Field::Version, version,
+  return ReadText({.operation = Operation::GetCPUVersion, .line = line}, Field::Version, version,
                   qv590::kShortTextBufferSize);
 }
 
 int DeviceSession::GetCPUID(int line, char* id) {
-  return ReadText(CallRecord(Operation::GetCPUID, {line}), line, Field::Id, id, qv590::kShortTextBufferSize);
+  return ReadText({.operation = Operation::GetCPUID, .line = line}, Field::Id, id, qv590::kShortTextBufferSize);
 }
 
 int DeviceSession::GetRingIndex(int line) {
   std::lock_guard lock(mutex_);
   if (!link_) return 0;
-  link_->Record(CallRecord(Operation::GetRingIndex, {line}));
+  link_->Record({.operation = Operation::GetRingIndex, .line = line});
   return link_->Delivery().ReadRingIndex(line);
 }
 
-int DeviceSession::ReadParameter(int line) {
-  // The box answers with EVT_PARAMETERS once it has the request.
-  std::lock_guard lock(mutex_);
-  return Forward(CallRecord(Operation::ReadParameter, {line})) && IsLine(line) ? 1 : 0;
-}
+// The box answers with EVT_PARAMETERS once it has the request.
+int DeviceSession::ReadParameter(int line) { return Act({.operation = Operation::ReadParameter, .line = line}); }
 
 int DeviceSession::GetParameter(int line, DeviceParameters* parameters) {
   std::lock_guard lock(mutex_);
-  if (!Forward(CallRecord(Operation::GetParameter, {line})) || parameters == nullptr) return 0;
+  if (!Forward({.operation = Operation::GetParameter, .line = line}) || parameters == nullptr) return 0;
   *parameters = link_->Delivery().ReadParameters(line);
   return 1;
 }
 
 int DeviceSession::SetParameter(int line, const DeviceParameters* parameters) {
-  const bool valid = parameters != nullptr && IsLine(line) && ParametersInRange(*parameters);
-  const DeviceParameters values = parameters ? *parameters : DeviceParameters{};
+  LibraryCall call{.operation = Operation::SetParameter, .line = line};
+  if (parameters != nullptr) call.parameters = *parameters;
   std::lock_guard lock(mutex_);
   const bool boxThere = link_ && link_->Connected();
-  CallRecord call(Operation::SetParameter, {line, values.ringOn, values.ringOff, values.hookOn, values.hookOff,
-                                            values.callerIdOverTime, values.noLineTime});
   // The box stores only accepted values; the journal shows what the program was told.
-  call.withResult = true;
-  call.result = boxThere && valid ? 1 : 0;
+  call.result = boxThere && parameters != nullptr && ValuesAccepted(call) ? 1 : 0;
   if (link_) link_->Record(call);
   return call.result;
 }
 
 int DeviceSession::SetLED(int line, int mode) {
-  std::lock_guard lock(mutex_);
-  return Forward(CallRecord(Operation::SetLED, {line, mode})) && IsLine(line) && mode >= 1 && mode <= 10 ? 1 : 0;
+  return Act({.operation = Operation::SetLED, .line = line, .value = mode});
 }
 
 int DeviceSession::SetBusy(int line, int state) {
-  std::lock_guard lock(mutex_);
-  return Forward(CallRecord(Operation::SetBusy, {line, state})) && IsLine(line) && (state == 0 || state == 1) ? 1 : 0;
+  return Act({.operation = Operation::SetBusy, .line = line, .value = state});
 }
 
 int DeviceSession::ShowCollateralPhoneDialed(int on) {
-  std::lock_guard lock(mutex_);
-  return Forward(CallRecord(Operation::ShowCollateralPhoneDialed, {on})) ? 1 : 0;
+  return Act({.operation = Operation::ShowCollateralPhoneDialed, .value = on});
 }
 
 int DeviceSession::SetDialOutStartTalkingTime(int seconds) {
-  std::lock_guard lock(mutex_);
-  return Forward(CallRecord(Operation::SetDialOutStartTalkingTime, {seconds})) ? 1 : 0;
+  return Act({.operation = Operation::SetDialOutStartTalkingTime, .value = seconds});
 }
 
 int DeviceSession::SetRingOffTime(int seconds) {
-  std::lock_guard lock(mutex_);
-  return Forward(CallRecord(Operation::SetRingOffTime, {seconds})) ? 1 : 0;
+  return Act({.operation = Operation::SetRingOffTime, .value = seconds});
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

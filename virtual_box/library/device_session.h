@@ -7,9 +7,10 @@
 #include <mutex>
 
 #include "device/device_types.h"
-#include "library/device_link.h"
+#include "virtual_box/library/device_link.h"
+#include "virtual_box/protocol/library_call.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 class DeviceSession {
  public:
@@ -36,8 +37,10 @@ class DeviceSession {
 
  private:
   // Records the call; true when the box is there to act on it.
-  bool Forward(const CallRecord& call);
-  int ReadText(const CallRecord& call, int line, Field field, char* buffer, std::size_t size);
+  bool Forward(const LibraryCall& call);
+  // Forwards the call: 1 when the box is there and acts on its values.
+  int Act(const LibraryCall& call);
+  int ReadText(const LibraryCall& call, Field field, char* buffer, std::size_t size);
   void CloseLink();
 
   std::mutex mutex_;  // the programs call from one thread; tests may not
@@ -45,4 +48,4 @@ class DeviceSession {
   std::unique_ptr<DeviceLink> link_;
 };
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -1,18 +1,13 @@
-#include "event_delivery.h"
+#include "virtual_box/library/event_delivery.h"
 
 #include <utility>
 
 #include "device/device_event.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 unsigned Bit(Field field) { return 1u << static_cast<unsigned>(field); }
-
-int LineOf(const BoxMessage& message) {
-  if (const auto* store = std::get_if<StoreMessage>(&message)) return store->line;
-  return std::get<EventMessage>(message).line;
-}
 
 }  // namespace
 
@@ -64,7 +59,7 @@ std::size_t EventDelivery::ReadText(int line, Field field, char* buffer, std::si
     // Wake the thread only when this read lets a held value go.
     const auto queue = queues_.find(line);
     if (queue != queues_.end() && queue->second.heldUntil) {
-      const auto* next = std::get_if<StoreMessage>(&queue->second.messages.front().message);
+      const auto* next = std::get_if<TextMessage>(&queue->second.messages.front().message);
       released = next != nullptr && next->field == field;
       readSeen_ = readSeen_ || released;
     }
@@ -101,17 +96,17 @@ void EventDelivery::Run() {
       waiting_ = false;
       continue;
     }
-    if (auto* store = std::get_if<StoreMessage>(&*message)) {
-      store_.Apply(*store);
+    if (const auto* event = std::get_if<EventMessage>(&*message)) {
+      Post(*event, lock);
     } else {
-      Post(std::get<EventMessage>(*message), lock);
+      store_.Apply(*message);
     }
   }
 }
 
 bool EventDelivery::FrontWaits(int line, const BoxMessage& front) const {
-  const auto* store = std::get_if<StoreMessage>(&front);
-  return store != nullptr && (unreadFields_ & Bit(store->field)) == 0 && store_.Unread(line, store->field);
+  const auto* text = std::get_if<TextMessage>(&front);
+  return text != nullptr && (unreadFields_ & Bit(text->field)) == 0 && store_.Unread(line, text->field);
 }
 
 std::optional<BoxMessage> EventDelivery::TakeReady(Clock::time_point now, Clock::time_point& wake) {
@@ -129,7 +124,7 @@ std::optional<BoxMessage> EventDelivery::TakeReady(Clock::time_point now, Clock:
         ++it;
         continue;
       }
-      unreadFields_ |= Bit(std::get<StoreMessage>(queue.messages.front().message).field);
+      unreadFields_ |= Bit(std::get<TextMessage>(queue.messages.front().message).field);
     }
     if (first == nullptr || queue.messages.front().order < first->messages.front().order) first = &queue;
     ++it;
@@ -157,4 +152,4 @@ void EventDelivery::Post(const EventMessage& event, std::unique_lock<std::mutex>
   lock.lock();
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

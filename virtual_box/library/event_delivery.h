@@ -18,10 +18,10 @@
 #include <optional>
 #include <thread>
 
-#include "library/line_store.h"
-#include "protocol.h"
+#include "virtual_box/library/line_store.h"
+#include "virtual_box/protocol/box_messages.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 class EventSink {
  public:
@@ -82,4 +82,4 @@ class EventDelivery {
   std::thread thread_;
 };
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -1,10 +1,10 @@
-#include "line_store.h"
+#include "virtual_box/library/line_store.h"
 
 #include <cstring>
 
 #include "device/device_event.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 unsigned Bit(Field field) { return 1u << static_cast<unsigned>(field); }
@@ -23,18 +23,20 @@ std::optional<Field> AnnouncedField(int code) {
   }
 }
 
-void LineStore::Apply(const StoreMessage& message) {
-  Line& line = lines_[message.line];
-  switch (message.field) {
-    case Field::CallerId: line.callerId.Assign(message.value); break;
-    case Field::Digits: line.digits.Assign(message.value); break;
-    case Field::Collateral: line.collateral.Assign(message.value); break;
-    case Field::Version: line.version.Assign(message.value); break;
-    case Field::Id: line.id.Assign(message.value); break;
-    case Field::Ring: line.ringIndex = static_cast<int>(ParseInteger(message.value, 0, INT32_MAX).value_or(0)); break;
-    case Field::Parameters:
-      if (const auto parameters = ParseParameters(message.value)) line.parameters = *parameters;
-      break;
+void LineStore::Apply(const BoxMessage& message) {
+  if (const auto* text = std::get_if<TextMessage>(&message)) {
+    Line& line = lines_[text->line];
+    switch (text->field) {
+      case Field::CallerId: line.callerId.Assign(text->text); break;
+      case Field::Digits: line.digits.Assign(text->text); break;
+      case Field::Collateral: line.collateral.Assign(text->text); break;
+      case Field::Version: line.version.Assign(text->text); break;
+      case Field::Id: line.id.Assign(text->text); break;
+    }
+  } else if (const auto* ring = std::get_if<RingMessage>(&message)) {
+    lines_[ring->line].ringIndex = ring->rings;
+  } else if (const auto* parameters = std::get_if<ParametersMessage>(&message)) {
+    lines_[parameters->line].parameters = parameters->parameters;
   }
 }
 
@@ -52,12 +54,12 @@ std::string_view LineStore::Text(int line, Field field) const {
     case Field::Collateral: return stored->collateral.View();
     case Field::Version: return stored->version.View();
     case Field::Id: return stored->id.View();
-    default: return {};
   }
+  return {};
 }
 
 std::size_t LineStore::CopyText(int line, Field field, char* buffer, std::size_t size) const {
-  return qv590box::CopyText(Text(line, field), buffer, size);
+  return box::CopyText(Text(line, field), buffer, size);
 }
 
 int LineStore::RingIndex(int line) const {
@@ -95,4 +97,4 @@ std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
   return length;
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "protocol.h"
+#include "virtual_box/protocol/box_messages.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 // A text kept in place, at most Size-1 bytes: the size of the program's buffer for it.
 template <std::size_t Size>
@@ -29,7 +29,8 @@ std::optional<Field> AnnouncedField(int code);
 
 class LineStore {
  public:
-  void Apply(const StoreMessage& message);
+  // A value from the box (an event is not stored).
+  void Apply(const BoxMessage& message);
 
   // Copies the field's text into buffer (at most size-1 bytes, then a NUL); returns the bytes copied. A line
   // never heard of has empty texts and zeros.
@@ -63,4 +64,4 @@ class LineStore {
 // Copies text into a caller's buffer: at most size-1 bytes, then a NUL. Returns the bytes copied.
 std::size_t CopyText(std::string_view text, char* buffer, std::size_t size);
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -1,9 +1,9 @@
-#include "window_sink.h"
+#include "virtual_box/library/window_sink.h"
 
 #include "device/device_event.h"
 #include "device/device_library.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 bool WindowSink::Post(int line, int code, std::int32_t data) {
   // PostMessage fails when the thread's queue is full (10,000 messages); the caller retries.
@@ -13,4 +13,4 @@ bool WindowSink::Post(int line, int code, std::int32_t data) {
 
 bool WindowSink::TargetAlive() { return IsWindow(window_) != FALSE; }
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -2,9 +2,9 @@
 // Delivers the library's events to the registered window as WM_DEVICE_EVENT.
 #include <windows.h>
 
-#include "library/event_delivery.h"
+#include "virtual_box/library/event_delivery.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 class WindowSink final : public EventSink {
  public:
@@ -16,4 +16,4 @@ class WindowSink final : public EventSink {
   HWND window_;
 };
 
-}  // namespace qv590box
+}  // namespace qv590::box

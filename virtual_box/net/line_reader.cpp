@@ -1,6 +1,6 @@
-#include "line_reader.h"
+#include "virtual_box/net/line_reader.h"
 
-namespace box_net {
+namespace qv590::box {
 
 bool LineReader::TakeLine(std::string& line) {
   const std::size_t end = buffer_.find('\n');
@@ -28,4 +28,4 @@ LineReader::Status LineReader::Next(const Socket& socket, std::string& line, int
   return Status::Line;
 }
 
-}  // namespace box_net
+}  // namespace qv590::box

@@ -2,9 +2,9 @@
 // Splits what arrives on a socket into newline-ended lines (a CR before the newline is dropped).
 #include <string>
 
-#include "socket.h"
+#include "virtual_box/net/socket.h"
 
-namespace box_net {
+namespace qv590::box {
 
 class LineReader {
  public:
@@ -23,4 +23,4 @@ class LineReader {
   std::string buffer_;
 };
 
-}  // namespace box_net
+}  // namespace qv590::box

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace box_net {
+namespace qv590::box {
 
 // Results of Send and Receive besides a byte count (Receive returns 0 when the peer closed).
 inline constexpr long kWouldBlock = -1;
@@ -70,4 +70,4 @@ WakePair MakeWakePair();
 bool Poll(std::vector<PollEntry>& entries, int timeoutMs);
 bool WaitReadable(const Socket& socket, int timeoutMs);
 
-}  // namespace box_net
+}  // namespace qv590::box

@@ -1,6 +1,6 @@
-#include "socket.h"
+#include "virtual_box/net/socket.h"
 
-namespace box_net {
+namespace qv590::box {
 
 Socket& Socket::operator=(Socket&& other) noexcept {
   if (this != &other) {
@@ -43,4 +43,4 @@ bool WaitReadable(const Socket& socket, int timeoutMs) {
   return Poll(entries, timeoutMs) && entries[0].readable;
 }
 
-}  // namespace box_net
+}  // namespace qv590::box

@@ -8,20 +8,13 @@
 
 #include <cerrno>
 
-#include "socket.h"
+#include "virtual_box/net/socket.h"
+#include "virtual_box/net/socket_platform.h"
 
-namespace box_net {
+namespace qv590::box {
 namespace {
 
 int Fd(const Socket& socket) { return static_cast<int>(socket.Handle()); }
-
-sockaddr_in Loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
 
 Socket NewTcpSocket() { return Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)); }
 
@@ -42,7 +35,7 @@ Socket Listen(std::uint16_t port) {
   if (!socket.Valid()) return {};
   const int yes = 1;
   ::setsockopt(Fd(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (::bind(Fd(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   if (::listen(Fd(socket), 64) != 0) return {};
   if (!SetNonBlocking(socket)) return {};
@@ -68,7 +61,7 @@ Socket Accept(const Socket& listener) {
 Socket Connect(std::uint16_t port) {
   Socket socket = NewTcpSocket();
   if (!socket.Valid()) return {};
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (::connect(Fd(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   const int yes = 1;
   ::setsockopt(Fd(socket), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -93,22 +86,15 @@ long Receive(const Socket& socket, char* buffer, std::size_t size) {
 }
 
 bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
-  std::vector<pollfd> fds;
-  fds.reserve(entries.size());
-  for (const PollEntry& entry : entries) {
-    const short events = static_cast<short>(POLLIN | (entry.wantWrite ? POLLOUT : 0));
-    fds.push_back(pollfd{Fd(*entry.socket), events, 0});
-  }
+  std::vector<pollfd> fds = PollFds<pollfd, short>(entries, POLLIN, POLLOUT, Fd);
   int ready;
   do {
     ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs);
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) return false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].readable = (fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
-    entries[i].writable = (fds[i].revents & POLLOUT) != 0;
-  }
+  // A hang-up or an error counts as readable, so that Receive reports it.
+  TakePollResults<pollfd, short>(fds, POLLIN | POLLHUP | POLLERR | POLLNVAL, POLLOUT, entries);
   return true;
 }
 
-}  // namespace box_net
+}  // namespace qv590::box

@@ -3,9 +3,10 @@
 
 #include <mutex>
 
-#include "socket.h"
+#include "virtual_box/net/socket.h"
+#include "virtual_box/net/socket_platform.h"
 
-namespace box_net {
+namespace qv590::box {
 namespace {
 
 SOCKET Raw(const Socket& socket) { return static_cast<SOCKET>(socket.Handle()); }
@@ -17,14 +18,6 @@ void StartWinsock() {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
   });
-}
-
-sockaddr_in Loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
 }
 
 Socket Wrap(SOCKET raw) { return raw == INVALID_SOCKET ? Socket() : Socket(static_cast<std::intptr_t>(raw)); }
@@ -56,7 +49,7 @@ Socket Listen(std::uint16_t port) {
   // Two boxes must never share a port by accident.
   const BOOL yes = TRUE;
   setsockopt(Raw(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (bind(Raw(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   if (listen(Raw(socket), 64) != 0) return {};
   if (!SetNonBlocking(socket)) return {};
@@ -82,7 +75,7 @@ Socket Accept(const Socket& listener) {
 Socket Connect(std::uint16_t port) {
   Socket socket = NewTcpSocket();
   if (!socket.Valid()) return {};
-  sockaddr_in address = Loopback(port);
+  sockaddr_in address = LoopbackAddress(port);
   if (connect(Raw(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
   NoDelay(socket);
   return socket;
@@ -106,18 +99,11 @@ long Receive(const Socket& socket, char* buffer, std::size_t size) {
 }
 
 bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
-  std::vector<WSAPOLLFD> fds;
-  fds.reserve(entries.size());
-  for (const PollEntry& entry : entries) {
-    const SHORT events = static_cast<SHORT>(POLLRDNORM | (entry.wantWrite ? POLLWRNORM : 0));
-    fds.push_back(WSAPOLLFD{Raw(*entry.socket), events, 0});
-  }
+  std::vector<WSAPOLLFD> fds = PollFds<WSAPOLLFD, SHORT>(entries, POLLRDNORM, POLLWRNORM, Raw);
   if (WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), timeoutMs) == SOCKET_ERROR) return false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].readable = (fds[i].revents & (POLLRDNORM | POLLHUP | POLLERR | POLLNVAL)) != 0;
-    entries[i].writable = (fds[i].revents & POLLWRNORM) != 0;
-  }
+  // A hang-up or an error counts as readable, so that Receive reports it.
+  TakePollResults<WSAPOLLFD, SHORT>(fds, POLLRDNORM | POLLHUP | POLLERR | POLLNVAL, POLLWRNORM, entries);
   return true;
 }
 
-}  // namespace box_net
+}  // namespace qv590::box

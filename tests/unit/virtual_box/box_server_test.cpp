@@ -1,4 +1,4 @@
-#include "box_server.h"
+#include "virtual_box/simulator/box_server.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "box_client.h"
-#include "loopback.h"
+#include "virtual_box/simulator/box_client.h"
+#include "tests/unit/virtual_box/loopback.h"
+#include "virtual_box/protocol/wire.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
+
+using qv590::testing::RawClient;
+using qv590::testing::RunningBox;
 
 TEST(BoxServer, ALibraryClientHearsItsUnitsThenEveryEventInOrder) {
   RunningBox box;
@@ -64,6 +68,8 @@ TEST(BoxServer, BadInputGetsAClearErrorAndChangesNothing) {
   EXPECT_EQ(client.ReadLine(), "ERR HELLO needs the program's name");
   client.Send("CALL QV590_Nothing 1\n");
   EXPECT_EQ(client.ReadLine(), "ERR unknown library function");
+  client.Send("CALL QV590_SetLED 0\n");
+  EXPECT_EQ(client.ReadLine(), "ERR bad arguments to QV590_SetLED");
   // Over the limit by one byte, with or without CR, or by far: refused as a whole, and the connection goes on.
   std::string longLine = "COMMAND event 1 9 0";
   longLine.insert(13, kMaxLineLength + 1 - longLine.size(), ' ');
@@ -140,9 +146,9 @@ TEST(BoxServer, AClientThatNeverReadsDoesNotStallTheOthers) {
 }
 
 TEST(BoxServer, PlaysAScenarioFileItselfPacedByItsPauses) {
-  const std::string path = testing::TempDir() + "box_server_play.txt";
+  const std::string path = ::testing::TempDir() + "box_server_play.txt";
   std::ofstream(path) << "# two events a little apart\nevent 1 5 1\nsleep 150\nevent 1 5 2\n";
-  const std::string bad = testing::TempDir() + "box_server_bad.txt";
+  const std::string bad = ::testing::TempDir() + "box_server_bad.txt";
   std::ofstream(bad) << "event 1 5 1\nring 7\n";
   RunningBox box;
   RawClient library(box.Port());
@@ -204,4 +210,4 @@ TEST(BoxServer, AnUnpluggedBoxRefusesNewLibraryClients) {
 }
 
 }  // namespace
-}  // namespace qv590box
+}  // namespace qv590::box

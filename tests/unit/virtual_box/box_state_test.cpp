@@ -1,15 +1,17 @@
-#include "box_state.h"
+#include "virtual_box/simulator/box_state.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "demo.h"
+#include "virtual_box/simulator/demo.h"
 #include "device/device_event.h"
-#include "scenario.h"
+#include "virtual_box/protocol/parameters.h"
+#include "virtual_box/protocol/wire.h"
+#include "virtual_box/simulator/scenario.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 using Messages = std::vector<BoxMessage>;
@@ -20,7 +22,15 @@ Outcome Execute(Box& box, std::string_view text) {
   return parsed.command ? box.Execute(*parsed.command) : Outcome{false, parsed.error, {}, {}};
 }
 
-StoreMessage Set(int line, Field field, std::string value) { return {line, field, std::move(value)}; }
+TextMessage Set(int line, Field field, std::string text) { return {line, field, std::move(text)}; }
+RingMessage Rings(int line, std::int32_t rings) { return {line, rings}; }
+
+// A call as the box reads it from a library client's "CALL" line.
+std::vector<BoxMessage> RecordCall(Box& box, std::string_view exeName, std::string_view call) {
+  const ParsedCall parsed = ParseCall(call);
+  EXPECT_TRUE(parsed.call.has_value()) << call << ": " << parsed.error;
+  return parsed.call ? box.RecordCall(exeName, *parsed.call) : std::vector<BoxMessage>{};
+}
 EventMessage Ev(int line, int code, std::int32_t data = 0) { return {line, code, data}; }
 
 TEST(Box, LineCommandsSendTheirEventsWithDataFirstAndInOrder) {
@@ -31,18 +41,17 @@ TEST(Box, LineCommandsSendTheirEventsWithDataFirstAndInOrder) {
   // One line's life: an answered call, a dial-out, a missed call, a lost line.
   const Step steps[] = {
       {"call 2 +15551234567",
-       {Set(1, Field::CallerId, ""), Set(1, Field::Ring, "1"), Ev(1, 8, 7), Set(1, Field::CallerId, "+15551234567"),
-        Ev(1, 9)}},
-      {"ring 2", {Set(1, Field::Ring, "2"), Ev(1, 8, 7)}},
-      {"ring 2", {Set(1, Field::Ring, "3"), Ev(1, 8, 7)}},
+       {Set(1, Field::CallerId, ""), Rings(1, 1), Ev(1, 8, 7), Set(1, Field::CallerId, "+15551234567"), Ev(1, 9)}},
+      {"ring 2", {Rings(1, 2), Ev(1, 8, 7)}},
+      {"ring 2", {Rings(1, 3), Ev(1, 8, 7)}},
       {"answer 2", {Ev(1, 8, 4)}},
       {"digits 2 123", {Set(1, Field::Digits, "123"), Ev(1, 10)}},
       {"collateral 2 456", {Set(1, Field::Collateral, "456"), Ev(1, 14)}},
       {"talk 2 65", {Ev(1, 187, 65)}},
       {"hangup 2", {Ev(1, 8, 1)}},
-      {"answer 2", {Set(1, Field::CallerId, ""), Set(1, Field::Ring, "0"), Ev(1, 8, 5)}},
+      {"answer 2", {Set(1, Field::CallerId, ""), Rings(1, 0), Ev(1, 8, 5)}},
       {"hangup 2", {Ev(1, 8, 2)}},
-      {"ring 2", {Set(1, Field::CallerId, ""), Set(1, Field::Ring, "1"), Ev(1, 8, 7)}},
+      {"ring 2", {Set(1, Field::CallerId, ""), Rings(1, 1), Ev(1, 8, 7)}},
       {"missed 2", {Ev(1, 8, 8), Ev(1, 170)}},
       {"noline 2", {Ev(1, 8, 6)}},
       {"hangup 2", {Ev(1, 8, 3)}},
@@ -106,11 +115,11 @@ TEST(Box, UnitsComeOnlineWithVersionBeforeEnableAndIdBeforeIdentifierEvent) {
   ASSERT_EQ(online.size(), 16u);
   for (int line = 0; line < 4; ++line) {
     const auto at = online.begin() + line * 4;
-    EXPECT_EQ(std::get<StoreMessage>(at[0]).field, Field::Version);
+    EXPECT_EQ(std::get<TextMessage>(at[0]).field, Field::Version);
     EXPECT_EQ(std::get<EventMessage>(at[1]), Ev(line, line % 2 == 0 ? 7 : 11));
-    EXPECT_EQ(std::get<StoreMessage>(at[2]).field, Field::Id);
+    EXPECT_EQ(std::get<TextMessage>(at[2]).field, Field::Id);
     EXPECT_EQ(std::get<EventMessage>(at[3]), Ev(line, 13));
-    EXPECT_LE(std::get<StoreMessage>(at[2]).value.size(), kMaxShortText);
+    EXPECT_LE(std::get<TextMessage>(at[2]).text.size(), kMaxShortText);
   }
 }
 
@@ -118,36 +127,33 @@ TEST(Box, LibraryCallsAreJournalledAndApplied) {
   Box box;
   struct Case {
     const char* call;
-    bool ok;
     Messages reply;
   };
   const Case cases[] = {
-      {"QV590_InitDevice 0x1234a", true, {}},
-      {"QV590_SetLED 0 3", true, {}},
-      {"QV590_SetLED 1 11", true, {}},  // journalled, not applied: no such mode
-      {"QV590_SetBusy 2 0", true, {}},
-      {"QV590_SetParameter 3 10 20 30 40 50 60 -> 1", true, {}},
-      {"QV590_SetParameter 3 9 20 30 40 50 60 -> 0", true, {}},
-      {"QV590_ReadParameter 3", true, {Set(3, Field::Parameters, "10 20 30 40 50 60"), Ev(3, 12)}},
-      {"QV590_ReadParameter 4", true, {}},
-      {"QV590_ShowCollateralPhoneDialed 0", true, {}},
-      {"QV590_SetDialOutStartTalkingTime 5", true, {}},
-      {"QV590_SetRingOffTime 9", true, {}},
-      {"QV590_GetCallerID 3", true, {}},
-      {"QV590_Explode 1", false, {}},
-      {"", false, {}},
+      {"QV590_InitDevice 0x1234a", {}},
+      {"QV590_SetLED 0 3", {}},
+      {"QV590_SetLED 1 11", {}},  // journalled, not applied: no such mode
+      {"QV590_SetBusy 2 0", {}},
+      {"QV590_SetBusy 3 2", {}},  // no such state
+      {"QV590_SetParameter 3 10 20 30 40 50 60 -> 1", {}},
+      {"QV590_SetParameter 3 9 20 30 40 50 60 -> 0", {}},
+      {"QV590_ReadParameter 3", {ParametersMessage{3, {10, 20, 30, 40, 50, 60}}, Ev(3, 12)}},
+      {"QV590_ReadParameter 4", {}},
+      {"QV590_ShowCollateralPhoneDialed 0", {}},
+      {"QV590_SetDialOutStartTalkingTime 5", {}},
+      {"QV590_SetRingOffTime 9", {}},
+      {"QV590_GetCallerID 3", {}},
   };
   std::vector<std::string> expectedJournal;
   for (const Case& c : cases) {
-    const CallOutcome outcome = box.RecordCall("QV590Demo.exe", c.call);
-    EXPECT_EQ(outcome.ok, c.ok) << c.call;
-    EXPECT_EQ(outcome.reply, c.reply) << c.call;
-    if (c.ok) expectedJournal.push_back(std::string("QV590Demo.exe ") + c.call);
+    EXPECT_EQ(RecordCall(box, "QV590Demo.exe", c.call), c.reply) << c.call;
+    expectedJournal.push_back(std::string("QV590Demo.exe ") + c.call);
   }
   EXPECT_EQ(std::vector<std::string>(box.Journal().begin(), box.Journal().end()), expectedJournal);
   EXPECT_EQ(box.Line(0).ledMode, 3);
   EXPECT_EQ(box.Line(1).ledMode, 1);
   EXPECT_FALSE(box.Line(2).free);
+  EXPECT_TRUE(box.Line(3).free);
   EXPECT_EQ(FormatParameters(box.Line(3).parameters), "10 20 30 40 50 60");
   EXPECT_FALSE(box.CollateralShown());
   EXPECT_EQ(box.DialOutStartTalkingTime(), 5);
@@ -163,7 +169,7 @@ TEST(Box, LibraryCallsAreJournalledAndApplied) {
 TEST(Box, JournalKeepsTheNewestLinesWithinItsLimit) {
   Box box;
   for (std::size_t i = 0; i < Box::kJournalLimit + 5; ++i)
-    box.RecordCall("A.exe", "QV590_GetRingIndex " + std::to_string(i));
+    box.RecordCall("A.exe", {.operation = Operation::GetRingIndex, .line = static_cast<std::int32_t>(i)});
   ASSERT_EQ(box.Journal().size(), Box::kJournalLimit);
   EXPECT_EQ(box.Journal().front(), "A.exe QV590_GetRingIndex 5");
   EXPECT_EQ(box.Journal().back(), "A.exe QV590_GetRingIndex " + std::to_string(Box::kJournalLimit + 4));
@@ -194,4 +200,4 @@ TEST(Box, TheDemoAndTheSampleScenarioPlayWithoutARefusalTwiceOver) {
 }
 
 }  // namespace
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <string>
 
-#include "loopback.h"
+#include "tests/unit/virtual_box/loopback.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
+
+using qv590::testing::RunningBox;
 
 struct ProgramRun {
   int exitCode;
@@ -30,9 +32,9 @@ ProgramRun RunBox(std::uint16_t port, const std::string& arguments) {
 TEST(CommandLine, DrivesARunningBoxAndReportsEachFailureByItsExitCode) {
   RunningBox box;
   ASSERT_TRUE(box.Listening());
-  const std::string scenario = testing::TempDir() + "command_line_scenario.txt";
+  const std::string scenario = ::testing::TempDir() + "command_line_scenario.txt";
   std::ofstream(scenario) << "# a short call\ncall 3 5551234\nsleep 10\nring 3\n";
-  const std::string badScenario = testing::TempDir() + "command_line_bad.txt";
+  const std::string badScenario = ::testing::TempDir() + "command_line_bad.txt";
   std::ofstream(badScenario) << "ring 3\nanswer x\n";
   struct Case {
     std::string arguments;
@@ -77,4 +79,4 @@ TEST(CommandLine, AnInvalidPortVariableIsRefused) {
 }
 
 }  // namespace
-}  // namespace qv590box
+}  // namespace qv590::box

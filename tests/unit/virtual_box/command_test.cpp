@@ -1,8 +1,8 @@
-#include "command.h"
+#include "virtual_box/simulator/command.h"
 
 #include <gtest/gtest.h>
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 Command Make(Verb verb, int line = 0, int code = 0, std::int64_t number = 0, std::string text = {},
@@ -101,4 +101,4 @@ TEST(ParseCommand, RefusesBadInputWithAClearReason) {
 }
 
 }  // namespace
-}  // namespace qv590box
+}  // namespace qv590::box

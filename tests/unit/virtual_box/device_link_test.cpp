@@ -1,4 +1,4 @@
-#include "library/device_link.h"
+#include "virtual_box/library/device_link.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "device/device_event.h"
-#include "loopback.h"
+#include "tests/unit/virtual_box/loopback.h"
+#include "virtual_box/protocol/parameters.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
+
+using qv590::testing::RawClient;
+using qv590::testing::RunningBox;
 
 using namespace std::chrono_literals;
 
@@ -155,8 +159,8 @@ TEST_F(DeviceLinkTest, DataIsStoredBeforeItsEventIsPosted) {
 }
 
 TEST_F(DeviceLinkTest, CallsReachTheJournalInOrder) {
-  for (int mode = 1; mode <= 10; ++mode) link_.Record(CallRecord(Operation::SetLED, {1, mode}));
-  link_.Record(CallRecord(Operation::ReadParameter, {1}));
+  for (int mode = 1; mode <= 10; ++mode) link_.Record({.operation = Operation::SetLED, .line = 1, .value = mode});
+  link_.Record({.operation = Operation::ReadParameter, .line = 1});
   ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(1, qv590::EVT_PARAMETERS)));
   EXPECT_EQ(FormatParameters(link_.Delivery().ReadParameters(1)), "25 40 30 60 120 200");
   RawClient control(box_->Port());
@@ -207,7 +211,8 @@ TEST_F(DeviceLinkTest, ALostBoxDisablesEveryLineAndItsReturnEnablesEveryLineInLi
   ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(3, qv590::EVT_USB_DISABLE)));
   EXPECT_FALSE(link_.Connected());
   EXPECT_EQ(LinesOf(sink_.Events(), qv590::EVT_USB_DISABLE), (std::vector<int>{0, 1, 2, 3}));
-  link_.Record(CallRecord(Operation::SetLED, {0, 5}));  // nobody to tell: dropped, not queued for later
+  link_.Record(
+      {.operation = Operation::SetLED, .line = 0, .value = 5});  // nobody to tell: dropped, not queued for later
   box_ = std::make_unique<RunningBox>(port);
   ASSERT_TRUE(box_->Listening());
   ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(3, qv590::EVT_DEVICE_ID, 2)));
@@ -223,7 +228,7 @@ TEST_F(DeviceLinkTest, ALostBoxDisablesEveryLineAndItsReturnEnablesEveryLineInLi
   const auto secondOnline =
       std::find_if(firstEnable, events.end(), [](const Posted& p) { return p.code == qv590::EVT_DEVICE_ENABLE; });
   EXPECT_GT(std::distance(firstEnable, secondOnline), 3) << "all four enables come before the units";
-  link_.Record(CallRecord(Operation::GetDevice, {}));
+  link_.Record({.operation = Operation::GetDevice});
   RawClient control(box_->Port());
   std::string journal;
   for (int i = 0; i < 100 && journal != "DATA Test.exe QV590_GetDevice"; ++i) {
@@ -243,26 +248,27 @@ TEST_F(DeviceLinkTest, CloseWhileTheBoxIsAwayDoesNotWaitForIt) {
 }
 
 TEST(DeviceLink, CloseDoesNotHangOnABoxThatStoppedReading) {
-  box_net::Socket listener = box_net::Listen(0);
+  Socket listener = Listen(0);
   ASSERT_TRUE(listener.Valid());
   std::atomic<bool> linkClosed{false}, boxGaveUp{false};
   std::thread deafBox([&] {
-    while (!box_net::WaitReadable(listener, 100)) {
+    while (!WaitReadable(listener, 100)) {
     }
-    box_net::Socket client = box_net::Accept(listener);
+    Socket client = Accept(listener);
     const std::string hello = "OK hello\n";
-    box_net::SendAll(client, hello.data(), hello.size());
+    SendAll(client, hello.data(), hello.size());
     // Reads nothing more, and keeps the connection open until the library has closed, or for 30 s.
     for (int i = 0; i < 300 && !linkClosed; ++i) std::this_thread::sleep_for(100ms);
     boxGaveUp = !linkClosed;
   });
   RecordingSink sink;
-  LinkSettings settings = Settings(box_net::LocalPort(listener));
+  LinkSettings settings = Settings(LocalPort(listener));
   settings.closeGrace = 200ms;
   DeviceLink link(settings, sink);
   ASSERT_TRUE(link.Open());
   // 200,000 calls of about 100 bytes: far more than socket buffers hold.
-  for (int i = 0; i < 200000; ++i) link.Record(CallRecord(Operation::SetParameter, {0, i, i, i, i, i, i}));
+  for (int i = 0; i < 200000; ++i)
+    link.Record({.operation = Operation::SetParameter, .line = 0, .parameters = {i, i, i, i, i, i}});
   link.Close();
   linkClosed = true;
   deafBox.join();
@@ -271,19 +277,19 @@ TEST(DeviceLink, CloseDoesNotHangOnABoxThatStoppedReading) {
 }
 
 TEST(DeviceLink, ABoxThatFallsSilentWithItsConnectionOpenCountsAsLost) {
-  box_net::Socket listener = box_net::Listen(0);
+  Socket listener = Listen(0);
   ASSERT_TRUE(listener.Valid());
   std::atomic<bool> linkClosed{false};
   std::thread silentBox([&] {
-    while (!box_net::WaitReadable(listener, 100)) {
+    while (!WaitReadable(listener, 100)) {
     }
-    box_net::Socket client = box_net::Accept(listener);
+    Socket client = Accept(listener);
     const std::string hello = "OK hello\n";
-    box_net::SendAll(client, hello.data(), hello.size());
+    SendAll(client, hello.data(), hello.size());
     for (int i = 0; i < 300 && !linkClosed; ++i) std::this_thread::sleep_for(100ms);  // no PING, no close
   });
   RecordingSink sink;
-  LinkSettings settings = Settings(box_net::LocalPort(listener));
+  LinkSettings settings = Settings(LocalPort(listener));
   settings.silenceLimit = 400ms;
   settings.handshakeTimeout = 200ms;
   DeviceLink link(settings, sink);
@@ -474,10 +480,10 @@ TEST(DeviceLink, OpenFailsWhenNoBoxListens) {
   DeviceLink link(Settings(port), sink);
   EXPECT_FALSE(link.Open());
   EXPECT_FALSE(link.Connected());
-  link.Record(CallRecord(Operation::GetDevice, {}));
+  link.Record({.operation = Operation::GetDevice});
   link.Close();
   EXPECT_TRUE(sink.Events().empty());
 }
 
 }  // namespace
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -1,4 +1,4 @@
-#include "library/device_session.h"
+#include "virtual_box/library/device_session.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,13 @@
 #include <thread>
 
 #include "device/device_event.h"
-#include "loopback.h"
+#include "tests/unit/virtual_box/loopback.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
+
+using qv590::testing::RawClient;
+using qv590::testing::RunningBox;
 
 using namespace std::chrono_literals;
 
@@ -169,4 +172,4 @@ TEST(DeviceSession, ReadsCopyTheStoredTextIntoTheCallersBufferAndAnswerItsLength
 }
 
 }  // namespace
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -3,15 +3,15 @@
 #include <string>
 #include <thread>
 
-#include "box_server.h"
-#include "net/line_reader.h"
-#include "net/socket.h"
+#include "virtual_box/simulator/box_server.h"
+#include "virtual_box/net/line_reader.h"
+#include "virtual_box/net/socket.h"
 
-namespace qv590box {
+namespace qv590::testing {
 
 class RunningBox {
  public:
-  explicit RunningBox(std::uint16_t port = 0, std::size_t maxQueuedBytes = BoxServer::kMaxQueuedBytes)
+  explicit RunningBox(std::uint16_t port = 0, std::size_t maxQueuedBytes = box::BoxServer::kMaxQueuedBytes)
       : server_(port, maxQueuedBytes) {
     if (server_.Listening()) thread_ = std::thread([this] { server_.Run(); });
   }
@@ -24,15 +24,15 @@ class RunningBox {
   }
 
  private:
-  BoxServer server_;
+  box::BoxServer server_;
   std::thread thread_;
 };
 
 class RawClient {
  public:
-  explicit RawClient(std::uint16_t port) : socket_(box_net::Connect(port)), reader_(1 << 16) {}
+  explicit RawClient(std::uint16_t port) : socket_(box::Connect(port)), reader_(1 << 16) {}
   bool Connected() const { return socket_.Valid(); }
-  bool Send(const std::string& bytes) { return box_net::SendAll(socket_, bytes.data(), bytes.size()); }
+  bool Send(const std::string& bytes) { return box::SendAll(socket_, bytes.data(), bytes.size()); }
   // The next line other than the box's heartbeat PING, or "<timeout>" / "<closed>".
   std::string ReadLine(int timeoutMs = 5000) {
     std::string line;
@@ -43,9 +43,9 @@ class RawClient {
   std::string ReadAnyLine(int timeoutMs = 5000) {
     std::string line;
     switch (reader_.Next(socket_, line, timeoutMs)) {
-      case box_net::LineReader::Status::Line: return line;
-      case box_net::LineReader::Status::Timeout: return "<timeout>";
-      case box_net::LineReader::Status::Closed: return "<closed>";
+      case box::LineReader::Status::Line: return line;
+      case box::LineReader::Status::Timeout: return "<timeout>";
+      case box::LineReader::Status::Closed: return "<closed>";
     }
     return {};
   }
@@ -60,8 +60,8 @@ class RawClient {
   void Close() { socket_.Close(); }
 
  private:
-  box_net::Socket socket_;
-  box_net::LineReader reader_;
+  box::Socket socket_;
+  box::LineReader reader_;
 };
 
-}  // namespace qv590box
+}  // namespace qv590::testing

@@ -1,40 +1,51 @@
-#include "protocol.h"
-
+// The lines the box sends and its clients send, each encoded once and read back once, and the text helpers
+// under them.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "library/line_store.h"
+#include "virtual_box/protocol/box_messages.h"
+#include "virtual_box/protocol/client_messages.h"
+#include "virtual_box/protocol/parameters.h"
+#include "virtual_box/protocol/text.h"
+#include "virtual_box/protocol/wire.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
-TEST(Protocol, BoxMessagesSurviveEncodeAndParse) {
-  const BoxMessage cases[] = {
-      StoreMessage{3, Field::CallerId, "+15551234567"},
-      StoreMessage{0, Field::CallerId, ""},  // an empty value clears
-      StoreMessage{65535, Field::Digits, "*#0123456789ABCD"},
-      StoreMessage{1, Field::Parameters, "10 20 30 40 50 60"},
-      StoreMessage{2, Field::Version, std::string(kMaxShortText, 'v')},
-      StoreMessage{2, Field::Collateral, std::string(kMaxLongText, '9')},
-      StoreMessage{0, Field::Id, "caf\xc3\xa9 unit"},  // 8-bit text and spaces pass untouched
-      EventMessage{3, 9, 0},
-      EventMessage{0, 8, 7},
-      EventMessage{65535, 65535, INT32_MIN},
-      EventMessage{1, 187, INT32_MAX},
+TEST(BoxMessages, EachEncodesToItsLineAndReadsBackAsItself) {
+  struct Case {
+    BoxMessage message;
+    std::string line;
   };
-  for (const BoxMessage& message : cases) {
-    const std::string line = Encode(message);
-    const auto parsed = ParseBoxMessage(line);
-    ASSERT_TRUE(parsed.has_value()) << line;
-    EXPECT_EQ(*parsed, message) << line;
+  const Case cases[] = {
+      {TextMessage{3, Field::CallerId, "+15551234567"}, "SET 3 callerid +15551234567"},
+      {TextMessage{0, Field::CallerId, ""}, "SET 0 callerid "},  // an empty text clears
+      {TextMessage{65535, Field::Digits, "*#0123456789ABCD"}, "SET 65535 digits *#0123456789ABCD"},
+      {TextMessage{2, Field::Version, std::string(kMaxShortText, 'v')}, "SET 2 version " + std::string(31, 'v')},
+      {TextMessage{2, Field::Collateral, std::string(kMaxLongText, '9')}, "SET 2 collateral " + std::string(127, '9')},
+      {TextMessage{0, Field::Id, "caf\xc3\xa9 unit"}, "SET 0 id caf\xc3\xa9 unit"},  // 8-bit text, spaces
+      {RingMessage{2, 4}, "SET 2 ring 4"},
+      {RingMessage{1, 0}, "SET 1 ring 0"},
+      {ParametersMessage{1, {10, 20, 30, 40, 50, 60}}, "SET 1 params 10 20 30 40 50 60"},
+      {ParametersMessage{3, {-1, INT32_MAX, INT32_MIN, 0, 255, 10}}, "SET 3 params -1 2147483647 -2147483648 0 255 10"},
+      {EventMessage{3, 9, 0}, "EVENT 3 9 0"},
+      {EventMessage{3, 9, -5}, "EVENT 3 9 -5"},
+      {EventMessage{65535, 65535, INT32_MIN}, "EVENT 65535 65535 -2147483648"},
+      {EventMessage{1, 187, INT32_MAX}, "EVENT 1 187 2147483647"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Encode(c.message), c.line);
+    EXPECT_EQ(ParseBoxMessage(c.line), c.message) << c.line;
+    EXPECT_EQ(LineOf(c.message), std::stoi(c.line.substr(c.line.find(' ') + 1))) << c.line;
   }
-  EXPECT_EQ(Encode(EventMessage{3, 9, -5}), "EVENT 3 9 -5");
-  EXPECT_EQ(Encode(StoreMessage{2, Field::Ring, "4"}), "SET 2 ring 4");
 }
 
-TEST(Protocol, MalformedBoxMessagesAreRefused) {
-  const char* cases[] = {
+TEST(BoxMessages, MalformedLinesAreNotForTheProgram) {
+  const std::string cases[] = {
       "",
       "EVENT",
       "EVENT 1 9",
@@ -45,22 +56,96 @@ TEST(Protocol, MalformedBoxMessagesAreRefused) {
       "EVENT 1 9 2147483648",
       "EVENT 1 9 x",
       "EVENT 1 9 +5",
+      "event 1 9 0",
       "SET 1 nickname x",
       "SET x callerid 1",
       "SET 1",
       "SET 1 callerid bad\x01text",
-      "event 1 9 0",
+      "SET 1 version " + std::string(kMaxShortText + 1, 'v'),
+      "SET 1 callerid " + std::string(kMaxLongText + 1, '1'),
+      "SET 1 ring",
+      "SET 1 ring x",
+      "SET 1 ring -1",
+      "SET 1 ring 1 2",
+      "SET 1 params 10 20 30 40 50",
+      "SET 1 params 10 20 30 40 50 60 70",
+      "SET 1 params 10 20 30 40 50 x",
+      "OK hello Ringbook.exe",
+      "PING",
   };
-  EXPECT_FALSE(ParseBoxMessage(std::string("SET 1 version ") + std::string(kMaxShortText + 1, 'v')));
-  EXPECT_FALSE(ParseBoxMessage(std::string("SET 1 callerid ") + std::string(kMaxLongText + 1, '1')));
-  for (const char* line : cases) {
-    EXPECT_FALSE(ParseBoxMessage(line).has_value()) << line;
-  }
+  for (const std::string& line : cases) EXPECT_FALSE(ParseBoxMessage(line).has_value()) << line;
   // Trailing blanks are not a fourth field.
   EXPECT_EQ(ParseBoxMessage("EVENT 1 9 5 "), BoxMessage(EventMessage{1, 9, 5}));
 }
 
-TEST(Protocol, IntegersAreWholeDecimalWithinRange) {
+TEST(BoxMessages, AnswersAndListingLinesReadBackAsThemselves) {
+  struct Case {
+    std::string line;
+    std::optional<Answer> answer;
+    std::optional<DataLine> data;
+  };
+  const Case cases[] = {
+      {"OK hello Ringbook.exe", Answer{true, "hello Ringbook.exe"}, std::nullopt},
+      {"ERR the box is unplugged", Answer{false, "the box is unplugged"}, std::nullopt},
+      {"OK ", Answer{true, ""}, std::nullopt},
+      {"DATA Line1 idle rings=0", std::nullopt, DataLine{"Line1 idle rings=0"}},
+      {"DATA ", std::nullopt, DataLine{""}},
+      {"OKAY", std::nullopt, std::nullopt},
+      {"ERRATA 1", std::nullopt, std::nullopt},
+      {"PING", std::nullopt, std::nullopt},
+      {"EVENT 1 9 0", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseAnswer(c.line), c.answer) << c.line;
+    EXPECT_EQ(ParseDataLine(c.line), c.data) << c.line;
+    if (c.answer) {
+      EXPECT_EQ(Encode(*c.answer), c.line);
+    }
+    if (c.data) {
+      EXPECT_EQ(Encode(*c.data), c.line);
+    }
+  }
+  EXPECT_EQ(ParseAnswer("OK"), (Answer{true, ""}));
+}
+
+TEST(ClientMessages, EachReadsAsItsMessageOrGivesTheBoxsRefusal) {
+  struct Case {
+    std::string line;
+    std::optional<ClientMessage> message;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"HELLO QV590Demo.exe", HelloMessage{"QV590Demo.exe"}, ""},
+      {"HELLO My Program.exe", HelloMessage{"My Program.exe"}, ""},
+      {"COMMAND call 2 +15551234567", CommandMessage{"call 2 +15551234567"}, ""},
+      {"COMMAND ", CommandMessage{""}, ""},
+      {"CALL QV590_SetLED 0 1", LibraryCall{.operation = Operation::SetLED, .line = 0, .value = 1}, ""},
+      {"CALL QV590_GetDevice", LibraryCall{.operation = Operation::GetDevice}, ""},
+      {"HELLO", std::nullopt, "HELLO needs the program's name"},
+      {"HELLO ", std::nullopt, "HELLO needs the program's name"},
+      {"HELLO bad\x01name", std::nullopt, "HELLO needs the program's name"},
+      {"CALL QV590_Nothing 1", std::nullopt, "unknown library function"},
+      {"CALL", std::nullopt, "unknown library function"},
+      {"CALL QV590_SetLED 0", std::nullopt, "bad arguments to QV590_SetLED"},
+      {"GARBAGE", std::nullopt, "unknown message"},
+      {"hello QV590Demo.exe", std::nullopt, "unknown message"},
+      {"", std::nullopt, "unknown message"},
+  };
+  for (const Case& c : cases) {
+    const ParsedClientMessage parsed = ParseClientMessage(c.line);
+    EXPECT_EQ(parsed.message, c.message) << c.line;
+    EXPECT_EQ(parsed.error, c.error) << c.line;
+    if (c.message) {
+      EXPECT_EQ(Encode(*c.message), c.line);
+    }
+  }
+  std::string batch;
+  AppendCallLine(batch, {.operation = Operation::SetBusy, .line = 2, .value = 0});
+  AppendCallLine(batch, {.operation = Operation::FreeDevice});
+  EXPECT_EQ(batch, "CALL QV590_SetBusy 2 0\nCALL QV590_FreeDevice\n");
+}
+
+TEST(Text, IntegersAreWholeDecimalWithinRange) {
   struct Case {
     const char* text;
     std::int64_t min, max;
@@ -82,76 +167,63 @@ TEST(Protocol, IntegersAreWholeDecimalWithinRange) {
   for (const Case& c : cases) EXPECT_EQ(ParseInteger(c.text, c.min, c.max), c.expected) << '"' << c.text << '"';
 }
 
-TEST(Protocol, ParametersTravelAsSixNumbersAndTheirRangeIsChecked) {
+TEST(Text, WordsAreSplitAtBlanksAndControlCharactersAreFound) {
+  EXPECT_EQ(SplitWords("  call\t2  +1555 "), (std::vector<std::string_view>{"call", "2", "+1555"}));
+  EXPECT_TRUE(SplitWords(" \t ").empty());
+  struct Case {
+    std::string text;
+    std::size_t at;
+  };
+  const Case cases[] = {
+      {"+15551234567", std::string_view::npos},
+      {"caf\xc3\xa9 #*", std::string_view::npos},
+      {"", std::string_view::npos},
+      {"ab\x01", 2},
+      {"\x1f", 0},
+      {"a\x7f", 1},
+      {"a\tb", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstControlCharacter(c.text), c.at) << c.text;
+    EXPECT_EQ(IsPrintableText(c.text), c.at == std::string_view::npos) << c.text;
+  }
+  std::string text = "n=";
+  AppendNumber(text, INT64_MIN);
+  EXPECT_EQ(text, "n=-9223372036854775808");
+  EXPECT_EQ(Cat({"Line", "2", " ", "idle"}), "Line2 idle");
+}
+
+TEST(Parameters, TravelAsSixNumbersAndTheirRangeIsChecked) {
   const DeviceParameters parameters{10, 20, 30, 40, 50, 255};
   EXPECT_EQ(FormatParameters(parameters), "10 20 30 40 50 255");
-  const auto parsed = ParseParameters("10 20 30 40 50 255");
+  const auto words = SplitWords("10 20 30 40 50 255");
+  const auto parsed = ParseParameters(words);
   ASSERT_TRUE(parsed);
-  EXPECT_EQ(FormatParameters(*parsed), "10 20 30 40 50 255");
-  EXPECT_FALSE(ParseParameters("10 20 30 40 50"));
-  EXPECT_FALSE(ParseParameters("10 20 30 40 50 60 70"));
-  EXPECT_FALSE(ParseParameters("10 20 30 40 50 x"));
+  EXPECT_TRUE(SameParameters(*parsed, parameters));
+  EXPECT_FALSE(SameParameters(*parsed, {10, 20, 30, 40, 50, 254}));
+  for (const char* bad : {"10 20 30 40 50", "10 20 30 40 50 60 70", "10 20 30 40 50 x", "10 20 30 40 50 2147483648"}) {
+    EXPECT_FALSE(ParseParameters(SplitWords(bad))) << bad;
+  }
   EXPECT_TRUE(ParametersInRange(parameters));
   EXPECT_FALSE(ParametersInRange({9, 20, 30, 40, 50, 60}));
   EXPECT_FALSE(ParametersInRange({10, 20, 30, 40, 50, 256}));
   EXPECT_FALSE(ParametersInRange({10, 20, -30, 40, 50, 60}));
 }
 
-TEST(LibraryText, CopiesAtMostSizeMinusOneBytesAndAlwaysTerminates) {
-  char buffer[8];
-  std::memset(buffer, 'x', sizeof buffer);
-  EXPECT_EQ(CopyText("1234567890", buffer, sizeof buffer), 7u);
-  EXPECT_STREQ(buffer, "1234567");
-  EXPECT_EQ(CopyText("12", buffer, sizeof buffer), 2u);
-  EXPECT_STREQ(buffer, "12");
-  EXPECT_EQ(CopyText("", buffer, sizeof buffer), 0u);
-  EXPECT_STREQ(buffer, "");
-  EXPECT_EQ(CopyText("abc", nullptr, 8), 0u);
-  buffer[0] = 'x';
-  EXPECT_EQ(CopyText("abc", buffer, 0), 0u);
-  EXPECT_EQ(buffer[0], 'x');
-}
-
-TEST(LineStore, KeepsEachFieldPerLineIndex) {
-  LineStore store;
-  store.Apply({3, Field::CallerId, "+1555"});
-  store.Apply({3, Field::Ring, "2"});
-  store.Apply({3, Field::Parameters, "11 12 13 14 15 16"});
-  store.Apply({7, Field::Digits, "123"});
-  store.Apply({3, Field::Ring, "not a number"});
-  store.Apply({2, Field::Version, std::string(40, 'v')});  // longer than its buffer: cut to 31 bytes
-  EXPECT_EQ(store.Text(3, Field::CallerId), "+1555");
-  EXPECT_EQ(store.RingIndex(3), 0);
-  EXPECT_EQ(FormatParameters(store.Parameters(3)), "11 12 13 14 15 16");
-  EXPECT_EQ(store.Text(7, Field::Digits), "123");
-  EXPECT_EQ(store.Text(0, Field::CallerId), "");
-  EXPECT_EQ(store.RingIndex(2), 0);
-  EXPECT_EQ(store.Text(2, Field::Version), std::string(31, 'v'));
-  char buffer[4];
-  EXPECT_EQ(store.CopyText(3, Field::CallerId, buffer, sizeof buffer), 3u);
-  EXPECT_STREQ(buffer, "+15");
-}
-
-TEST(LineStore, AValueIsUnreadFromItsEventUntilTheProgramReadsIt) {
-  LineStore store;
-  EXPECT_FALSE(store.Unread(1, Field::CallerId));
-  store.MarkAnnounced(1, Field::CallerId);
-  EXPECT_TRUE(store.Unread(1, Field::CallerId));
-  EXPECT_FALSE(store.Unread(1, Field::Digits)) << "one field's event leaves the others alone";
-  EXPECT_FALSE(store.Unread(2, Field::CallerId)) << "one line's event leaves the others alone";
-  store.MarkRead(1, Field::CallerId);
-  EXPECT_FALSE(store.Unread(1, Field::CallerId));
-}
-
-TEST(LineStore, EventsAnnounceTheTextTheProgramReads) {
-  EXPECT_EQ(AnnouncedField(7), Field::Version);
-  EXPECT_EQ(AnnouncedField(11), Field::Version);
-  EXPECT_EQ(AnnouncedField(9), Field::CallerId);
-  EXPECT_EQ(AnnouncedField(10), Field::Digits);
-  EXPECT_EQ(AnnouncedField(13), Field::Id);
-  EXPECT_EQ(AnnouncedField(14), Field::Collateral);
-  for (const int code : {8, 12, 170, 187, 238, 255, 100}) EXPECT_FALSE(AnnouncedField(code)) << code;
+TEST(Wire, ThePortSettingIsAPortOrTheDefault) {
+  struct Case {
+    const char* value;
+    std::optional<std::uint16_t> port;
+  };
+  const Case cases[] = {
+      {nullptr, kDefaultPort}, {"", kDefaultPort},  {"1", 1},
+      {"65535", 65535},        {"45917", 45917},    {"0", std::nullopt},
+      {"65536", std::nullopt}, {"x", std::nullopt}, {" 45900", std::nullopt},
+      {"-1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PortSetting(c.value), c.port) << (c.value ? c.value : "(unset)");
+  EXPECT_EQ(kDefaultPort, 45900);
 }
 
 }  // namespace
-}  // namespace qv590box
+}  // namespace qv590::box

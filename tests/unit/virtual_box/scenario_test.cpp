@@ -1,8 +1,8 @@
-#include "scenario.h"
+#include "virtual_box/simulator/scenario.h"
 
 #include <gtest/gtest.h>
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 TEST(Scenario, KeepsCommandsAndPausesInOrderAndSkipsComments) {
@@ -45,4 +45,4 @@ TEST(Scenario, ABadLineRejectsTheWholeFileAndNamesTheLine) {
 }
 
 }  // namespace
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -1,10 +1,10 @@
-#include "box_state.h"
-
-#include <algorithm>
+#include "virtual_box/simulator/box_state.h"
 
 #include "device/device_event.h"
+#include "virtual_box/protocol/parameters.h"
+#include "virtual_box/protocol/text.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 constexpr DeviceParameters kDefaultParameters{25, 40, 30, 60, 120, 200};
@@ -23,7 +23,8 @@ Outcome Sent(std::string message, Messages&&... messages) {
 }
 
 EventMessage Event(int line, int code, std::int32_t data = 0) { return EventMessage{line, code, data}; }
-StoreMessage Store(int line, Field field, std::string value) { return StoreMessage{line, field, std::move(value)}; }
+TextMessage Store(int line, Field field, std::string text) { return TextMessage{line, field, std::move(text)}; }
+RingMessage Rings(int line, int rings) { return RingMessage{line, rings}; }
 EventMessage LineState(int line, qv590::LineState state) { return EventMessage{line, qv590::EVT_LINE_STATE, state}; }
 
 std::string_view HookName(Hook hook) {
@@ -37,14 +38,10 @@ std::string_view HookName(Hook hook) {
   return "?";
 }
 
-std::optional<int> IntegerWord(const std::vector<std::string_view>& words, std::size_t index) {
-  if (index >= words.size()) return std::nullopt;
-  const auto value = ParseInteger(words[index], INT32_MIN, INT32_MAX);
-  if (!value) return std::nullopt;
-  return static_cast<int>(*value);
+// "Line2 is not idle (ringing)": a line command that does not fit the line's state.
+Outcome RefuseIn(int line, std::string_view what, Hook hook) {
+  return Refuse(Cat({LineName(line), " ", what, " (", HookName(hook), ")"}));
 }
-
-bool IsLine(std::optional<int> line) { return line && *line >= 0 && *line < qv590::kLineCount; }
 
 }  // namespace
 
@@ -98,15 +95,13 @@ Outcome Box::OnLineCommand(const Command& command) {
 
 Outcome Box::OnCall(int line, const std::string& number) {
   LineUnit& unit = At(line);
-  if (unit.hook != Hook::Idle)
-    return Refuse(LineName(line) + " is not idle (" + std::string(HookName(unit.hook)) + ")");
+  if (unit.hook != Hook::Idle) return RefuseIn(line, "is not idle", unit.hook);
   unit.hook = Hook::Ringing;
   unit.rings = 1;
   // The caller ID arrives after the first ring; "ring" sends the second one. Sending both at once would let
   // the second ring's count overwrite the first's before the program has read it.
-  return Sent(LineName(line) + " rings, caller " + number, Store(line, Field::CallerId, ""),
-              Store(line, Field::Ring, "1"), LineState(line, qv590::LS_RING), Store(line, Field::CallerId, number),
-              Event(line, qv590::EVT_CALLER_ID));
+  return Sent(LineName(line) + " rings, caller " + number, Store(line, Field::CallerId, ""), Rings(line, 1),
+              LineState(line, qv590::LS_RING), Store(line, Field::CallerId, number), Event(line, qv590::EVT_CALLER_ID));
 }
 
 Outcome Box::OnRing(int line) {
@@ -118,11 +113,11 @@ Outcome Box::OnRing(int line) {
     unit.rings = 0;
     outcome.broadcast.emplace_back(Store(line, Field::CallerId, ""));
   } else if (unit.hook != Hook::Ringing) {
-    return Refuse(LineName(line) + " cannot ring (" + std::string(HookName(unit.hook)) + ")");
+    return RefuseIn(line, "cannot ring", unit.hook);
   }
   ++unit.rings;
   outcome.message = LineName(line) + " ring " + std::to_string(unit.rings);
-  outcome.broadcast.emplace_back(Store(line, Field::Ring, std::to_string(unit.rings)));
+  outcome.broadcast.emplace_back(Rings(line, unit.rings));
   outcome.broadcast.emplace_back(LineState(line, qv590::LS_RING));
   return outcome;
 }
@@ -137,10 +132,10 @@ Outcome Box::OnAnswer(int line) {
     // Going off hook on an idle line dials out: the last caller is no longer this call's.
     unit.hook = Hook::TalkingOutgoing;
     unit.rings = 0;
-    return Sent(LineName(line) + " off hook", Store(line, Field::CallerId, ""), Store(line, Field::Ring, "0"),
+    return Sent(LineName(line) + " off hook", Store(line, Field::CallerId, ""), Rings(line, 0),
                 LineState(line, qv590::LS_HOOK_OFF_PR_NEG));
   }
-  return Refuse(LineName(line) + " cannot go off hook (" + std::string(HookName(unit.hook)) + ")");
+  return RefuseIn(line, "cannot go off hook", unit.hook);
 }
 
 Outcome Box::OnHangup(int line) {
@@ -150,7 +145,7 @@ Outcome Box::OnHangup(int line) {
     case Hook::TalkingIncoming: state = qv590::LS_HOOK_ON_PR_POS; break;
     case Hook::TalkingOutgoing: state = qv590::LS_HOOK_ON_PR_NEG; break;
     case Hook::NoLine: state = qv590::LS_HOOK_ON_NOPR; break;  // the line is back
-    default: return Refuse(LineName(line) + " is not off hook (" + std::string(HookName(unit.hook)) + ")");
+    default: return RefuseIn(line, "is not off hook", unit.hook);
   }
   unit.hook = Hook::Idle;
   return Sent(LineName(line) + " on hook", LineState(line, state));
@@ -233,43 +228,30 @@ std::vector<BoxMessage> Box::UnitsOnline() const {
   return messages;
 }
 
-CallOutcome Box::RecordCall(std::string_view exeName, std::string_view call) {
-  const auto words = SplitWords(call);
-  if (words.empty() ||
-      std::find(kLibraryOperations.begin(), kLibraryOperations.end(), words[0]) == kLibraryOperations.end()) {
-    return CallOutcome{false, "unknown library function", {}};
-  }
+std::vector<BoxMessage> Box::RecordCall(std::string_view exeName, const LibraryCall& call) {
   if (journal_.size() == kJournalLimit) journal_.pop_front();
-  journal_.push_back(std::string(exeName) + " " + std::string(call));
-  CallOutcome outcome;
-  ApplyCall(words, outcome);
-  return outcome;
+  std::string line(exeName);
+  line += ' ';
+  AppendCall(line, call);
+  journal_.push_back(std::move(line));
+  return ApplyCall(call);
 }
 
 // Only calls that change the box or ask it something act here; the rest are journalled only.
-void Box::ApplyCall(const std::vector<std::string_view>& words, CallOutcome& outcome) {
-  const std::string_view function = words[0];
-  const auto first = IntegerWord(words, 1);
-  const auto second = IntegerWord(words, 2);
-  if (function == "QV590_SetLED" && IsLine(first) && second && *second >= 1 && *second <= 10) {
-    At(*first).ledMode = *second;
-  } else if (function == "QV590_SetBusy" && IsLine(first) && second && (*second == 0 || *second == 1)) {
-    At(*first).free = *second == 1;
-  } else if (function == "QV590_SetParameter" && IsLine(first) && words.size() >= 8) {
-    std::string text;
-    for (std::size_t i = 2; i < 8; ++i) text += std::string(words[i]) + " ";
-    const auto parameters = ParseParameters(text);
-    if (parameters && ParametersInRange(*parameters)) At(*first).parameters = *parameters;
-  } else if (function == "QV590_ReadParameter" && IsLine(first)) {
-    outcome.reply.emplace_back(Store(*first, Field::Parameters, FormatParameters(Line(*first).parameters)));
-    outcome.reply.emplace_back(Event(*first, qv590::EVT_PARAMETERS));
-  } else if (function == "QV590_ShowCollateralPhoneDialed" && first) {
-    collateralShown_ = *first != 0;
-  } else if (function == "QV590_SetDialOutStartTalkingTime" && first) {
-    dialOutStartTalkingTime_ = *first;
-  } else if (function == "QV590_SetRingOffTime" && first) {
-    ringOffTime_ = *first;
+std::vector<BoxMessage> Box::ApplyCall(const LibraryCall& call) {
+  if (!ValuesAccepted(call)) return {};
+  switch (call.operation) {
+    case Operation::SetLED: At(call.line).ledMode = call.value; break;
+    case Operation::SetBusy: At(call.line).free = call.value == 1; break;
+    case Operation::SetParameter: At(call.line).parameters = call.parameters; break;
+    case Operation::ReadParameter:
+      return {ParametersMessage{call.line, Line(call.line).parameters}, Event(call.line, qv590::EVT_PARAMETERS)};
+    case Operation::ShowCollateralPhoneDialed: collateralShown_ = call.value != 0; break;
+    case Operation::SetDialOutStartTalkingTime: dialOutStartTalkingTime_ = call.value; break;
+    case Operation::SetRingOffTime: ringOffTime_ = call.value; break;
+    default: break;
   }
+  return {};
 }
 
 std::vector<std::string> Box::Status() const {
@@ -286,4 +268,4 @@ std::vector<std::string> Box::Status() const {
   return lines;
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

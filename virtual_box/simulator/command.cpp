@@ -1,11 +1,12 @@
-#include "command.h"
+#include "virtual_box/simulator/command.h"
 
 #include <array>
 #include <cstdint>
 
-#include "protocol.h"
+#include "virtual_box/protocol/text.h"
+#include "virtual_box/protocol/wire.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 // Argument kinds, one letter each in a syntax pattern:
@@ -39,27 +40,18 @@ constexpr std::array<Syntax, 18> kSyntax = {{
     {"play", Verb::Play, "F", "play FILE             play a scenario file (the rest of the line is the path)"},
 }};
 
-// Builds a text by appending (GCC 12 warns falsely about chained string + at -O3).
-std::string Join(std::initializer_list<std::string_view> parts) {
-  std::string text;
-  for (const std::string_view part : parts) text.append(part);
-  return text;
-}
-
-std::string Quoted(std::string_view text) { return Join({"'", text, "'"}); }
+std::string Quoted(std::string_view text) { return Cat({"'", text, "'"}); }
 
 // Names the first control character of a text argument, which could not travel in one protocol line or show
 // in a program's cell; empty when there is none.
 std::string ControlCharacterError(std::string_view what, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != 0x7F) continue;
-    constexpr char kHex[] = "0123456789ABCDEF";
-    const char code[] = {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-    return Join({what, " with control characters: byte ", std::to_string(i + 1), " is ",
-                 std::string_view(code, sizeof code), "; only printable text is accepted"});
-  }
-  return {};
+  const std::size_t at = FirstControlCharacter(text);
+  if (at == std::string_view::npos) return {};
+  const auto byte = static_cast<unsigned char>(text[at]);
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const char code[] = {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+  return Cat({what, " with control characters: byte ", std::to_string(at + 1), " is ",
+              std::string_view(code, sizeof code), "; only printable text is accepted"});
 }
 
 // Reads one argument into the command; returns an error text, empty on success.
@@ -67,43 +59,43 @@ std::string ReadArgument(char kind, std::string_view word, Command& command) {
   switch (kind) {
     case 'L': {
       const auto line = ParseInteger(word, 1, 4);
-      if (!line) return Join({"line must be 1-4, got ", Quoted(word)});
+      if (!line) return Cat({"line must be 1-4, got ", Quoted(word)});
       command.line = static_cast<int>(*line) - 1;
       return {};
     }
     case 'I': {
       const auto index = ParseInteger(word, 0, 0xFFFF);
-      if (!index) return Join({"line index must be 0-65535, got ", Quoted(word)});
+      if (!index) return Cat({"line index must be 0-65535, got ", Quoted(word)});
       command.line = static_cast<int>(*index);
       return {};
     }
     case 'C': {
       const auto code = ParseInteger(word, 0, 0xFFFF);
-      if (!code) return Join({"event code must be 0-65535, got ", Quoted(word)});
+      if (!code) return Cat({"event code must be 0-65535, got ", Quoted(word)});
       command.code = static_cast<int>(*code);
       return {};
     }
     case 'D': {
       const auto data = ParseInteger(word, INT32_MIN, INT32_MAX);
-      if (!data) return Join({"event data must be a 32-bit integer, got ", Quoted(word)});
+      if (!data) return Cat({"event data must be a 32-bit integer, got ", Quoted(word)});
       command.number = *data;
       return {};
     }
     case 'S': {
       const auto seconds = ParseInteger(word, 0, INT32_MAX);
-      if (!seconds) return Join({"seconds must be 0-2147483647, got ", Quoted(word)});
+      if (!seconds) return Cat({"seconds must be 0-2147483647, got ", Quoted(word)});
       command.number = *seconds;
       return {};
     }
     case 'N': {
       const auto count = ParseInteger(word, 1, kMaxFlood);
-      if (!count) return Join({"count must be 1-", std::to_string(kMaxFlood), ", got ", Quoted(word)});
+      if (!count) return Cat({"count must be 1-", std::to_string(kMaxFlood), ", got ", Quoted(word)});
       command.number = *count;
       return {};
     }
     default: {
       const std::size_t limit = kind == 'T' ? kMaxLongText : kMaxShortText;
-      if (word.size() > limit) return Join({"text longer than ", std::to_string(limit), " bytes"});
+      if (word.size() > limit) return Cat({"text longer than ", std::to_string(limit), " bytes"});
       if (std::string error = ControlCharacterError("text", word); !error.empty()) return error;
       // Words are never empty, so the first text argument fills text and a second one text2.
       (command.text.empty() ? command.text : command.text2) = std::string(word);
@@ -121,7 +113,7 @@ ParsedCommand ParseCommand(std::string_view text) {
     if (syntax.name != words[0]) continue;
     const bool restOfLine = syntax.pattern == "F" && words.size() >= 2;
     if (words.size() - 1 != syntax.pattern.size() && !restOfLine) {
-      return {std::nullopt, Join({"usage: ", syntax.usage.substr(0, syntax.usage.find("  "))})};
+      return {std::nullopt, Cat({"usage: ", syntax.usage.substr(0, syntax.usage.find("  "))})};
     }
     Command command;
     command.verb = syntax.verb;
@@ -131,23 +123,23 @@ ParsedCommand ParseCommand(std::string_view text) {
       const std::size_t end = text.find_last_not_of(" \t\r") + 1;
       command.text = std::string(text.substr(start, end - start));
       if (std::string error = ControlCharacterError("file path", command.text); !error.empty()) {
-        return {std::nullopt, Join({syntax.name, ": ", error})};
+        return {std::nullopt, Cat({syntax.name, ": ", error})};
       }
       return {command, {}};
     }
     for (std::size_t i = 0; i < syntax.pattern.size(); ++i) {
       std::string error = ReadArgument(syntax.pattern[i], words[i + 1], command);
-      if (!error.empty()) return {std::nullopt, Join({syntax.name, ": ", error})};
+      if (!error.empty()) return {std::nullopt, Cat({syntax.name, ": ", error})};
     }
     return {command, {}};
   }
-  return {std::nullopt, Join({"unknown command ", Quoted(words[0])})};
+  return {std::nullopt, Cat({"unknown command ", Quoted(words[0])})};
 }
 
 std::string CommandUsage() {
   std::string usage;
-  for (const Syntax& syntax : kSyntax) usage += Join({"  ", syntax.usage, "\n"});
+  for (const Syntax& syntax : kSyntax) usage += Cat({"  ", syntax.usage, "\n"});
   return usage;
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv590box {
+namespace qv590::box {
 
 enum class Verb {
   Call,
@@ -52,4 +52,4 @@ ParsedCommand ParseCommand(std::string_view text);
 // One line per command, for the client's help text.
 std::string CommandUsage();
 
-}  // namespace qv590box
+}  // namespace qv590::box

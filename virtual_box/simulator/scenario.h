@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv590box {
+namespace qv590::box {
 
 class BoxClient;
 
@@ -35,4 +35,4 @@ using ReportLine = std::function<void(const std::string&)>;
 bool PlayScenario(BoxClient& client, const Scenario& scenario, const ReportLine& out, const ReportLine& err,
                   OnRefusal onRefusal = OnRefusal::Stop);
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -2,8 +2,8 @@
 // The built-in demo: calls on all four lines, played in a loop while the box serves.
 #include <string_view>
 
-namespace qv590box {
+namespace qv590::box {
 
 std::string_view DemoScenario();
 
-}  // namespace qv590box
+}  // namespace qv590::box

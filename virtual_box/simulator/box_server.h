@@ -5,17 +5,19 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <string>
 
-#include "box_state.h"
-#include "scenario.h"
-#include "net/socket.h"
+#include "virtual_box/net/socket.h"
+#include "virtual_box/protocol/box_messages.h"
+#include "virtual_box/protocol/client_messages.h"
+#include "virtual_box/simulator/box_state.h"
+#include "virtual_box/simulator/scenario.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 class BoxServer {
  public:
@@ -32,7 +34,7 @@ class BoxServer {
 
  private:
   struct Client {
-    box_net::Socket socket;
+    Socket socket;
     std::string input;
     std::string output;
     bool discarding = false;  // the rest of an over-long line is being skipped
@@ -46,9 +48,9 @@ class BoxServer {
   void WriteTo(Client& client);
   void RefuseLongLine(Client& client);
   void OnLine(Client& client, std::string_view line);
-  void OnHello(Client& client, std::string_view exeName);
-  void OnCall(Client& client, std::string_view call);
-  void OnCommand(Client& client, std::string_view text);
+  void OnHello(Client& client, const HelloMessage& hello);
+  void OnCall(Client& client, const LibraryCall& call);
+  void OnCommand(Client& client, const CommandMessage& command);
   void OnPlay(Client& client, const std::string& path);
   void PlayDueSteps();
   void SendHeartbeats();
@@ -56,10 +58,11 @@ class BoxServer {
   int MsUntilNextTimer() const;
   bool HasLibraryClient() const;
   void Queue(Client& client, std::string_view line);
+  void SendAnswer(Client& client, bool ok, std::string_view text);
   void Broadcast(const std::vector<BoxMessage>& messages);
 
-  box_net::Socket listener_;
-  box_net::WakePair wake_;  // Stop() sends a byte here
+  Socket listener_;
+  WakePair wake_;  // Stop() sends a byte here
   std::uint16_t port_ = 0;
   std::size_t maxQueuedBytes_;
   std::atomic<bool> stopping_{false};
@@ -71,4 +74,4 @@ class BoxServer {
   std::chrono::steady_clock::time_point nextHeartbeatAt_;
 };
 
-}  // namespace qv590box
+}  // namespace qv590::box

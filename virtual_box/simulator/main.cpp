@@ -1,21 +1,23 @@
 // qv590box: the virtual caller-ID box, and the command-line client that drives a running one.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "box_client.h"
-#include "box_server.h"
-#include "command.h"
-#include "demo.h"
-#include "protocol.h"
-#include "scenario.h"
+#include "virtual_box/protocol/text.h"
+#include "virtual_box/protocol/wire.h"
+#include "virtual_box/simulator/box_client.h"
+#include "virtual_box/simulator/box_server.h"
+#include "virtual_box/simulator/command.h"
+#include "virtual_box/simulator/demo.h"
+#include "virtual_box/simulator/scenario.h"
 
 namespace {
 
-using namespace qv590box;
+using namespace qv590::box;
 
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
@@ -120,7 +122,7 @@ int SendCommand(std::uint16_t port, const std::string& text) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::optional<std::uint16_t> port = PortFromEnvironment();
+  std::optional<std::uint16_t> port = PortSetting(std::getenv(kPortVariable));
   if (!port) {
     PrintTo(stderr, {"qv590box: ", kPortVariable, " is not a port number (1-65535)\n"});
     return kExitUsage;

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "net/line_reader.h"
-#include "net/socket.h"
+#include "virtual_box/net/line_reader.h"
+#include "virtual_box/net/socket.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 struct Reply {
   bool ok = false;
@@ -25,8 +25,8 @@ class BoxClient {
   std::optional<Reply> Send(std::string_view command, int timeoutMs = 5000);
 
  private:
-  box_net::Socket socket_;
-  box_net::LineReader reader_;
+  Socket socket_;
+  LineReader reader_;
 };
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -1,6 +1,6 @@
-#include "demo.h"
+#include "virtual_box/simulator/demo.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 std::string_view DemoScenario() {
   return R"(# Calls on all four lines, overlapping a little, as on a busy afternoon.
@@ -45,4 +45,4 @@ sleep 2000
 )";
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -1,15 +1,15 @@
-#include "scenario.h"
+#include "virtual_box/simulator/scenario.h"
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
 
-#include "box_client.h"
-#include "command.h"
-#include "protocol.h"
+#include "virtual_box/protocol/text.h"
+#include "virtual_box/simulator/box_client.h"
+#include "virtual_box/simulator/command.h"
 
-namespace qv590box {
+namespace qv590::box {
 namespace {
 
 constexpr std::int64_t kLongestSleepMs = 600000;
@@ -86,4 +86,4 @@ bool PlayScenario(BoxClient& client, const Scenario& scenario, const ReportLine&
   return allAccepted;
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

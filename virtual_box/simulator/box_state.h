@@ -8,22 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "command.h"
-#include "protocol.h"
+#include "virtual_box/protocol/box_messages.h"
+#include "virtual_box/protocol/library_call.h"
+#include "virtual_box/simulator/command.h"
 
-namespace qv590box {
+namespace qv590::box {
 
 struct Outcome {
   bool ok = true;
   std::string message;                // one line for the user
   std::vector<std::string> data;      // extra lines (journal, status)
   std::vector<BoxMessage> broadcast;  // to every library client, in order
-};
-
-struct CallOutcome {
-  bool ok = true;
-  std::string error;
-  std::vector<BoxMessage> reply;  // to the calling library client only
 };
 
 enum class Hook { Idle, Ringing, TalkingIncoming, TalkingOutgoing, NoLine };
@@ -48,8 +43,9 @@ class Box {
   // What a library client hears when it connects: every unit comes online.
   std::vector<BoxMessage> UnitsOnline() const;
   bool Plugged() const { return plugged_; }
-  // One library call, "QV590_SetLED 0 1": journalled as "<exe> <call>" and applied to the box.
-  CallOutcome RecordCall(std::string_view exeName, std::string_view call);
+  // One library call: journalled as "<exe> QV590_SetLED 0 1" and applied to the box. Returns what the box
+  // answers the calling library client only (the parameters it asked for).
+  std::vector<BoxMessage> RecordCall(std::string_view exeName, const LibraryCall& call);
 
   const std::deque<std::string>& Journal() const { return journal_; }
   std::vector<std::string> Status() const;
@@ -72,7 +68,7 @@ class Box {
   Outcome OnUnplug();
   Outcome OnPlug();
   void UnitOnline(int line, std::vector<BoxMessage>& out) const;
-  void ApplyCall(const std::vector<std::string_view>& words, CallOutcome& outcome);
+  std::vector<BoxMessage> ApplyCall(const LibraryCall& call);
   LineUnit& At(int line) { return lines_[static_cast<std::size_t>(line)]; }
 
   std::array<LineUnit, 4> lines_;
@@ -83,4 +79,4 @@ class Box {
   std::deque<std::string> journal_;
 };
 
-}  // namespace qv590box
+}  // namespace qv590::box

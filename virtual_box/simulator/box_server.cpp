@@ -1,4 +1,4 @@
-#include "box_server.h"
+#include "virtual_box/simulator/box_server.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,10 @@
 #include <optional>
 #include <vector>
 
-namespace qv590box {
+#include "virtual_box/protocol/text.h"
+#include "virtual_box/protocol/wire.h"
+
+namespace qv590::box {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
@@ -17,35 +20,35 @@ constexpr auto kHeartbeatInterval = std::chrono::milliseconds(kHeartbeatMs);
 }  // namespace
 
 BoxServer::BoxServer(std::uint16_t port, std::size_t maxQueuedBytes)
-    : listener_(box_net::Listen(port)), wake_(box_net::MakeWakePair()), maxQueuedBytes_(maxQueuedBytes) {
+    : listener_(Listen(port)), wake_(MakeWakePair()), maxQueuedBytes_(maxQueuedBytes) {
   if (!wake_.reader.Valid()) listener_.Close();  // without a way to stop it, the box does not serve
-  if (listener_.Valid()) port_ = box_net::LocalPort(listener_);
+  if (listener_.Valid()) port_ = LocalPort(listener_);
 }
 
 void BoxServer::Stop() {
   stopping_ = true;
   const char wake = 1;
-  box_net::Send(wake_.writer, &wake, 1);
+  Send(wake_.writer, &wake, 1);
 }
 
 void BoxServer::Run() {
   constexpr std::size_t kFirstClient = 2;  // after the listener and the wake socket
-  std::vector<box_net::PollEntry> entries;
+  std::vector<PollEntry> entries;
   while (!stopping_ && listener_.Valid()) {
     entries.assign({{&listener_, false, false, false}, {&wake_.reader, false, false, false}});
     for (const Client& client : clients_) entries.push_back({&client.socket, !client.output.empty(), false, false});
-    const bool polled = box_net::Poll(entries, MsUntilNextTimer());
+    const bool polled = Poll(entries, MsUntilNextTimer());
     PlayDueSteps();
     SendHeartbeats();
     if (!polled) continue;
     if (entries[1].readable) {
       char drained[64];
-      while (box_net::Receive(wake_.reader, drained, sizeof drained) > 0) {
+      while (Receive(wake_.reader, drained, sizeof drained) > 0) {
       }
     }
     std::size_t index = kFirstClient;
     for (Client& client : clients_) {
-      const box_net::PollEntry& entry = entries[index++];
+      const PollEntry& entry = entries[index++];
       if (entry.readable) ReadFrom(client);
       if (entry.writable && !client.closing) WriteTo(client);
     }
@@ -56,15 +59,15 @@ void BoxServer::Run() {
 }
 
 void BoxServer::AcceptClients() {
-  for (box_net::Socket socket = box_net::Accept(listener_); socket.Valid(); socket = box_net::Accept(listener_)) {
+  for (Socket socket = Accept(listener_); socket.Valid(); socket = Accept(listener_)) {
     clients_.push_back(Client{std::move(socket), {}, {}, false, false, false, "?"});
   }
 }
 
 void BoxServer::ReadFrom(Client& client) {
   char chunk[kReadChunk];
-  const long received = box_net::Receive(client.socket, chunk, sizeof chunk);
-  if (received == box_net::kWouldBlock) return;
+  const long received = Receive(client.socket, chunk, sizeof chunk);
+  if (received == kWouldBlock) return;
   if (received <= 0) {
     // Gone, perhaps mid-line: what it had not finished is dropped unseen.
     client.closing = true;
@@ -97,13 +100,13 @@ void BoxServer::ReadFrom(Client& client) {
 // The line is dropped unread; the connection goes on with the next one.
 void BoxServer::RefuseLongLine(Client& client) {
   client.input.clear();
-  Queue(client, Cat({"ERR line longer than ", std::to_string(kMaxLineLength), " bytes refused"}));
+  SendAnswer(client, false, Cat({"line longer than ", std::to_string(kMaxLineLength), " bytes refused"}));
 }
 
 void BoxServer::WriteTo(Client& client) {
   while (!client.output.empty()) {
-    const long sent = box_net::Send(client.socket, client.output.data(), client.output.size());
-    if (sent == box_net::kWouldBlock) return;
+    const long sent = Send(client.socket, client.output.data(), client.output.size());
+    if (sent == kWouldBlock) return;
     if (sent <= 0) {
       client.closing = true;
       return;
@@ -113,50 +116,45 @@ void BoxServer::WriteTo(Client& client) {
 }
 
 void BoxServer::OnLine(Client& client, std::string_view line) {
-  const std::size_t space = line.find(' ');
-  const std::string_view verb = line.substr(0, space);
-  const std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-  if (verb == "HELLO") return OnHello(client, rest);
-  if (verb == "CALL") return OnCall(client, rest);
-  if (verb == "COMMAND") return OnCommand(client, rest);
-  Queue(client, "ERR unknown message");
+  const ParsedClientMessage parsed = ParseClientMessage(line);
+  if (!parsed.message) return SendAnswer(client, false, parsed.error);
+  if (const auto* hello = std::get_if<HelloMessage>(&*parsed.message)) return OnHello(client, *hello);
+  if (const auto* call = std::get_if<LibraryCall>(&*parsed.message)) return OnCall(client, *call);
+  OnCommand(client, std::get<CommandMessage>(*parsed.message));
 }
 
-void BoxServer::OnHello(Client& client, std::string_view exeName) {
-  if (!box_.Plugged()) return Queue(client, "ERR the box is unplugged");
-  if (exeName.empty() || !IsPrintableText(exeName)) return Queue(client, "ERR HELLO needs the program's name");
+void BoxServer::OnHello(Client& client, const HelloMessage& hello) {
+  if (!box_.Plugged()) return SendAnswer(client, false, "the box is unplugged");
   // The first library client starts the heartbeat a full interval from now.
   if (!HasLibraryClient()) nextHeartbeatAt_ = std::chrono::steady_clock::now() + kHeartbeatInterval;
   client.library = true;
-  client.exeName = std::string(exeName);
-  Queue(client, "OK hello " + client.exeName);
+  client.exeName = hello.exeName;
+  SendAnswer(client, true, Cat({"hello ", client.exeName}));
   for (const BoxMessage& message : box_.UnitsOnline()) Queue(client, Encode(message));
 }
 
-void BoxServer::OnCall(Client& client, std::string_view call) {
-  const CallOutcome outcome = box_.RecordCall(client.exeName, call);
-  if (!outcome.ok) return Queue(client, "ERR " + outcome.error);
-  for (const BoxMessage& message : outcome.reply) Queue(client, Encode(message));
+void BoxServer::OnCall(Client& client, const LibraryCall& call) {
+  for (const BoxMessage& message : box_.RecordCall(client.exeName, call)) Queue(client, Encode(message));
 }
 
-void BoxServer::OnCommand(Client& client, std::string_view text) {
-  const ParsedCommand parsed = ParseCommand(text);
-  if (!parsed.command) return Queue(client, "ERR " + parsed.error);
+void BoxServer::OnCommand(Client& client, const CommandMessage& request) {
+  const ParsedCommand parsed = ParseCommand(request.command);
+  if (!parsed.command) return SendAnswer(client, false, parsed.error);
   if (parsed.command->verb == Verb::Play) return OnPlay(client, parsed.command->text);
   const Outcome outcome = box_.Execute(*parsed.command);
-  for (const std::string& line : outcome.data) Queue(client, "DATA " + line);
-  Queue(client, (outcome.ok ? "OK " : "ERR ") + outcome.message);
+  for (const std::string& line : outcome.data) Queue(client, Encode(DataLine{line}));
+  SendAnswer(client, outcome.ok, outcome.message);
   Broadcast(outcome.broadcast);
 }
 
 void BoxServer::OnPlay(Client& client, const std::string& path) {
   const std::optional<std::string> text = ReadScenarioFile(path);
-  if (!text) return Queue(client, "ERR cannot read " + path);
+  if (!text) return SendAnswer(client, false, Cat({"cannot read ", path}));
   const Scenario scenario = ParseScenario(*text);
-  if (!scenario.error.empty()) return Queue(client, "ERR " + path + ": " + scenario.error);
+  if (!scenario.error.empty()) return SendAnswer(client, false, Cat({path, ": ", scenario.error}));
   if (playing_.empty()) nextStepAt_ = std::chrono::steady_clock::now();
   playing_.insert(playing_.end(), scenario.steps.begin(), scenario.steps.end());
-  Queue(client, "OK playing " + std::to_string(scenario.steps.size()) + " steps");
+  SendAnswer(client, true, Cat({"playing ", std::to_string(scenario.steps.size()), " steps"}));
 }
 
 void BoxServer::PlayDueSteps() {
@@ -184,7 +182,7 @@ void BoxServer::SendHeartbeats() {
   nextHeartbeatAt_ = now + kHeartbeatInterval;
   for (Client& client : clients_) {
     if (!client.library || !client.output.empty()) continue;  // a client with data waiting hears enough
-    Queue(client, "PING");
+    Queue(client, kHeartbeat);
     WriteTo(client);
   }
 }
@@ -213,6 +211,10 @@ void BoxServer::Queue(Client& client, std::string_view line) {
   client.output += '\n';
 }
 
+void BoxServer::SendAnswer(Client& client, bool ok, std::string_view text) {
+  Queue(client, Encode(Answer{ok, std::string(text)}));
+}
+
 void BoxServer::Broadcast(const std::vector<BoxMessage>& messages) {
   for (Client& client : clients_) {
     if (!client.library) continue;
@@ -221,4 +223,4 @@ void BoxServer::Broadcast(const std::vector<BoxMessage>& messages) {
   }
 }
 
-}  // namespace qv590box
+}  // namespace qv590::box

@@ -1,0 +1,41 @@
+#pragma once
+// What clients send the box: a library client greets it ("HELLO") and reports each call ("CALL"); a command
+// client sends user commands ("COMMAND"), whose language the box itself reads. Portable.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "virtual_box/protocol/library_call.h"
+
+namespace qv590::box {
+
+// HELLO <exe name>: the first line of a library client.
+struct HelloMessage {
+  std::string exeName;
+  bool operator==(const HelloMessage&) const = default;
+};
+
+// COMMAND <command>
+struct CommandMessage {
+  std::string command;
+  bool operator==(const CommandMessage&) const = default;
+};
+
+// CALL <call>, see library_call.h.
+using ClientMessage = std::variant<HelloMessage, LibraryCall, CommandMessage>;
+
+// Without the line end.
+std::string Encode(const HelloMessage& hello);
+std::string Encode(const CommandMessage& command);
+std::string Encode(const ClientMessage& message);
+// Appends "CALL <call>" and the line end: the library writes a batch of calls into one buffer.
+void AppendCallLine(std::string& text, const LibraryCall& call);
+
+struct ParsedClientMessage {
+  std::optional<ClientMessage> message;
+  std::string error;  // set when message is empty: the box answers "ERR <error>"
+};
+ParsedClientMessage ParseClientMessage(std::string_view line);
+
+}  // namespace qv590::box
