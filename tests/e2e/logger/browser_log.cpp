@@ -1,14 +1,16 @@
-#include "browser_log.h"
+#include "tests/e2e/logger/browser_log.h"
 
 #include <windows.h>
 
 #include <sstream>
 
-#include "file_text.h"
-#include "wait_until.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/windows/wait.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 std::string Variable(const char* name) {
   char value[2048] = {};
@@ -54,4 +56,4 @@ std::vector<std::string> BrowserLog::WaitForLines(std::size_t count) const {
   return Lines();
 }
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

@@ -6,15 +6,17 @@
 #include <regex>
 #include <string>
 
-#include "browser_log.h"
-#include "file_text.h"
-#include "ringbook_process.h"
-#include "tests/e2e/support/box_process.h"
-#include "wait_until.h"
+#include "tests/e2e/logger/browser_log.h"
+#include "tests/support/file_bytes.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/windows/box_process.h"
+#include "tests/support/windows/wait.h"
 #include "win32/text.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 constexpr char kUrlBase[] = "http://crm.test/lookup";
 
@@ -72,7 +74,7 @@ class RingbookCalls : public testing::Test {
 
   std::filesystem::path LogFolder() const { return folder_.path() / "Log"; }
 
-  e2e::BoxProcess box_;
+  testing::BoxProcess box_;
   TemporaryFolder folder_;
   BrowserLog browser_;
   RingbookProcess ringbook_{folder_.path()};
@@ -190,4 +192,4 @@ TEST_F(RingbookCalls, ACallerIdWithoutANumberAndOtherEventsChangeNothing) {
 }
 
 }  // namespace
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

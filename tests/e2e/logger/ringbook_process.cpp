@@ -1,11 +1,13 @@
-#include "ringbook_process.h"
+#include "tests/e2e/logger/ringbook_process.h"
 
 #include <atomic>
 
-#include "wait_until.h"
+#include "tests/support/windows/wait.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 struct WindowSearch {
   DWORD processId;
@@ -36,30 +38,9 @@ BOOL CALLBACK FindOtherVisibleWindow(HWND window, LPARAM lParam) {
 
 }  // namespace
 
-std::filesystem::path ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::filesystem::path(path).parent_path();
-}
-
-TemporaryFolder::TemporaryFolder() {
-  static std::atomic<int> serial{0};
-  wchar_t base[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, base);
-  path_ = std::filesystem::path(base) /
-          (L"ringbook-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 RingbookProcess::RingbookProcess(std::filesystem::path folder) : folder_(std::move(folder)) {
   for (const wchar_t* name : {L"Ringbook.exe", L"QV590Device.dll"})
-    std::filesystem::copy_file(ProgramFolder() / name, folder_ / name,
+    std::filesystem::copy_file(testing::BinFolder() / name, folder_ / name,
                                std::filesystem::copy_options::overwrite_existing);
 }
 
@@ -201,4 +182,4 @@ void RingbookProcess::Sync() const {
   });
 }
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

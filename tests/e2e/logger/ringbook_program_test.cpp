@@ -10,16 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "ringbook_process.h"
+#include "tests/e2e/logger/ringbook_process.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 // Ringbook.exe's resources, read without running it.
 class ProgramResources {
  public:
   ProgramResources()
-      : module_(LoadLibraryExW((ProgramFolder() / L"Ringbook.exe").c_str(), nullptr,
+      : module_(LoadLibraryExW((testing::BinFolder() / L"Ringbook.exe").c_str(), nullptr,
                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
   ~ProgramResources() {
     if (module_ != nullptr) FreeLibrary(module_);
@@ -59,7 +61,7 @@ std::wstring WideString(const std::vector<unsigned char>& bytes, std::size_t& of
 }
 
 TEST(RingbookProgram, CarriesTheProjectVersion) {
-  const std::wstring path = (ProgramFolder() / L"Ringbook.exe").wstring();
+  const std::wstring path = (testing::BinFolder() / L"Ringbook.exe").wstring();
   std::vector<unsigned char> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
   ASSERT_FALSE(info.empty());
   ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
@@ -145,4 +147,4 @@ TEST(RingbookProgram, LoadsTheThemedCommonControls) {
 }
 
 }  // namespace
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

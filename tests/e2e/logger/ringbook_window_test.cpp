@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "file_text.h"
-#include "ringbook_process.h"
-#include "shell_tray.h"
-#include "wait_until.h"
+#include "tests/support/file_bytes.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/e2e/logger/shell_tray.h"
+#include "tests/support/windows/wait.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 constexpr std::array kAllFields = {kCallerIdField, kLineIdField, kCallDateTimeField, kLogFileField, kOpenUrlField};
 
@@ -281,4 +283,4 @@ TEST_F(RingbookWindow, EndOfSessionRemovesTheTrayIconAndEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

@@ -1,8 +1,8 @@
-#include "shell_tray.h"
+#include "tests/e2e/logger/shell_tray.h"
 
 #include <shellapi.h>
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
 
 constexpr wchar_t kTaskbarClass[] = L"Shell_TrayWnd";
@@ -123,4 +123,4 @@ LRESULT CALLBACK RecordingTaskbar::WindowProc(HWND window, UINT message, WPARAM 
   return TRUE;
 }
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 
 // True if the shell holds an icon for (owner, id). A modification that changes nothing succeeds only then.
 bool TrayIconExists(HWND owner, UINT id);
@@ -61,4 +61,4 @@ class RecordingTaskbar {
   std::vector<TrayRequest> requests_;
 };
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

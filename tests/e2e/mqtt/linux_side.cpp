@@ -1,4 +1,4 @@
-#include "linux_side.h"
+#include "tests/e2e/mqtt/linux_side.h"
 
 #include <windows.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/e2e/support/wait.h"
+#include "tests/support/windows/wait.h"
 
-namespace mqtt_e2e {
+namespace qv590::e2e {
 
 SharedFolder::SharedFolder() {
   static std::atomic<int> serial{0};
@@ -56,7 +56,7 @@ bool RunShell(const SharedFolder& folder, const std::string& command, std::chron
   static std::atomic<int> serial{0};
   const std::string marker = "done-" + std::to_string(serial++);
   if (!StartShell("(" + command + "); touch " + Quoted(folder.LinuxPath(marker)))) return false;
-  return e2e::WaitUntil([&] { return std::filesystem::exists(folder.WindowsPath(marker)); }, limit);
+  return testing::WaitUntil([&] { return std::filesystem::exists(folder.WindowsPath(marker)); }, limit);
 }
 
 std::string Quoted(const std::string& text) {
@@ -82,4 +82,4 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-}  // namespace mqtt_e2e
+}  // namespace qv590::e2e

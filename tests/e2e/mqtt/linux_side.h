@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_e2e {
+namespace qv590::e2e {
 
 // A fresh folder under /tmp (seen from Windows as Z:\tmp\...), removed at the end.
 class SharedFolder {
@@ -35,4 +35,4 @@ std::string Quoted(const std::string& text);
 std::string ReadText(const std::filesystem::path& path);  // "" when absent
 std::vector<std::string> Lines(const std::string& text);  // without their line ends
 
-}  // namespace mqtt_e2e
+}  // namespace qv590::e2e

@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "fake_caller_id_device.h"
-#include "fake_logger_view.h"
+#include "tests/unit/logger/fake_caller_id_device.h"
+#include "tests/unit/logger/fake_logger_view.h"
 #include "logger/app_directory.h"
-#include "posix_logger_platform.h"
+#include "tests/unit/logger/posix_logger_platform.h"
 
 namespace qv590 {
 namespace {

@@ -7,28 +7,14 @@
 #include <vector>
 
 #include "logger/logger_platform.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_folder.h"
 
 namespace qv590::testing {
-
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The folder as the logger sees it: separators turned into '\'.
 std::wstring WindowsStylePath(const std::filesystem::path& path);
 std::filesystem::path PosixPath(const std::wstring& windowsPath);
-
-std::string ReadWholeFile(const std::filesystem::path& path);
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 class PosixLoggerPlatform : public LoggerPlatform {
  public:

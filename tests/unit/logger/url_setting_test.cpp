@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "fake_logger_view.h"
+#include "tests/unit/logger/fake_logger_view.h"
 #include "logger/app_directory.h"
-#include "posix_logger_platform.h"
+#include "tests/unit/logger/posix_logger_platform.h"
 
 namespace qv590 {
 namespace {

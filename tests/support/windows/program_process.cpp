@@ -1,18 +1,15 @@
-#include "program_process.h"
+#include "tests/support/windows/program_process.h"
 
 #include <cstdio>
 #include <vector>
 
-namespace e2e {
+namespace qv590::testing {
 
-std::wstring BinFolder() {
+std::filesystem::path BinFolder() {
   std::vector<wchar_t> path(MAX_PATH);
   while (true) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      std::wstring full(path.data(), length);
-      return full.substr(0, full.find_last_of(L"\\/"));
-    }
+    if (length < path.size()) return std::filesystem::path(std::wstring(path.data(), length)).parent_path();
     path.resize(path.size() * 2);
   }
 }
@@ -69,4 +66,4 @@ void ProgramProcess::Terminate() {
   WaitForSingleObject(process_, 5000);
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing

@@ -3,15 +3,16 @@
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
-#include "tests/e2e/support/wait.h"
+#include "tests/support/windows/wait.h"
 
-namespace e2e {
+namespace qv590::testing {
 
 // The folder of the running test program: the build's bin/, where the programs under test are.
-std::wstring BinFolder();
+std::filesystem::path BinFolder();
 
 class ProgramProcess {
  public:
@@ -36,4 +37,4 @@ class ProgramProcess {
   DWORD id_ = 0;
 };
 
-}  // namespace e2e
+}  // namespace qv590::testing

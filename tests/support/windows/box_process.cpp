@@ -1,4 +1,4 @@
-#include "box_process.h"
+#include "tests/support/windows/box_process.h"
 
 #include <winsock2.h>
 
@@ -6,7 +6,9 @@
 #include <mutex>
 #include <thread>
 
-namespace e2e {
+#include "tests/support/windows/program_process.h"
+
+namespace qv590::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -70,14 +72,6 @@ class BoxSocket {
   std::string buffer_;
 };
 
-std::wstring BesideThisProgram(const wchar_t* name) {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.erase(folder.find_last_of(L"\\/") + 1);
-  return folder + name;
-}
-
 // The box dies with the test even if the test crashes.
 HANDLE KillOnCloseJob() {
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -120,7 +114,8 @@ BoxProcess::BoxProcess() : BoxProcess(FreeLocalPort()) {}
 BoxProcess::BoxProcess(std::uint16_t port) : port_(port) {
   if (port_ == 0) return;
   ExportBoxPort(port_);
-  std::wstring commandLine = L"\"" + BesideThisProgram(L"qv590box.exe") + L"\" serve --port " + std::to_wstring(port_);
+  std::wstring commandLine =
+      L"\"" + (BinFolder() / L"qv590box.exe").wstring() + L"\" serve --port " + std::to_wstring(port_);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   job_ = KillOnCloseJob();
@@ -190,4 +185,4 @@ std::optional<std::string> BoxProcess::WaitForJournal(const std::function<bool(c
   }
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing

@@ -1,11 +1,11 @@
-#include "list_view_reader.h"
+#include "tests/support/windows/list_view_reader.h"
 
 #include <commctrl.h>
 
 #include <cstddef>
 #include <vector>
 
-namespace e2e {
+namespace qv590::testing {
 namespace {
 
 constexpr size_t kTextCapacity = 512;  // characters
@@ -92,4 +92,4 @@ ListViewColumnInfo ListViewColumn(HWND listView, int column) {
   return ListViewColumnInfo{caption, answered.cx};
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing
