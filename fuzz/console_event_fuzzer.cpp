@@ -11,15 +11,14 @@
 #include "console/console_view.h"
 #include "console/line_monitor.h"
 #include "device/null_device_api.h"
+#include "fuzz/require.h"
 
 namespace {
 
 using qv590::DeviceEvent;
 using qv590::LineStatusTable;
 
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
+using qv590::testing::Require;
 
 // Every answer comes from the fuzzer's data. Texts fill at most the size the library promises; a text of that
 // size or longer arrives without a terminator. Every operation that names a line is counted, so that an event

@@ -13,11 +13,11 @@
 #include "device/null_device_api.h"
 #include "logger/call_texts.h"
 #include "logger/caller_logger.h"
-#include "memory_logger_platform.h"
+#include "fuzz/logger/memory_logger_platform.h"
 
 namespace {
 
-using qv590::fuzzing::Require;
+using qv590::testing::Require;
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -99,7 +99,7 @@ void CheckBuilders(FuzzedDataProvider& input) {
 }
 
 void CheckHandler(FuzzedDataProvider& input) {
-  qv590::fuzzing::MemoryLoggerPlatform platform;
+  qv590::testing::MemoryLoggerPlatform platform;
   Device device;
   View view;
   qv590::UrlSetting url(platform);

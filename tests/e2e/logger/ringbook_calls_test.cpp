@@ -56,7 +56,7 @@ std::string CallDate(const CallTime& time) {
   return text;
 }
 
-class RingbookCalls : public testing::Test {
+class RingbookCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box_.Running()) << "the virtual box did not start";
@@ -110,7 +110,7 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
 
   for (int counter = 0; counter < 4; ++counter) {
     const Call& call = calls[counter];
-    SCOPED_TRACE(testing::Message() << "call " << counter << " on line " << call.line);
+    SCOPED_TRACE(::testing::Message() << "call " << counter << " on line " << call.line);
     Command("call " + std::to_string(call.line) + " " + call.number);
 
     const std::wstring counterPart = L"(" + std::to_wstring(counter) + L")SS.txt";

@@ -35,7 +35,7 @@ std::vector<fs::path> FoldersWithLoggerFiles(const fs::path& from, const fs::pat
   return found;
 }
 
-class RingbookLimits : public testing::Test {
+class RingbookLimits : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(box_.Running()) << "the virtual box did not start"; }
 

@@ -26,7 +26,7 @@ std::array<std::wstring, 5> AllFieldTexts(const RingbookProcess& ringbook) {
   return texts;
 }
 
-class RingbookWindow : public testing::Test {
+class RingbookWindow : public ::testing::Test {
  protected:
   std::filesystem::path UrlFile() const { return folder_.path() / "url.usb"; }
   void StartRingbook() { ASSERT_TRUE(ringbook_.Start()) << "Ringbook's dialog did not appear"; }
@@ -100,7 +100,7 @@ struct CloseRequest {
 };
 void PrintTo(const CloseRequest& request, std::ostream* out) { *out << request.name; }
 
-class RingbookClose : public RingbookWindow, public testing::WithParamInterface<CloseRequest> {};
+class RingbookClose : public RingbookWindow, public ::testing::WithParamInterface<CloseRequest> {};
 
 TEST_P(RingbookClose, HidesAndComesBackOnlyOnTrayDoubleClick) {
   StartRingbook();
@@ -128,7 +128,7 @@ TEST_P(RingbookClose, HidesAndComesBackOnlyOnTrayDoubleClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, RingbookClose,
-                         testing::Values(CloseRequest{"CloseBox", WM_SYSCOMMAND, SC_CLOSE},
+                         ::testing::Values(CloseRequest{"CloseBox", WM_SYSCOMMAND, SC_CLOSE},
                                          CloseRequest{"CloseMessage", WM_CLOSE, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -138,7 +138,7 @@ struct ShellEvent {
 };
 void PrintTo(const ShellEvent& event, std::ostream* out) { *out << event.name; }
 
-class RingbookTrayUpkeep : public RingbookWindow, public testing::WithParamInterface<ShellEvent> {};
+class RingbookTrayUpkeep : public RingbookWindow, public ::testing::WithParamInterface<ShellEvent> {};
 
 TEST_P(RingbookTrayUpkeep, PutsTheIconBackAfterTheShellLostIt) {
   StartRingbook();
@@ -152,7 +152,7 @@ TEST_P(RingbookTrayUpkeep, PutsTheIconBackAfterTheShellLostIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, RingbookTrayUpkeep,
-                         testing::Values(ShellEvent{"TaskbarCreated", &BroadcastTaskbarCreated},
+                         ::testing::Values(ShellEvent{"TaskbarCreated", &BroadcastTaskbarCreated},
                                          ShellEvent{"WorkAreaChanged", &BroadcastWorkAreaChange}),
                          [](const auto& param) { return std::string(param.param.name); });
 

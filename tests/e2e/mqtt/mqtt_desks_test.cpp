@@ -78,7 +78,7 @@ std::string ExpectedMessage(const std::string& desk, const RingbookProcess& ring
          Narrow(ringbook.FieldText(kLogFileField)) + "\"}";
 }
 
-class MqttDesks : public testing::Test {
+class MqttDesks : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box_.Running()) << "the virtual box did not start";

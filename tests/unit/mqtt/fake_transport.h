@@ -7,7 +7,7 @@
 #include "logger/mqtt/client.h"
 #include "logger/mqtt/packet.h"
 
-namespace qv590::mqtt::testing {
+namespace qv590::testing {
 
 class FakeTransport : public Transport {
  public:
@@ -35,4 +35,4 @@ inline std::string Puback(std::uint16_t id) {
   return std::string{0x40, 0x02, static_cast<char>(id >> 8), static_cast<char>(id & 0xFF)};
 }
 
-}  // namespace qv590::mqtt::testing
+}  // namespace qv590::testing

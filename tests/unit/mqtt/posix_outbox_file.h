@@ -6,7 +6,7 @@
 
 #include "logger/mqtt/outbox.h"
 
-namespace qv590::mqtt::testing {
+namespace qv590::testing {
 
 class PosixOutboxFile : public OutboxFile {
  public:
@@ -21,4 +21,4 @@ class PosixOutboxFile : public OutboxFile {
 std::wstring WidePath(const std::filesystem::path& path);
 std::string ReadFile(const std::filesystem::path& path);  // "" when absent
 
-}  // namespace qv590::mqtt::testing
+}  // namespace qv590::testing
