@@ -28,4 +28,16 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!WriteBytes(path, bytes)) throw std::runtime_error("cannot write " + path.string());
 }
 
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
 }  // namespace qv590::testing

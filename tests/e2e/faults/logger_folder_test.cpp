@@ -16,6 +16,7 @@
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/windows/wait.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/unique_handle.h"
 
 namespace qv590::e2e {
 namespace {
@@ -165,16 +166,16 @@ TEST_F(LoggerFolder, UrlUsbIsAFolder) {
 TEST_F(LoggerFolder, UrlUsbIsLockedByAnotherProgram) {
   const fs::path setting = folder_.path() / "url.usb";
   KeepEarlier(setting, "http://old.test/base");
-  HANDLE lock = CreateFileW(setting.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  testing::UniqueHandle lock(CreateFileW(setting.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(lock);
   StartIn(folder_.path());
   EXPECT_EQ(ringbook_->FieldText(kOpenUrlField), L"") << "a locked setting file cannot be read";
   TypeUrlBase();
   ExpectShownAndCounted(PutTwoCallsThrough(box_, *ringbook_));
   ExpectLaunched(browser_.WaitForLines(2), "http://typed.test/who");
   EXPECT_TRUE(AnswersPromptly(ringbook_->dialog()));
-  CloseHandle(lock);
+  lock.Reset();
   EXPECT_EQ(testing::ReadBytes(setting), std::optional<std::string>("http://old.test/base"));
 }
 

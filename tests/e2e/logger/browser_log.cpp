@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <sstream>
-
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/wait.h"
 
@@ -45,10 +43,7 @@ BrowserLog::BrowserLog() : path_(WindowsPathOf(RecorderFile())) { start_ = ReadB
 
 std::vector<std::string> BrowserLog::Lines() const {
   const std::string text = ReadBytes(path_).value_or("");
-  std::istringstream recent(start_ <= text.size() ? text.substr(start_) : std::string());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(recent, line);) lines.push_back(line);
-  return lines;
+  return testing::Lines(start_ <= text.size() ? std::string_view(text).substr(start_) : std::string_view());
 }
 
 std::vector<std::string> BrowserLog::WaitForLines(std::size_t count) const {

@@ -44,20 +44,11 @@ RingbookProcess::RingbookProcess(std::filesystem::path folder) : folder_(std::mo
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-RingbookProcess::~RingbookProcess() {
-  Kill();
-  if (process_.hProcess != nullptr) CloseHandle(process_.hProcess);
-  if (process_.hThread != nullptr) CloseHandle(process_.hThread);
-}
+RingbookProcess::~RingbookProcess() { Kill(); }
 
 bool RingbookProcess::Start() {
-  std::wstring commandLine = L"\"" + (folder_ / L"Ringbook.exe").wstring() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
-                      &process_))
-    return false;
-  return FindDialog(process_.dwProcessId) && WaitUntilReady();
+  process_ = ProgramProcess((folder_ / L"Ringbook.exe").wstring(), L"", folder_.wstring());
+  return process_.Started() && FindDialog(process_.Id()) && WaitUntilReady();
 }
 
 bool RingbookProcess::StartFromLinux() {
@@ -84,10 +75,10 @@ bool RingbookProcess::StartFromLinux() {
   CloseHandle(launcher.hProcess);
   CloseHandle(launcher.hThread);
   if (!FindDialog(0)) return false;
-  process_.dwThreadId = GetWindowThreadProcessId(dialog_, &process_.dwProcessId);
-  process_.hProcess =
-      OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, process_.dwProcessId);
-  return process_.hProcess != nullptr && WaitUntilReady();
+  DWORD processId = 0;
+  const DWORD threadId = GetWindowThreadProcessId(dialog_, &processId);
+  process_ = ProgramProcess::Open(processId, threadId);
+  return process_.Started() && WaitUntilReady();
 }
 
 bool RingbookProcess::FindDialog(DWORD processId) {
@@ -102,29 +93,23 @@ bool RingbookProcess::FindDialog(DWORD processId) {
 bool RingbookProcess::WaitUntilReady() {
   // The fields exist before the dialog's start-up has run. The dialog's loop then shows the window the
   // first time it runs out of messages, which would undo an early hide: wait for that moment too.
-  WaitUntil([this] { return WaitForInputIdle(process_.hProcess, 0) == 0; });
+  WaitUntil([this] { return WaitForInputIdle(process_.Handle(), 0) == 0; });
   Sync();
   return true;
 }
 
-void RingbookProcess::Kill() {
-  if (process_.hProcess == nullptr || HasExited()) return;
-  TerminateProcess(process_.hProcess, 99);
-  WaitForSingleObject(process_.hProcess, 10000);
-}
+void RingbookProcess::Kill() { process_.Terminate(99); }
 
 bool RingbookProcess::EndSession() {
   SendMessageTimeoutW(dialog_, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
-  return WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0;
+  return process_.WaitForExit(std::chrono::seconds(10)).has_value();
 }
 
-bool RingbookProcess::HasExited() const {
-  return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
-}
+bool RingbookProcess::HasExited() const { return process_.WaitForExit(std::chrono::milliseconds(0)).has_value(); }
 
 DWORD RingbookProcess::ExitCode() const {
   DWORD code = 0;
-  GetExitCodeProcess(process_.hProcess, &code);
+  GetExitCodeProcess(process_.Handle(), &code);
   return code;
 }
 
@@ -137,7 +122,7 @@ std::wstring RingbookProcess::FieldText(int id) const {
 }
 
 bool RingbookProcess::OtherWindowVisible() const {
-  WindowSearch search{process_.dwProcessId, nullptr, dialog_};
+  WindowSearch search{process_.Id(), nullptr, dialog_};
   EnumWindows(&FindOtherVisibleWindow, reinterpret_cast<LPARAM>(&search));
   return search.found != nullptr;
 }

@@ -50,7 +50,7 @@ class RingbookProcess {
   // Replaces a field's whole text at once (one change notification), as a paste does.
   void SetFieldText(int id, std::wstring_view text) const;
   // The program's main thread, which runs the dialog.
-  DWORD ThreadId() const { return process_.dwThreadId; }
+  DWORD ThreadId() const { return process_.ThreadId(); }
   // Types text into a field key by key, as a user does.
   void Type(int id, std::wstring_view text) const;
   void PressKey(int id, WORD virtualKey) const;
@@ -68,7 +68,7 @@ class RingbookProcess {
   bool WaitUntilReady();
 
   std::filesystem::path folder_;
-  PROCESS_INFORMATION process_{};
+  testing::ProgramProcess process_;
   HWND dialog_ = nullptr;
 };
 

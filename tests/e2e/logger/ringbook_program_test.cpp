@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/windows/unique_handle.h"
 
 namespace qv590::e2e {
 namespace {
@@ -124,21 +125,20 @@ TEST(RingbookProgram, LoadsTheThemedCommonControls) {
   ASSERT_TRUE(ringbook.Start());
   DWORD processId = 0;
   GetWindowThreadProcessId(ringbook.dialog(), &processId);
-  const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
-  ASSERT_NE(process, nullptr);
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  ASSERT_TRUE(process);
 
   HMODULE modules[512] = {};
   DWORD needed = 0;
-  ASSERT_TRUE(EnumProcessModules(process, modules, sizeof(modules), &needed));
+  ASSERT_TRUE(EnumProcessModules(process.Get(), modules, sizeof(modules), &needed));
   std::wstring commonControls;
   for (DWORD i = 0; i < std::min<DWORD>(needed / sizeof(HMODULE), 512); ++i) {
     wchar_t name[MAX_PATH] = {};
-    GetModuleFileNameExW(process, modules[i], name, MAX_PATH);
+    GetModuleFileNameExW(process.Get(), modules[i], name, MAX_PATH);
     std::wstring lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
     if (lower.find(L"comctl32.dll") != std::wstring::npos) commonControls = lower;
   }
-  CloseHandle(process);
   // The manifest's version 6 is loaded from the side-by-side store, not from system32.
   EXPECT_NE(commonControls.find(L"winsxs"), std::wstring::npos)
       << std::string(commonControls.begin(), commonControls.end());

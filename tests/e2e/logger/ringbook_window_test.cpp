@@ -129,7 +129,7 @@ TEST_P(RingbookClose, HidesAndComesBackOnlyOnTrayDoubleClick) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, RingbookClose,
                          ::testing::Values(CloseRequest{"CloseBox", WM_SYSCOMMAND, SC_CLOSE},
-                                         CloseRequest{"CloseMessage", WM_CLOSE, 0}),
+                                           CloseRequest{"CloseMessage", WM_CLOSE, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct ShellEvent {
@@ -153,7 +153,7 @@ TEST_P(RingbookTrayUpkeep, PutsTheIconBackAfterTheShellLostIt) {
 
 INSTANTIATE_TEST_SUITE_P(Events, RingbookTrayUpkeep,
                          ::testing::Values(ShellEvent{"TaskbarCreated", &BroadcastTaskbarCreated},
-                                         ShellEvent{"WorkAreaChanged", &BroadcastWorkAreaChange}),
+                                           ShellEvent{"WorkAreaChanged", &BroadcastWorkAreaChange}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RingbookWindow, WithoutATrayIconLoadsTheSettingMinimisesOnCloseAndAddsTheIconWhenTheTaskbarComes) {

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <sstream>
-
 #include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/windows/wait.h"
@@ -47,12 +45,7 @@ ShellCallLog::~ShellCallLog() {
   std::filesystem::remove(log_, ignored);
 }
 
-std::vector<std::string> ShellCallLog::Arguments() const {
-  std::istringstream text(ReadBytes(log_).value_or(""));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> ShellCallLog::Arguments() const { return testing::Lines(ReadBytes(log_).value_or("")); }
 
 std::vector<std::string> ShellCallLog::WaitForArguments(std::size_t count) const {
   WaitUntil([&] { return Arguments().size() >= count; });

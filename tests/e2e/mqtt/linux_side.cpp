@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 #include "tests/support/windows/wait.h"
 
@@ -65,21 +63,6 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::string ReadText(const std::filesystem::path& path) { return testing::ReadBytes(path).value_or(""); }
 
 }  // namespace qv590::e2e

@@ -9,6 +9,7 @@
 #include "tests/e2e/mqtt/mosquitto.h"
 #include "tests/e2e/logger/browser_log.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/windows/unique_handle.h"
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/windows/wait.h"
 #include "tests/support/windows/box_process.h"
@@ -372,15 +373,15 @@ TEST(MqttCredentials, ASettingsFileThatCannotBeWrittenKeepsTheClearPasswordAndRi
   const std::string written = Ini(broker.Port(), "R", "username=desk\r\npassword=Right-Pass-1\r\n");
   Desk r("http://desk-r.test/", written);
   const auto ini = r.folder.path() / "ringbook.ini";
-  const HANDLE lock = CreateFileW(ini.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  testing::UniqueHandle lock(CreateFileW(ini.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(lock);
   ASSERT_TRUE(r.ringbook.Start());
   EXPECT_TRUE(WaitUntil([&] {
     return broker.Retained("qv590/desk/R/status") == std::vector<std::string>{"qv590/desk/R/status online"};
   })) << broker.Log();
   EXPECT_FALSE(r.ringbook.OtherWindowVisible()) << "nothing more is said";
-  CloseHandle(lock);
+  lock.Reset();
   EXPECT_EQ(ReadText(ini), written);
   ASSERT_TRUE(r.ringbook.EndSession());
 }

@@ -118,34 +118,29 @@ BoxProcess::BoxProcess(std::uint16_t port) : port_(port) {
       L"\"" + (BinFolder() / L"qv590box.exe").wstring() + L"\" serve --port " + std::to_wstring(port_);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  job_ = KillOnCloseJob();
+  job_ = UniqueHandle(KillOnCloseJob());
+  PROCESS_INFORMATION started{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS | CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &process_)) {
-    process_ = {};
+                      nullptr, nullptr, &startup, &started)) {
     return;
   }
-  if (job_ != nullptr) AssignProcessToJobObject(job_, process_.hProcess);
-  ResumeThread(process_.hThread);
+  process_ = UniqueHandle(started.hProcess);
+  const UniqueHandle thread(started.hThread);
+  if (job_) AssignProcessToJobObject(job_.Get(), process_.Get());
+  ResumeThread(thread.Get());
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (Running() && !Listens(port_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
 }
 
-BoxProcess::~BoxProcess() {
-  Stop();
-  if (job_ != nullptr) CloseHandle(job_);
-}
+BoxProcess::~BoxProcess() { Stop(); }
 
-bool BoxProcess::Running() const {
-  return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
-}
+bool BoxProcess::Running() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 void BoxProcess::Stop() {
-  if (process_.hProcess == nullptr) return;
-  TerminateProcess(process_.hProcess, 0);
-  WaitForSingleObject(process_.hProcess, 10000);
-  CloseHandle(process_.hProcess);
-  CloseHandle(process_.hThread);
-  process_ = {};
+  if (!process_) return;
+  TerminateProcess(process_.Get(), 0);
+  WaitForSingleObject(process_.Get(), 10000);
+  process_.Reset();
 }
 
 BoxReply BoxProcess::Command(std::string_view command) const {

@@ -16,6 +16,8 @@
 
 #include <windows.h>
 
+#include "tests/support/windows/unique_handle.h"
+
 namespace qv590::testing {
 
 struct BoxReply {
@@ -49,8 +51,8 @@ class BoxProcess {
   void Stop();
 
  private:
-  PROCESS_INFORMATION process_{};
-  HANDLE job_ = nullptr;
+  UniqueHandle process_;
+  UniqueHandle job_;  // the box dies with the test even if the test crashes
   std::uint16_t port_ = 0;
 };
 

@@ -7,15 +7,12 @@
 #include <functional>
 
 #include "device/device_event.h"
+#include "tests/support/windows/test_window.h"
 
 namespace qv590::testing {
 
-class DeviceEventWindow {
+class DeviceEventWindow : public TestWindow {
  public:
-  DeviceEventWindow(const DeviceEventWindow&) = delete;
-  DeviceEventWindow& operator=(const DeviceEventWindow&) = delete;
-
-  HWND Handle() const { return window_; }
   // Handles this thread's messages until done() holds or the timeout passes; returns done(). done() is asked
   // after each message, so a test can stop at an exact count.
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
@@ -24,13 +21,10 @@ class DeviceEventWindow {
 
  protected:
   DeviceEventWindow();
-  virtual ~DeviceEventWindow();
   virtual void OnDeviceEvent(const qv590::DeviceEvent& event) = 0;
 
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-  HWND window_ = nullptr;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
 }  // namespace qv590::testing

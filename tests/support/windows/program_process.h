@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/windows/unique_handle.h"
 #include "tests/support/windows/wait.h"
 
 namespace qv590::testing {
@@ -16,25 +17,31 @@ std::filesystem::path BinFolder();
 
 class ProgramProcess {
  public:
+  ProgramProcess() = default;  // none started
   // Starts path with the given arguments, in workingFolder (default: the program's own folder). The child
   // inherits this process's environment. Check Started().
   explicit ProgramProcess(const std::wstring& path, const std::wstring& arguments = L"",
                           const std::wstring& workingFolder = L"");
-  ~ProgramProcess();  // ends the program if it still runs
-  ProgramProcess(const ProgramProcess&) = delete;
-  ProgramProcess& operator=(const ProgramProcess&) = delete;
+  // A program started some other way, known by its process and thread ids: opened to be waited for and ended.
+  static ProgramProcess Open(DWORD processId, DWORD threadId);
+  ~ProgramProcess() { Terminate(); }  // ends the program if it still runs
+  ProgramProcess(ProgramProcess&& other) noexcept = default;
+  ProgramProcess& operator=(ProgramProcess&& other) noexcept;
 
-  bool Started() const { return process_ != nullptr; }
+  bool Started() const { return static_cast<bool>(process_); }
   DWORD Id() const { return id_; }
-  HANDLE Handle() const { return process_; }
+  DWORD ThreadId() const { return threadId_; }  // the program's main thread
+  HANDLE Handle() const { return process_.Get(); }
   bool IsRunning() const;
   // The exit code once the program has ended within timeout, else nothing.
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout = kDefaultWait) const;
-  void Terminate();
+  // Ends the program the hard way, as a crash or a task manager would, and waits until it is gone.
+  void Terminate(UINT exitCode = 1);
 
  private:
-  HANDLE process_ = nullptr;
+  UniqueHandle process_;
   DWORD id_ = 0;
+  DWORD threadId_ = 0;
 };
 
 }  // namespace qv590::testing

@@ -44,6 +44,14 @@ std::filesystem::path PosixPath(const std::wstring& windowsPath) {
   return text;
 }
 
+std::filesystem::path FolderForPathLength(const std::filesystem::path& root, std::wstring_view tail,
+                                          std::size_t pathBufferChars) {
+  const std::size_t fixed = WindowsStylePath(root).size() + std::wstring_view(L"\\").size() + tail.size() + 1;
+  const std::filesystem::path folder = root / std::string(pathBufferChars - fixed, 'd');
+  std::filesystem::create_directory(folder);
+  return folder;
+}
+
 PosixLoggerPlatform::PosixLoggerPlatform(const std::filesystem::path& folder, const std::wstring& programName)
     : modulePath(WindowsStylePath(folder) + L"\\" + programName) {}
 

@@ -2,8 +2,10 @@
 // A LoggerPlatform over a real temporary folder, for tests. Windows paths map onto POSIX ones ('\' -> '/');
 // the "system code page" is Latin-1 (one byte per character, '?' for what it cannot hold). The clock and
 // the shell are fakes the test sets and inspects.
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "logger/logger_platform.h"
@@ -15,6 +17,11 @@ namespace qv590::testing {
 // The folder as the logger sees it: separators turned into '\'.
 std::wstring WindowsStylePath(const std::filesystem::path& path);
 std::filesystem::path PosixPath(const std::wstring& windowsPath);
+
+// A new folder below root whose path as the logger sees it, then tail (L"\\url.usb") and a terminator, take
+// exactly pathBufferChars characters.
+std::filesystem::path FolderForPathLength(const std::filesystem::path& root, std::wstring_view tail,
+                                          std::size_t pathBufferChars);
 
 class PosixLoggerPlatform : public LoggerPlatform {
  public:

@@ -8,7 +8,7 @@
 
 namespace qv590::testing {
 
-class PosixOutboxFile : public OutboxFile {
+class PosixOutboxFile : public mqtt::OutboxFile {
  public:
   std::optional<std::string> ReadAll(const std::wstring& path) override;
   bool Append(const std::wstring& path, std::string_view bytes) override;
