@@ -18,6 +18,11 @@ TEST(ReadLibraryText, IsAViewIntoTheBufferNotACopy) {
   EXPECT_EQ(ReadLibraryText(buffer).data(), buffer);
 }
 
+TEST(ReadLibraryText, EmptyBufferIsEmptyText) {
+  char buffer[32] = {};
+  EXPECT_EQ(ReadLibraryText(buffer), "");
+}
+
 TEST(ReadLibraryText, NulAtTheStartIsEmptyTextWhateverFollows) {
   std::vector<char> buffer(32, 'A');
   buffer[0] = '\0';
