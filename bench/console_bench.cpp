@@ -9,16 +9,15 @@
 
 #include "console/console_view.h"
 #include "console/line_monitor.h"
+#include "device/null_device_api.h"
 
 namespace qv590::console {
 namespace {
 
-// A library that answers like a healthy box: short terminated texts, a caller ID held.
-class BenchDevice final : public DeviceApi {
+// A library that answers like a healthy box: short terminated texts, a caller ID held. Commands are the null
+// device's (accepted, nothing done).
+class BenchDevice final : public NullDeviceApi {
  public:
-  int InitDevice(void*) override { return 1; }
-  int GetDevice() override { return 1; }
-  int FreeDevice() override { return 1; }
   int GetCallerID(int, char* number, char* second, char* third) override {
     Copy(number, "02081234567");
     if (second != nullptr) Copy(second, "0315");
@@ -30,17 +29,10 @@ class BenchDevice final : public DeviceApi {
   int GetRingIndex(int) override { return ++ringCount % 5; }  // the rings of a call, then the next call
   int GetCPUVersion(int, char* buffer) override { return Copy(buffer, "V3.12"); }
   int GetCPUID(int, char* buffer) override { return Copy(buffer, "A1B2C3D4"); }
-  int ReadParameter(int) override { return 1; }
   int GetParameter(int, DeviceParameters* parameters) override {
     *parameters = {30, 40, 50, 60, 700, 800};
     return 1;
   }
-  int SetParameter(int, DeviceParameters*) override { return 1; }
-  int SetLED(int, int) override { return 1; }
-  int SetBusy(int, int) override { return 1; }
-  int ShowCollateralPhoneDialed(int) override { return 1; }
-  int SetDialOutStartTalkingTime(int) override { return 1; }
-  int SetRingOffTime(int) override { return 1; }
 
  private:
   int ringCount = 0;

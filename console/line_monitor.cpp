@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "device/library_text.h"
+
 namespace qv590::console {
 
 namespace {
@@ -38,12 +40,6 @@ class NumberText {
   std::size_t length_ = 0;
 };
 
-// The text the library wrote: up to the first NUL, never past the buffer's last byte. A view, not a copy.
-template <std::size_t N>
-std::string_view LibraryText(const char (&buffer)[N]) {
-  return {buffer, static_cast<std::size_t>(std::find(buffer, buffer + N - 1, '\0') - buffer)};
-}
-
 bool IsHookOff(int state) { return state == LS_HOOK_OFF_PR_POS || state == LS_HOOK_OFF_PR_NEG || state == LS_NO_LINE; }
 
 }  // namespace
@@ -74,7 +70,7 @@ void LineMonitor::OnDeviceEnable(int line) {
   table_.SetCell(line, kColumnDeviceState, "Enable");
   char version[kShortTextBufferSize] = {};
   device_.GetCPUVersion(line, version);
-  table_.SetCell(line, kColumnCpuVersion, LibraryText(version));
+  table_.SetCell(line, kColumnCpuVersion, ReadLibraryText(version));
 }
 
 void LineMonitor::OnLineState(int line, int state) {
@@ -104,7 +100,7 @@ void LineMonitor::OnCallerId(int line) {
   char second[kLongTextBufferSize] = {};
   char third[kLongTextBufferSize] = {};
   device_.GetCallerID(line, number, second, third);
-  table_.SetCell(line, kColumnCallerId, LibraryText(number));
+  table_.SetCell(line, kColumnCallerId, ReadLibraryText(number));
   ClearCallProgress(line);
 }
 
@@ -112,7 +108,7 @@ void LineMonitor::OnDialDigit(int line) {
   if (!view_.ShowPhoneNumberChecked()) return;
   char digits[kLongTextBufferSize] = {};
   device_.GetDialDigit(line, digits);
-  table_.SetCell(line, kColumnDialNumber, LibraryText(digits));
+  table_.SetCell(line, kColumnDialNumber, ReadLibraryText(digits));
 }
 
 void LineMonitor::OnParameters(int line) {
@@ -129,13 +125,13 @@ void LineMonitor::OnParameters(int line) {
 void LineMonitor::OnDeviceId(int line) {
   char id[kShortTextBufferSize] = {};
   device_.GetCPUID(line, id);
-  table_.SetCell(line, kColumnDeviceId, LibraryText(id));
+  table_.SetCell(line, kColumnDeviceId, ReadLibraryText(id));
 }
 
 void LineMonitor::OnCollateralDigit(int line) {
   char digits[kLongTextBufferSize] = {};
   device_.GetCollateralDialDigit(line, digits);
-  table_.SetCell(line, kColumnCollateralDialed, LibraryText(digits));
+  table_.SetCell(line, kColumnCollateralDialed, ReadLibraryText(digits));
 }
 
 void LineMonitor::OnTalkTime(int line, int seconds) {

@@ -1,7 +1,7 @@
 #pragma once
 // The device library as the portable code sees it. The Windows build binds it to QV590Device.dll
 // (LibraryDeviceApi); tests bind it to fakes. Signatures mirror the library's operations one to one.
-#include "device_types.h"
+#include "device/device_types.h"
 
 namespace qv590 {
 

@@ -1,4 +1,4 @@
-#include "device_event.h"
+#include "device/device_event.h"
 
 namespace qv590 {
 

@@ -3,7 +3,7 @@
 // Undecorated export names, __stdcall, every argument and result 32-bit on the PE32 build.
 #include <windows.h>
 
-#include "device_types.h"
+#include "device/device_types.h"
 
 #define QV590_CALL __stdcall
 

@@ -1,6 +1,6 @@
-#include "library_device_api.h"
+#include "device/library_device_api.h"
 
-#include "device_library.h"
+#include "device/device_library.h"
 
 namespace qv590 {
 

@@ -1,6 +1,6 @@
 #pragma once
 // DeviceApi bound to the functions imported from QV590Device.dll.
-#include "device_api.h"
+#include "device/device_api.h"
 
 namespace qv590 {
 

@@ -10,26 +10,24 @@
 
 #include "console/console_view.h"
 #include "console/line_monitor.h"
+#include "device/null_device_api.h"
+#include "fuzz/require.h"
 
 namespace {
 
 using qv590::DeviceEvent;
 using qv590::console::LineStatusTable;
 
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
+using qv590::testing::Require;
 
 // Every answer comes from the fuzzer's data. Texts fill at most the size the library promises; a text of that
-// size or longer arrives without a terminator.
-class FuzzedDevice final : public qv590::DeviceApi {
+// size or longer arrives without a terminator. Every operation that names a line is counted, so that an event
+// for a line outside 0-3 can be shown to make no call; the others are the null device's.
+class FuzzedDevice final : public qv590::NullDeviceApi {
  public:
   explicit FuzzedDevice(FuzzedDataProvider& data) : data_(data) {}
   int calls = 0;
 
-  int InitDevice(void*) override { return Result(); }
-  int GetDevice() override { return Result(); }
-  int FreeDevice() override { return Result(); }
   int GetCallerID(int, char* number, char* second, char* third) override {
     Require((second == nullptr) == (third == nullptr));
     Text(number, qv590::kLongTextBufferSize);
@@ -55,9 +53,6 @@ class FuzzedDevice final : public qv590::DeviceApi {
   int SetParameter(int, DeviceParameters*) override { return Result(); }
   int SetLED(int, int) override { return Result(); }
   int SetBusy(int, int) override { return Result(); }
-  int ShowCollateralPhoneDialed(int) override { return Result(); }
-  int SetDialOutStartTalkingTime(int) override { return Result(); }
-  int SetRingOffTime(int) override { return Result(); }
 
  private:
   int Result() {

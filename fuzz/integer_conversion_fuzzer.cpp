@@ -7,12 +7,11 @@
 #include <string_view>
 
 #include "console/integer_conversion.h"
+#include "fuzz/require.h"
 
 namespace {
 
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
+using qv590::testing::Require;
 
 bool IsPlainDecimal(std::string_view text) {
   if (!text.empty() && text.front() == '-') text.remove_prefix(1);

@@ -28,7 +28,7 @@ void CallerLogger::OnCallerId(int line) {
   char secondBuffer[kLongTextBufferSize] = {};
   char thirdBuffer[kLongTextBufferSize] = {};
   device_.GetCallerID(line, numberBuffer, secondBuffer, thirdBuffer);
-  const std::string number = ReadLibraryText(numberBuffer);
+  const std::string number(ReadLibraryText(numberBuffer));
   if (number.empty()) return;
 
   const LocalTime time = platform_.Now();  // the one reading every text of this call uses

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/support/box_process.h"
-#include "tests/e2e/support/control_access.h"
-#include "tests/e2e/support/list_view_reader.h"
-#include "tests/e2e/support/program_process.h"
-#include "tests/e2e/support/wait.h"
-#include "tests/e2e/support/window_search.h"
+#include "tests/support/windows/box_process.h"
+#include "tests/support/windows/control_access.h"
+#include "tests/support/windows/list_view_reader.h"
+#include "tests/support/windows/program_process.h"
+#include "tests/support/windows/wait.h"
+#include "tests/support/windows/window_search.h"
 
 namespace {
 
@@ -57,12 +57,13 @@ HWND FindListViewDeep(HWND window) {
 
 HWND WaitForTopWindow(DWORD processId, const wchar_t* caption, std::chrono::milliseconds timeout) {
   HWND window = nullptr;
-  e2e::WaitUntil([&] { return (window = e2e::WaitForWindow(processId, nullptr, caption, 0ms)) != nullptr; }, timeout);
+  qv590::testing::WaitUntil(
+      [&] { return (window = qv590::testing::WaitForWindow(processId, nullptr, caption, 0ms)) != nullptr; }, timeout);
   return window;
 }
 
 bool FourRowsShown(HWND list) {
-  return list && e2e::ListViewRowCount(list) == 4 && e2e::ListViewCell(list, 3, 0) == L"Line4";
+  return list && qv590::testing::ListViewRowCount(list) == 4 && qv590::testing::ListViewCell(list, 3, 0) == L"Line4";
 }
 
 std::string WideToAnsi(const std::wstring& text) {
@@ -72,7 +73,7 @@ std::string WideToAnsi(const std::wstring& text) {
   return std::string(bytes, static_cast<size_t>(size > 0 ? size : 0));
 }
 
-std::wstring Bin(const wchar_t* name) { return e2e::BinFolder() + L"\\" + name; }
+std::wstring Bin(const wchar_t* name) { return (qv590::testing::BinFolder() / name).wstring(); }
 
 // Ringbook beside its own url.usb in folder, as a user installs it.
 void InstallLogger(const std::wstring& folder) {
@@ -92,13 +93,13 @@ size_t BrowserLines() {
 }
 
 bool WaitForBrowserLines(size_t count) {
-  return e2e::WaitUntil([&] { return BrowserLines() >= count; }, 30s);
+  return qv590::testing::WaitUntil([&] { return BrowserLines() >= count; }, 30s);
 }
 
 int Burst(int count) {
-  e2e::BoxProcess box;
+  qv590::testing::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
-  e2e::ProgramProcess console(Bin(L"QV590Demo.exe"));
+  qv590::testing::ProgramProcess console(Bin(L"QV590Demo.exe"));
   HWND window = WaitForTopWindow(console.Id(), kConsoleCaption, 20s);
   HWND list = window ? FindListViewDeep(window) : nullptr;
   if (!list) return std::puts("console window not found"), 1;
@@ -106,19 +107,20 @@ int Burst(int count) {
   // Talk times 0 .. count-1 on line index 3: every event changes the same cell, the last shows count-1.
   const std::wstring lastText = count - 1 < 10 ? L"0" + std::to_wstring(count - 1) : std::to_wstring(count - 1);
   const auto start = Clock::now();
-  const e2e::BoxReply reply = box.Command("flood 3 187 " + std::to_string(count));
+  const qv590::testing::BoxReply reply = box.Command("flood 3 187 " + std::to_string(count));
   if (!reply.ok) return std::printf("flood refused: %s\n", reply.message.c_str()), 1;
-  const bool shown = e2e::WaitUntil([&] { return e2e::ListViewCell(list, 3, 7) == lastText; }, 300s);
+  const bool shown =
+      qv590::testing::WaitUntil([&] { return qv590::testing::ListViewCell(list, 3, 7) == lastText; }, 300s);
   const auto elapsed = Clock::now() - start;
   std::printf("burst: %d events shown in %.1f ms (%s)\n", count, Ms(elapsed), shown ? "complete" : "INCOMPLETE");
   return shown ? 0 : 1;
 }
 
 int Caller(int calls, const std::wstring& folder) {
-  e2e::BoxProcess box;
+  qv590::testing::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
   InstallLogger(folder);
-  e2e::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
+  qv590::testing::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
   if (!WaitForTopWindow(logger.Id(), kLoggerCaption, 20s)) return std::puts("logger window not found"), 1;
   Sleep(500);
 
@@ -132,7 +134,7 @@ int Caller(int calls, const std::wstring& folder) {
     ours.push_back(Ms(Clock::now() - start));
   }
 
-  e2e::ProgramProcess floor(Bin(L"floor.exe"), L"caller \"" + folder + L"\"", folder);
+  qv590::testing::ProgramProcess floor(Bin(L"floor.exe"), L"caller \"" + folder + L"\"", folder);
   HWND floorWindow = WaitForTopWindow(floor.Id(), L"QV590 floor caller", 20s);
   if (!floorWindow) return std::puts("floor window not found"), 1;
   std::vector<double> bare;
@@ -161,11 +163,11 @@ struct StartTimes {
 StartTimes StartOnce(const std::wstring& path, const std::wstring& arguments, const std::wstring& folder,
                      const wchar_t* caption, bool (*ready)(HWND)) {
   const auto start = Clock::now();
-  e2e::ProgramProcess program(path, arguments, folder);
+  qv590::testing::ProgramProcess program(path, arguments, folder);
   StartTimes times;
   const auto deadline = start + 30s;
   while (times.ready < 0 && Clock::now() < deadline) {
-    HWND window = e2e::WaitForWindow(program.Id(), nullptr, caption, 0ms);
+    HWND window = qv590::testing::WaitForWindow(program.Id(), nullptr, caption, 0ms);
     if (window && times.window < 0) times.window = Ms(Clock::now() - start);
     if (window && ready(window)) times.ready = Ms(Clock::now() - start);
     if (times.ready < 0) Sleep(2);
@@ -196,7 +198,7 @@ void PrintStartup(const char* name, const std::vector<StartTimes>& ours, const s
 }
 
 int Startup(int runs, const std::wstring& folder) {
-  e2e::BoxProcess box;
+  qv590::testing::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
   InstallLogger(folder);
   std::vector<StartTimes> console, consoleFloor, logger, loggerFloor;
@@ -230,15 +232,15 @@ std::string FileBytes(const std::wstring& path) {
 }
 
 int UrlSave(int keys, const std::wstring& folder) {
-  e2e::BoxProcess box;
+  qv590::testing::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
   const std::wstring oursFolder = folder + L"\\ours", floorFolder = folder + L"\\floor";
   CreateDirectoryW(oursFolder.c_str(), nullptr);
   CreateDirectoryW(floorFolder.c_str(), nullptr);
   InstallLogger(oursFolder);
   CopyFileW((oursFolder + L"\\url.usb").c_str(), (floorFolder + L"\\url.usb").c_str(), FALSE);  // same start text
-  e2e::ProgramProcess logger(oursFolder + L"\\Ringbook.exe", L"", oursFolder);
-  e2e::ProgramProcess floor(Bin(L"floor.exe"), L"edit \"" + floorFolder + L"\"", floorFolder);
+  qv590::testing::ProgramProcess logger(oursFolder + L"\\Ringbook.exe", L"", oursFolder);
+  qv590::testing::ProgramProcess floor(Bin(L"floor.exe"), L"edit \"" + floorFolder + L"\"", floorFolder);
   HWND loggerWindow = WaitForTopWindow(logger.Id(), kLoggerCaption, 20s);
   HWND floorWindow = WaitForTopWindow(floor.Id(), L"QV590 floor edit", 20s);
   HWND loggerEdit = loggerWindow ? GetDlgItem(loggerWindow, 1004) : nullptr;
@@ -252,7 +254,7 @@ int UrlSave(int keys, const std::wstring& folder) {
     ours.insert(ours.end(), a.begin(), a.end());
     bare.insert(bare.end(), b.begin(), b.end());
   }
-  const std::string field = WideToAnsi(e2e::WindowText(loggerEdit));
+  const std::string field = WideToAnsi(qv590::testing::WindowText(loggerEdit));
   const bool saved = FileBytes(oursFolder + L"\\url.usb") == field;
   std::printf(
       "urlsave: keystroke to saved, ours median %.2f ms p90 %.2f ms; direct write median %.2f ms p90 %.2f "
@@ -284,13 +286,13 @@ void PrintMemory(const char* name, const MemoryUse& ours, const MemoryUse& bare)
 }
 
 int Memory(const std::wstring& folder) {
-  e2e::BoxProcess box;
+  qv590::testing::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
   InstallLogger(folder);
-  e2e::ProgramProcess console(Bin(L"QV590Demo.exe"));
-  e2e::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
-  e2e::ProgramProcess consoleFloor(Bin(L"floor.exe"), L"window");
-  e2e::ProgramProcess loggerFloor(Bin(L"floor.exe"), L"tray \"" + folder + L"\"", folder);
+  qv590::testing::ProgramProcess console(Bin(L"QV590Demo.exe"));
+  qv590::testing::ProgramProcess logger(folder + L"\\Ringbook.exe", L"", folder);
+  qv590::testing::ProgramProcess consoleFloor(Bin(L"floor.exe"), L"window");
+  qv590::testing::ProgramProcess loggerFloor(Bin(L"floor.exe"), L"tray \"" + folder + L"\"", folder);
   WaitForTopWindow(console.Id(), kConsoleCaption, 20s);
   WaitForTopWindow(logger.Id(), kLoggerCaption, 20s);
   WaitForTopWindow(consoleFloor.Id(), L"QV590 floor window", 20s);

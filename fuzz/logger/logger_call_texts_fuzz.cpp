@@ -2,21 +2,22 @@
 // names and records keep their shape, and the number comes back intact from the address.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 
 #include "device/device_types.h"
+#include "device/null_device_api.h"
 #include "logger/call_texts.h"
 #include "logger/caller_logger.h"
-#include "memory_logger_platform.h"
+#include "fuzz/logger/memory_logger_platform.h"
 
 namespace {
 
-using qv590::fuzzing::Require;
+using qv590::testing::Require;
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -49,28 +50,14 @@ std::string DecodedTel(const std::wstring& address, std::size_t begin, std::size
   return bytes;
 }
 
-class Device : public qv590::DeviceApi {
+// The null device with the fuzzer's bytes as every caller ID, written without a terminator when they fill the
+// buffer.
+class Device : public qv590::NullDeviceApi {
  public:
-  int InitDevice(void*) override { return 1; }
-  int GetDevice() override { return 1; }
-  int FreeDevice() override { return 1; }
   int GetCallerID(int, char* number, char*, char*) override {
     std::memcpy(number, bytes.data(), std::min(bytes.size(), qv590::kLongTextBufferSize));
     return 1;
   }
-  int GetDialDigit(int, char*) override { return 0; }
-  int GetCollateralDialDigit(int, char*) override { return 0; }
-  int GetRingIndex(int) override { return 0; }
-  int GetCPUVersion(int, char*) override { return 0; }
-  int GetCPUID(int, char*) override { return 0; }
-  int ReadParameter(int) override { return 0; }
-  int GetParameter(int, DeviceParameters*) override { return 0; }
-  int SetParameter(int, DeviceParameters*) override { return 0; }
-  int SetLED(int, int) override { return 0; }
-  int SetBusy(int, int) override { return 0; }
-  int ShowCollateralPhoneDialed(int) override { return 0; }
-  int SetDialOutStartTalkingTime(int) override { return 0; }
-  int SetRingOffTime(int) override { return 0; }
 
   std::string bytes;
 };
@@ -112,7 +99,7 @@ void CheckBuilders(FuzzedDataProvider& input) {
 }
 
 void CheckHandler(FuzzedDataProvider& input) {
-  qv590::fuzzing::MemoryLoggerPlatform platform;
+  qv590::testing::MemoryLoggerPlatform platform;
   Device device;
   View view;
   qv590::logger::UrlSetting url(platform);

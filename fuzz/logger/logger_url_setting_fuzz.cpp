@@ -5,7 +5,7 @@
 #include <string>
 
 #include "logger/url_setting.h"
-#include "memory_logger_platform.h"
+#include "fuzz/logger/memory_logger_platform.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ class ForwardingView : public qv590::logger::LoggerView {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using qv590::fuzzing::Require;
+  using qv590::testing::Require;
   const std::string stored(reinterpret_cast<const char*>(data), size);
-  qv590::fuzzing::MemoryLoggerPlatform platform;
+  qv590::testing::MemoryLoggerPlatform platform;
   const std::wstring settingPath = L"C:\\Tools\\url.usb";
   platform.files[settingPath] = stored;
   qv590::logger::UrlSetting url(platform);

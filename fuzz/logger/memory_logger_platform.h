@@ -1,18 +1,13 @@
 #pragma once
 // A LoggerPlatform held in memory for the fuzz targets: files in a map, a Latin-1 "code page", a set clock.
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fuzz/require.h"
 #include "logger/logger_platform.h"
 
-namespace qv590::fuzzing {
-
-// Stops the run so libFuzzer records the input.
-inline void Require(bool condition) {
-  if (!condition) std::abort();
-}
+namespace qv590::testing {
 
 class MemoryLoggerPlatform : public logger::LoggerPlatform {
  public:
@@ -50,4 +45,4 @@ class MemoryLoggerPlatform : public logger::LoggerPlatform {
   std::vector<std::wstring> openedAddresses;
 };
 
-}  // namespace qv590::fuzzing
+}  // namespace qv590::testing

@@ -110,8 +110,8 @@ class LinkProxy:
         self.listener.close()
 
 
-def box_command(port, command):
-    """One command to the box over its protocol, raw bytes; returns its answer lines."""
+def box_answer(port, command):
+    """The lines the box answers to one command (raw bytes) over its protocol, its final OK or ERR line included."""
     with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
         s.sendall(b"COMMAND " + command + b"\n")
         answer = b""
@@ -120,8 +120,14 @@ def box_command(port, command):
             if not chunk:
                 break
             answer += chunk
-    if not re.search(rb"(^|\n)OK", answer):
-        raise RuntimeError(f"the box refused {command!r}: {answer!r}")
+    return answer.decode(errors="replace").splitlines()
+
+
+def box_command(port, command):
+    """One command to the box; raises unless the box accepts it."""
+    lines = box_answer(port, command)
+    if not any(line.startswith("OK") for line in lines):
+        raise RuntimeError(f"the box refused {command!r}: {lines!r}")
 
 
 class DomFields(html.parser.HTMLParser):

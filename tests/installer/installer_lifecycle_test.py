@@ -19,7 +19,6 @@ import datetime
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import time
@@ -27,7 +26,7 @@ import time
 import msi_package
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "browser"))
-from screen_pop_support import Processes, box_command, box_is_up, free_port, wait_for  # noqa: E402
+from screen_pop_support import Processes, box_answer, box_command, box_is_up, free_port, wait_for  # noqa: E402
 
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UPGRADE_CODE = "{028395ED-6BCA-4303-B791-167F573423AD}"
@@ -106,19 +105,6 @@ def unsquashed(text):
 
 def product_code(package):
     return next(row["Value"] for row in msi_package.table(package, "Property") if row["Property"] == "ProductCode")
-
-
-def box_answer(port, command):
-    """The lines the box answers to one command, its final OK or ERR line included."""
-    with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
-        s.sendall(b"COMMAND " + command + b"\n")
-        answer = b""
-        while not re.search(rb"(^|\n)(OK|ERR)[^\n]*\n", answer):
-            chunk = s.recv(4096)
-            if not chunk:
-                break
-            answer += chunk
-    return answer.decode(errors="replace").splitlines()
 
 
 def read(path):

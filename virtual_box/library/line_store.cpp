@@ -1,8 +1,7 @@
 #include "virtual_box/library/line_store.h"
 
-#include <cstring>
-
 #include "device/device_event.h"
+#include "device/library_text.h"
 
 namespace qv590::box {
 namespace {
@@ -90,11 +89,7 @@ bool LineStore::Unread(int line, Field field) const {
 }
 
 std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
-  if (buffer == nullptr || size == 0) return 0;
-  const std::size_t length = text.size() < size ? text.size() : size - 1;
-  if (length > 0) std::memcpy(buffer, text.data(), length);
-  buffer[length] = '\0';
-  return length;
+  return qv590::WriteLibraryText(text, buffer, size);
 }
 
 }  // namespace qv590::box

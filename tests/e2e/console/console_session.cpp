@@ -1,9 +1,11 @@
-#include "console_session.h"
+#include "tests/e2e/console/console_session.h"
 
-#include "tests/e2e/support/box_process.h"
+#include "tests/support/windows/box_process.h"
 
-namespace e2e::console {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 constexpr std::string_view kProgramPrefix = "QV590Demo.exe ";
 
@@ -30,4 +32,4 @@ std::vector<std::string> ConsoleBox::ConsoleCalls() {
 
 void UsePortWithoutBox() { ExportBoxPort(FreeLocalPort()); }
 
-}  // namespace e2e::console
+}  // namespace qv590::e2e

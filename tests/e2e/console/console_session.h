@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "console/app/form1_controls.h"
-#include "tests/e2e/support/program_process.h"
-#include "tests/e2e/support/wait.h"
+#include "tests/support/windows/program_process.h"
+#include "tests/support/windows/wait.h"
 
-namespace e2e::console {
+namespace qv590::e2e {
 
 using namespace qv590::console;  // the form's control identifiers
 
@@ -40,4 +40,4 @@ class ConsoleBox {
 // Points programs started later at a port where no box listens.
 void UsePortWithoutBox();
 
-}  // namespace e2e::console
+}  // namespace qv590::e2e

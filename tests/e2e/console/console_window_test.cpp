@@ -11,13 +11,15 @@
 
 #include "console/console_commands.h"
 #include "tests/e2e/console/console_session.h"
-#include "tests/e2e/support/control_access.h"
-#include "tests/e2e/support/list_view_reader.h"
-#include "tests/e2e/support/message_box_reader.h"
-#include "tests/e2e/support/window_search.h"
+#include "tests/support/windows/control_access.h"
+#include "tests/support/windows/list_view_reader.h"
+#include "tests/support/windows/message_box_reader.h"
+#include "tests/support/windows/window_search.h"
 
-namespace e2e::console {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 // Calls that only fetch what an event announced; everything else the program sends on its own.
 bool IsEventReader(const std::string& call) {
@@ -38,7 +40,7 @@ class ConsoleWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box_.Running());
-    program_ = std::make_unique<ProgramProcess>(BinFolder() + L"\\QV590Demo.exe");
+    program_ = std::make_unique<ProgramProcess>((BinFolder() / L"QV590Demo.exe").wstring());
     ASSERT_TRUE(program_->Started());
     window_ = WaitForMainWindow(program_->Id(), kCaption, kLastControl);
     ASSERT_NE(window_, nullptr);
@@ -510,7 +512,7 @@ TEST_F(ConsoleWindowTest, CloseBoxFreesTheDeviceOnceAndEnds) {
 
 TEST(ConsoleWithoutBox, SaysItCannotInitAndEnds) {
   UsePortWithoutBox();
-  ProgramProcess program(BinFolder() + L"\\QV590Demo.exe");
+  ProgramProcess program((BinFolder() / L"QV590Demo.exe").wstring());
   ASSERT_TRUE(program.Started());
   const auto box = WaitForMessageBox(program.Id(), std::chrono::seconds(20));
   ASSERT_TRUE(box.has_value());
@@ -523,4 +525,4 @@ TEST(ConsoleWithoutBox, SaysItCannotInitAndEnds) {
 }
 
 }  // namespace
-}  // namespace e2e::console
+}  // namespace qv590::e2e

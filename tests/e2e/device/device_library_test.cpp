@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "device/device_library.h"
-#include "event_window.h"
-#include "tests/e2e/support/box_process.h"
+#include "tests/e2e/device/event_window.h"
+#include "tests/support/windows/box_process.h"
 
-namespace e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 using namespace std::chrono_literals;
 
@@ -296,4 +298,4 @@ TEST(DeviceLibraryWithoutBox, InitReturnsZeroAndGettersAnswerEmpty) {
 }
 
 }  // namespace
-}  // namespace e2e
+}  // namespace qv590::e2e

@@ -1,47 +1,13 @@
-#include "event_window.h"
+#include "tests/e2e/device/event_window.h"
 
 #include <thread>
 
 #include "device/device_library.h"
 
-namespace e2e {
-namespace {
+namespace qv590::e2e {
 
-constexpr wchar_t kClassName[] = L"QV590DeviceTestWindow";
-
-void RegisterClassOnce() {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassW(&windowClass);  // fails harmlessly when already registered
-}
-
-}  // namespace
-
-EventWindow::EventWindow() {
-  RegisterClassOnce();
-  window_ = CreateWindowExW(0, kClassName, L"device test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure));
-}
-
-EventWindow::~EventWindow() {
-  if (window_ != nullptr) DestroyWindow(window_);
-}
-
-LRESULT CALLBACK EventWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<EventWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_DEVICE_EVENT && self != nullptr) {
-    self->OnDeviceEvent(wParam, lParam);
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void EventWindow::OnDeviceEvent(WPARAM wParam, LPARAM lParam) {
-  ReceivedEvent received{qv590::DecodeDeviceEvent(wParam, lParam), {}, 0};
+void EventWindow::OnDeviceEvent(const qv590::DeviceEvent& event) {
+  ReceivedEvent received{event, {}, 0};
   char longText[qv590::kLongTextBufferSize] = {};
   char shortText[qv590::kShortTextBufferSize] = {};
   const int line = received.event.line;
@@ -75,19 +41,6 @@ void EventWindow::OnDeviceEvent(WPARAM wParam, LPARAM lParam) {
   events_.push_back(received);
 }
 
-bool EventWindow::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  return done();
-}
-
 bool EventWindow::HasEvent(int line, int code) const {
   for (const ReceivedEvent& received : events_) {
     if (received.event.line == line && received.event.code == code) return true;
@@ -95,4 +48,4 @@ bool EventWindow::HasEvent(int line, int code) const {
   return false;
 }
 
-}  // namespace e2e
+}  // namespace qv590::e2e

@@ -4,13 +4,13 @@
 #include <windows.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "device/device_event.h"
+#include "tests/support/windows/device_event_window.h"
 
-namespace e2e {
+namespace qv590::e2e {
 
 struct ReceivedEvent {
   qv590::DeviceEvent event;
@@ -18,17 +18,9 @@ struct ReceivedEvent {
   int result = 0;    // the getter's result
 };
 
-class EventWindow {
+class EventWindow final : public testing::DeviceEventWindow {
  public:
-  EventWindow();
-  ~EventWindow();
-  EventWindow(const EventWindow&) = delete;
-  EventWindow& operator=(const EventWindow&) = delete;
-
-  HWND Handle() const { return window_; }
   const std::vector<ReceivedEvent>& Events() const { return events_; }
-  // Handles messages until done() holds or the timeout passes; returns done().
-  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   bool HasEvent(int line, int code) const;
   // From now on the handler records events without asking the library for their data.
   void StopReading() { reading_ = false; }
@@ -39,14 +31,12 @@ class EventWindow {
   }
 
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void OnDeviceEvent(WPARAM wParam, LPARAM lParam);
+  void OnDeviceEvent(const qv590::DeviceEvent& event) override;
 
-  HWND window_ = nullptr;
   std::vector<ReceivedEvent> events_;
   bool reading_ = true;
   int slowCode_ = -1;
   std::chrono::milliseconds pause_{0};
 };
 
-}  // namespace e2e
+}  // namespace qv590::e2e

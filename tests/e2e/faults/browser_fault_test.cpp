@@ -5,16 +5,16 @@
 #include <ostream>
 #include <string>
 
-#include "browser_setting.h"
-#include "logged_calls.h"
-#include "responsiveness.h"
+#include "tests/e2e/faults/browser_setting.h"
+#include "tests/e2e/faults/logged_calls.h"
+#include "tests/e2e/faults/responsiveness.h"
 #include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/file_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/e2e/logger/wait_until.h"
-#include "tests/e2e/support/box_process.h"
+#include "tests/support/windows/wait.h"
+#include "tests/support/windows/box_process.h"
 
-namespace faults_e2e {
+namespace qv590::e2e {
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,19 +37,19 @@ TEST_P(BrowserFault, CallIsShownLoggedAndCountedAndTheWindowAnswers) {
   ASSERT_TRUE(setting.Original().has_value()) << "the test prefix names no browser";
   ASSERT_TRUE(setting.Use(setting.OriginalFolder() + L"/" + broken.program));
 
-  e2e::BoxProcess box;
+  testing::BoxProcess box;
   ASSERT_TRUE(box.Running());
-  ringbook_e2e::TemporaryFolder folder;
-  ringbook_e2e::BrowserLog browser;
-  ringbook_e2e::WriteBytes(folder.path() / "url.usb", kUrlBase);
-  ringbook_e2e::RingbookProcess ringbook(folder.path());
+  testing::TemporaryFolder folder;
+  BrowserLog browser;
+  testing::WriteBytes(folder.path() / "url.usb", kUrlBase);
+  RingbookProcess ringbook(folder.path());
   ASSERT_TRUE(ringbook.Start());
   ASSERT_TRUE(box.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
 
   const auto calls = PutTwoCallsThrough(box, ringbook);
   ExpectShownAndCounted(calls);
   for (const ShownCall& call : calls) {
-    const auto record = ringbook_e2e::ReadBytes(folder.path() / "Log" / call.logFile);
+    const auto record = testing::ReadBytes(folder.path() / "Log" / call.logFile);
     EXPECT_EQ(record, std::optional<std::string>("Line:0" + std::string(call.lineId.begin(), call.lineId.end()) +
                                                  "|call:" + std::string(call.callerId.begin(), call.callerId.end())));
   }
@@ -73,4 +73,4 @@ INSTANTIATE_TEST_SUITE_P(Broken, BrowserFault,
                          [](const ::testing::TestParamInfo<BrokenBrowser>& instance) { return instance.param.name; });
 
 }  // namespace
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

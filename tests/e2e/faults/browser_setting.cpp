@@ -1,8 +1,8 @@
-#include "browser_setting.h"
+#include "tests/e2e/faults/browser_setting.h"
 
 #include <windows.h>
 
-namespace faults_e2e {
+namespace qv590::e2e {
 namespace {
 
 constexpr wchar_t kKey[] = L"Software\\Wine\\WineBrowser";
@@ -41,4 +41,4 @@ std::wstring BrowserSetting::OriginalFolder() const {
 
 bool BrowserSetting::Use(const std::wstring& browsers) const { return WriteSetting(browsers); }
 
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

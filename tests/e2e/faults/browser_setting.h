@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace faults_e2e {
+namespace qv590::e2e {
 
 class BrowserSetting {
  public:
@@ -23,4 +23,4 @@ class BrowserSetting {
   std::optional<std::wstring> original_;
 };
 
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "device/device_event.h"
-#include "responsiveness.h"
+#include "tests/e2e/faults/responsiveness.h"
 #include "tests/e2e/console/console_session.h"
-#include "tests/e2e/support/box_process.h"
-#include "tests/e2e/support/control_access.h"
-#include "tests/e2e/support/list_view_reader.h"
-#include "tests/e2e/support/program_process.h"
-#include "tests/e2e/support/window_search.h"
-#include "working_set.h"
+#include "tests/support/windows/box_process.h"
+#include "tests/support/windows/control_access.h"
+#include "tests/support/windows/list_view_reader.h"
+#include "tests/support/windows/program_process.h"
+#include "tests/support/windows/window_search.h"
+#include "tests/e2e/faults/working_set.h"
 
-namespace faults_e2e {
+namespace qv590::e2e {
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,15 +35,15 @@ class ConsoleFlood : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box_.Running());
-    program_ = std::make_unique<e2e::ProgramProcess>(e2e::BinFolder() + L"\\QV590Demo.exe");
+    program_ = std::make_unique<testing::ProgramProcess>((testing::BinFolder() / L"QV590Demo.exe").wstring());
     ASSERT_TRUE(program_->Started());
-    window_ = e2e::WaitForMainWindow(program_->Id(), e2e::console::kCaption, e2e::console::kLastControl);
+    window_ = testing::WaitForMainWindow(program_->Id(), kCaption, kLastControl);
     ASSERT_NE(window_, nullptr);
-    list_ = e2e::Control(window_, e2e::console::ListView1);
-    ASSERT_TRUE(e2e::WaitUntil([this] { return e2e::ListViewCell(list_, 0, 1) == L"Enable"; }));
+    list_ = testing::Control(window_, ListView1);
+    ASSERT_TRUE(testing::WaitUntil([this] { return testing::ListViewCell(list_, 0, 1) == L"Enable"; }));
   }
 
-  std::wstring TalkCell(int row) const { return e2e::ListViewCell(list_, row, kTalkTimeColumn); }
+  std::wstring TalkCell(int row) const { return testing::ListViewCell(list_, row, kTalkTimeColumn); }
 
   // Sends a flood of talk times on line index 0 and checks the window answers while it is handled; true once
   // the last value shows.
@@ -66,8 +66,8 @@ class ConsoleFlood : public ::testing::Test {
     return shown;
   }
 
-  e2e::BoxProcess box_;
-  std::unique_ptr<e2e::ProgramProcess> program_;
+  testing::BoxProcess box_;
+  std::unique_ptr<testing::ProgramProcess> program_;
   HWND window_ = nullptr;
   HWND list_ = nullptr;
 };
@@ -81,7 +81,7 @@ TEST_F(ConsoleFlood, ShowsTheLastTalkTimeAndKeepsItsMemoryAndItsAnswers) {
 
   // A marker between the floods, so that the second flood's last value is seen as new.
   ASSERT_TRUE(box_.Command("talk 1 5").ok);
-  ASSERT_TRUE(e2e::WaitUntil([this] { return TalkCell(0) == L"05"; }));
+  ASSERT_TRUE(testing::WaitUntil([this] { return TalkCell(0) == L"05"; }));
   ASSERT_TRUE(FloodAndWaitForLastValue());
   EXPECT_TRUE(AnswersPromptly(window_));
   const std::size_t afterSecond = WorkingSetBytes(program_->Handle());
@@ -96,4 +96,4 @@ TEST_F(ConsoleFlood, ShowsTheLastTalkTimeAndKeepsItsMemoryAndItsAnswers) {
 }
 
 }  // namespace
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

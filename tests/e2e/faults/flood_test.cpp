@@ -6,10 +6,10 @@
 
 #include "device/device_event.h"
 #include "device/device_library.h"
-#include "sequence_window.h"
-#include "tests/e2e/support/box_process.h"
+#include "tests/e2e/faults/sequence_window.h"
+#include "tests/support/windows/box_process.h"
 
-namespace faults_e2e {
+namespace qv590::e2e {
 namespace {
 
 using namespace std::chrono_literals;
@@ -23,7 +23,7 @@ std::string FloodCommand(int lineIndex, int code) {
 }
 
 TEST(Flood, EveryEventReachesTheWindowWholeAndInOrder) {
-  e2e::BoxProcess box;
+  testing::BoxProcess box;
   ASSERT_TRUE(box.Running());
   SequenceWindow window(qv590::EVT_TALK_TIME);
   ASSERT_NE(QV590_InitDevice(window.Handle()), 0);
@@ -40,4 +40,4 @@ TEST(Flood, EveryEventReachesTheWindowWholeAndInOrder) {
 }
 
 }  // namespace
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

@@ -1,13 +1,13 @@
-#include "logged_calls.h"
+#include "tests/e2e/faults/logged_calls.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "responsiveness.h"
-#include "tests/e2e/logger/wait_until.h"
+#include "tests/e2e/faults/responsiveness.h"
+#include "tests/support/windows/wait.h"
 
-namespace faults_e2e {
+namespace qv590::e2e {
 namespace {
 
 struct PlacedCall {
@@ -23,16 +23,15 @@ bool EndsWith(const std::wstring& text, const std::wstring& end) {
 
 }  // namespace
 
-std::vector<ShownCall> PutTwoCallsThrough(const e2e::BoxProcess& box, const ringbook_e2e::RingbookProcess& ringbook) {
+std::vector<ShownCall> PutTwoCallsThrough(const testing::BoxProcess& box, const RingbookProcess& ringbook) {
   std::vector<ShownCall> shown;
   for (const PlacedCall& call : kCalls) {
     const auto reply = box.Command(call.command);
     EXPECT_TRUE(reply.ok) << call.command << ": " << reply.message;
-    const bool arrived =
-        ringbook_e2e::WaitUntil([&] { return ringbook.FieldText(ringbook_e2e::kCallerIdField) == call.number; });
+    const bool arrived = testing::WaitUntil([&] { return ringbook.FieldText(kCallerIdField) == call.number; });
     EXPECT_TRUE(arrived) << call.command << " never showed";
-    shown.push_back({ringbook.FieldText(ringbook_e2e::kCallerIdField), ringbook.FieldText(ringbook_e2e::kLineIdField),
-                     ringbook.FieldText(ringbook_e2e::kLogFileField), AnswersPromptly(ringbook.dialog())});
+    shown.push_back({ringbook.FieldText(kCallerIdField), ringbook.FieldText(kLineIdField),
+                     ringbook.FieldText(kLogFileField), AnswersPromptly(ringbook.dialog())});
   }
   return shown;
 }
@@ -60,4 +59,4 @@ void ExpectShownAndCounted(const std::vector<ShownCall>& calls) {
   }
 }
 
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

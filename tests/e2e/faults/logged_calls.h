@@ -7,9 +7,9 @@
 
 #include "tests/e2e/logger/browser_log.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/e2e/support/box_process.h"
+#include "tests/support/windows/box_process.h"
 
-namespace faults_e2e {
+namespace qv590::e2e {
 
 struct ShownCall {
   std::wstring callerId;  // field 1000
@@ -19,7 +19,7 @@ struct ShownCall {
 };
 
 // Puts "call 1 5551001" then "call 2 5551002" through the box and waits for each to show.
-std::vector<ShownCall> PutTwoCallsThrough(const e2e::BoxProcess& box, const ringbook_e2e::RingbookProcess& ringbook);
+std::vector<ShownCall> PutTwoCallsThrough(const testing::BoxProcess& box, const RingbookProcess& ringbook);
 
 // Checks with gtest that the browser was handed both calls' addresses on base. Each goes through a
 // browser process of its own, so they may be noted in either order.
@@ -29,4 +29,4 @@ void ExpectLaunched(const std::vector<std::string>& launched, const std::string&
 // in the log file names) and the window answering.
 void ExpectShownAndCounted(const std::vector<ShownCall>& calls);
 
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "logged_calls.h"
-#include "responsiveness.h"
+#include "tests/e2e/faults/logged_calls.h"
+#include "tests/e2e/faults/responsiveness.h"
 #include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/file_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/e2e/logger/wait_until.h"
-#include "tests/e2e/support/box_process.h"
+#include "tests/support/windows/wait.h"
+#include "tests/support/windows/box_process.h"
+#include "tests/support/windows/unique_handle.h"
 
-namespace faults_e2e {
+namespace qv590::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using ringbook_e2e::kOpenUrlField;
 
 constexpr char kUrlBase[] = "http://crm.test/lookup";
 constexpr wchar_t kTypedUrlBase[] = L"http://typed.test/who";
@@ -55,17 +55,17 @@ class LoggerFolder : public ::testing::Test {
 
   // A file that must keep its bytes whatever the program does.
   void KeepEarlier(const fs::path& path, const std::string& bytes) {
-    ringbook_e2e::WriteBytes(path, bytes);
+    testing::WriteBytes(path, bytes);
     earlier_[path] = bytes;
   }
   void KeepEarlierAsFound(const fs::path& path) {
-    const auto bytes = ringbook_e2e::ReadBytes(path);
+    const auto bytes = testing::ReadBytes(path);
     ASSERT_TRUE(bytes.has_value()) << path.string();
     earlier_[path] = *bytes;
   }
 
   void StartIn(const fs::path& folder) {
-    ringbook_ = std::make_unique<ringbook_e2e::RingbookProcess>(folder);
+    ringbook_ = std::make_unique<RingbookProcess>(folder);
     ASSERT_TRUE(ringbook_->Start());
     ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
   }
@@ -82,13 +82,13 @@ class LoggerFolder : public ::testing::Test {
     EXPECT_FALSE(ringbook_->HasExited());
     EXPECT_TRUE(AnswersPromptly(ringbook_->dialog()));
     for (const auto& [path, bytes] : earlier_)
-      EXPECT_EQ(ringbook_e2e::ReadBytes(path), std::optional<std::string>(bytes)) << path.string();
+      EXPECT_EQ(testing::ReadBytes(path), std::optional<std::string>(bytes)) << path.string();
   }
 
-  e2e::BoxProcess box_;
-  ringbook_e2e::BrowserLog browser_;
-  ringbook_e2e::TemporaryFolder folder_;
-  std::unique_ptr<ringbook_e2e::RingbookProcess> ringbook_;
+  testing::BoxProcess box_;
+  BrowserLog browser_;
+  testing::TemporaryFolder folder_;
+  std::unique_ptr<RingbookProcess> ringbook_;
   std::map<fs::path, std::string> earlier_;
 };
 
@@ -121,7 +121,7 @@ TEST_F(LoggerFolder, LogMarkedReadOnlyByWindows) {
   ASSERT_TRUE(SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
   StartIn(folder_.path());
   PutCallsThroughAndCheck(kUrlBase);
-  EXPECT_EQ(ringbook_e2e::ReadBytes(log / ringbook_->FieldText(ringbook_e2e::kLogFileField)),
+  EXPECT_EQ(testing::ReadBytes(log / ringbook_->FieldText(kLogFileField)),
             std::optional<std::string>("Line:02|call:5551002"));
   EXPECT_EQ(FilesIn(log).size(), 3u);
   SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_DIRECTORY);
@@ -135,7 +135,7 @@ TEST_F(LoggerFolder, DiskIsFull) {
   fs::create_directories(app / L"Log");
   KeepEarlier(app / "url.usb", kUrlBase);
   KeepEarlier(app / L"Log" / kEarlierLog, kEarlierRecord);
-  ringbook_ = std::make_unique<ringbook_e2e::RingbookProcess>(app);
+  ringbook_ = std::make_unique<RingbookProcess>(app);
   FillDisk(disk);
   ULARGE_INTEGER freeBytes{};
   ASSERT_TRUE(GetDiskFreeSpaceExW(disk.c_str(), &freeBytes, nullptr, nullptr));
@@ -159,25 +159,25 @@ TEST_F(LoggerFolder, UrlUsbIsAFolder) {
   TypeUrlBase();
   PutCallsThroughAndCheck("http://typed.test/who");
   EXPECT_TRUE(fs::is_directory(folder_.path() / "url.usb"));
-  EXPECT_EQ(ringbook_e2e::ReadBytes(folder_.path() / "Log" / ringbook_->FieldText(ringbook_e2e::kLogFileField)),
+  EXPECT_EQ(testing::ReadBytes(folder_.path() / "Log" / ringbook_->FieldText(kLogFileField)),
             std::optional<std::string>("Line:02|call:5551002"));
 }
 
 TEST_F(LoggerFolder, UrlUsbIsLockedByAnotherProgram) {
   const fs::path setting = folder_.path() / "url.usb";
   KeepEarlier(setting, "http://old.test/base");
-  HANDLE lock = CreateFileW(setting.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  testing::UniqueHandle lock(CreateFileW(setting.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(lock);
   StartIn(folder_.path());
   EXPECT_EQ(ringbook_->FieldText(kOpenUrlField), L"") << "a locked setting file cannot be read";
   TypeUrlBase();
   ExpectShownAndCounted(PutTwoCallsThrough(box_, *ringbook_));
   ExpectLaunched(browser_.WaitForLines(2), "http://typed.test/who");
   EXPECT_TRUE(AnswersPromptly(ringbook_->dialog()));
-  CloseHandle(lock);
-  EXPECT_EQ(ringbook_e2e::ReadBytes(setting), std::optional<std::string>("http://old.test/base"));
+  lock.Reset();
+  EXPECT_EQ(testing::ReadBytes(setting), std::optional<std::string>("http://old.test/base"));
 }
 
 }  // namespace
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

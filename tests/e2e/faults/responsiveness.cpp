@@ -1,10 +1,10 @@
-#include "responsiveness.h"
+#include "tests/e2e/faults/responsiveness.h"
 
-namespace faults_e2e {
+namespace qv590::e2e {
 
 bool AnswersPromptly(HWND window, std::chrono::milliseconds limit) {
   DWORD_PTR ignored = 0;
   return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(limit.count()), &ignored) != 0;
 }
 
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

@@ -5,10 +5,10 @@
 
 #include <chrono>
 
-namespace faults_e2e {
+namespace qv590::e2e {
 
 inline constexpr std::chrono::milliseconds kPromptAnswer{1000};
 
 bool AnswersPromptly(HWND window, std::chrono::milliseconds limit = kPromptAnswer);
 
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

@@ -1,8 +1,8 @@
-#include "working_set.h"
+#include "tests/e2e/faults/working_set.h"
 
 #include <psapi.h>
 
-namespace faults_e2e {
+namespace qv590::e2e {
 
 std::size_t WorkingSetBytes(HANDLE process) {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -11,4 +11,4 @@ std::size_t WorkingSetBytes(HANDLE process) {
   return counters.WorkingSetSize;
 }
 
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-namespace faults_e2e {
+namespace qv590::e2e {
 
 // Bytes of the process's working set; 0 if it cannot be read.
 std::size_t WorkingSetBytes(HANDLE process);
 
-}  // namespace faults_e2e
+}  // namespace qv590::e2e

@@ -1,14 +1,14 @@
-#include "browser_log.h"
+#include "tests/e2e/logger/browser_log.h"
 
 #include <windows.h>
 
-#include <sstream>
+#include "tests/support/file_bytes.h"
+#include "tests/support/windows/wait.h"
 
-#include "file_text.h"
-#include "wait_until.h"
-
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 std::string Variable(const char* name) {
   char value[2048] = {};
@@ -43,10 +43,7 @@ BrowserLog::BrowserLog() : path_(WindowsPathOf(RecorderFile())) { start_ = ReadB
 
 std::vector<std::string> BrowserLog::Lines() const {
   const std::string text = ReadBytes(path_).value_or("");
-  std::istringstream recent(start_ <= text.size() ? text.substr(start_) : std::string());
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(recent, line);) lines.push_back(line);
-  return lines;
+  return testing::Lines(start_ <= text.size() ? std::string_view(text).substr(start_) : std::string_view());
 }
 
 std::vector<std::string> BrowserLog::WaitForLines(std::size_t count) const {
@@ -54,4 +51,4 @@ std::vector<std::string> BrowserLog::WaitForLines(std::size_t count) const {
   return Lines();
 }
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 
 class BrowserLog {
  public:
@@ -26,4 +26,4 @@ class BrowserLog {
   std::size_t start_ = 0;
 };
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

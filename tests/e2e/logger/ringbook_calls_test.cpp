@@ -6,15 +6,17 @@
 #include <regex>
 #include <string>
 
-#include "browser_log.h"
-#include "file_text.h"
-#include "ringbook_process.h"
-#include "tests/e2e/support/box_process.h"
-#include "wait_until.h"
+#include "tests/e2e/logger/browser_log.h"
+#include "tests/support/file_bytes.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/windows/box_process.h"
+#include "tests/support/windows/wait.h"
 #include "win32/text.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 constexpr char kUrlBase[] = "http://crm.test/lookup";
 
@@ -54,7 +56,7 @@ std::string CallDate(const CallTime& time) {
   return text;
 }
 
-class RingbookCalls : public testing::Test {
+class RingbookCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box_.Running()) << "the virtual box did not start";
@@ -72,7 +74,7 @@ class RingbookCalls : public testing::Test {
 
   std::filesystem::path LogFolder() const { return folder_.path() / "Log"; }
 
-  e2e::BoxProcess box_;
+  testing::BoxProcess box_;
   TemporaryFolder folder_;
   BrowserLog browser_;
   RingbookProcess ringbook_{folder_.path()};
@@ -108,7 +110,7 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
 
   for (int counter = 0; counter < 4; ++counter) {
     const Call& call = calls[counter];
-    SCOPED_TRACE(testing::Message() << "call " << counter << " on line " << call.line);
+    SCOPED_TRACE(::testing::Message() << "call " << counter << " on line " << call.line);
     Command("call " + std::to_string(call.line) + " " + call.number);
 
     const std::wstring counterPart = L"(" + std::to_wstring(counter) + L")SS.txt";
@@ -190,4 +192,4 @@ TEST_F(RingbookCalls, ACallerIdWithoutANumberAndOtherEventsChangeNothing) {
 }
 
 }  // namespace
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

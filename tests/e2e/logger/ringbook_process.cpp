@@ -1,11 +1,13 @@
-#include "ringbook_process.h"
+#include "tests/e2e/logger/ringbook_process.h"
 
 #include <atomic>
 
-#include "wait_until.h"
+#include "tests/support/windows/wait.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 struct WindowSearch {
   DWORD processId;
@@ -36,47 +38,17 @@ BOOL CALLBACK FindOtherVisibleWindow(HWND window, LPARAM lParam) {
 
 }  // namespace
 
-std::filesystem::path ProgramFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::filesystem::path(path).parent_path();
-}
-
-TemporaryFolder::TemporaryFolder() {
-  static std::atomic<int> serial{0};
-  wchar_t base[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, base);
-  path_ = std::filesystem::path(base) /
-          (L"ringbook-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serial++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 RingbookProcess::RingbookProcess(std::filesystem::path folder) : folder_(std::move(folder)) {
   for (const wchar_t* name : {L"Ringbook.exe", L"QV590Device.dll"})
-    std::filesystem::copy_file(ProgramFolder() / name, folder_ / name,
+    std::filesystem::copy_file(testing::BinFolder() / name, folder_ / name,
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-RingbookProcess::~RingbookProcess() {
-  Kill();
-  if (process_.hProcess != nullptr) CloseHandle(process_.hProcess);
-  if (process_.hThread != nullptr) CloseHandle(process_.hThread);
-}
+RingbookProcess::~RingbookProcess() { Kill(); }
 
 bool RingbookProcess::Start() {
-  std::wstring commandLine = L"\"" + (folder_ / L"Ringbook.exe").wstring() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &startup,
-                      &process_))
-    return false;
-  return FindDialog(process_.dwProcessId) && WaitUntilReady();
+  process_ = ProgramProcess((folder_ / L"Ringbook.exe").wstring(), L"", folder_.wstring());
+  return process_.Started() && FindDialog(process_.Id()) && WaitUntilReady();
 }
 
 bool RingbookProcess::StartFromLinux() {
@@ -103,10 +75,10 @@ bool RingbookProcess::StartFromLinux() {
   CloseHandle(launcher.hProcess);
   CloseHandle(launcher.hThread);
   if (!FindDialog(0)) return false;
-  process_.dwThreadId = GetWindowThreadProcessId(dialog_, &process_.dwProcessId);
-  process_.hProcess =
-      OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, process_.dwProcessId);
-  return process_.hProcess != nullptr && WaitUntilReady();
+  DWORD processId = 0;
+  const DWORD threadId = GetWindowThreadProcessId(dialog_, &processId);
+  process_ = ProgramProcess::Open(processId, threadId);
+  return process_.Started() && WaitUntilReady();
 }
 
 bool RingbookProcess::FindDialog(DWORD processId) {
@@ -121,29 +93,23 @@ bool RingbookProcess::FindDialog(DWORD processId) {
 bool RingbookProcess::WaitUntilReady() {
   // The fields exist before the dialog's start-up has run. The dialog's loop then shows the window the
   // first time it runs out of messages, which would undo an early hide: wait for that moment too.
-  WaitUntil([this] { return WaitForInputIdle(process_.hProcess, 0) == 0; });
+  WaitUntil([this] { return WaitForInputIdle(process_.Handle(), 0) == 0; });
   Sync();
   return true;
 }
 
-void RingbookProcess::Kill() {
-  if (process_.hProcess == nullptr || HasExited()) return;
-  TerminateProcess(process_.hProcess, 99);
-  WaitForSingleObject(process_.hProcess, 10000);
-}
+void RingbookProcess::Kill() { process_.Terminate(99); }
 
 bool RingbookProcess::EndSession() {
   SendMessageTimeoutW(dialog_, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
-  return WaitForSingleObject(process_.hProcess, 10000) == WAIT_OBJECT_0;
+  return process_.WaitForExit(std::chrono::seconds(10)).has_value();
 }
 
-bool RingbookProcess::HasExited() const {
-  return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_OBJECT_0;
-}
+bool RingbookProcess::HasExited() const { return process_.WaitForExit(std::chrono::milliseconds(0)).has_value(); }
 
 DWORD RingbookProcess::ExitCode() const {
   DWORD code = 0;
-  GetExitCodeProcess(process_.hProcess, &code);
+  GetExitCodeProcess(process_.Handle(), &code);
   return code;
 }
 
@@ -156,7 +122,7 @@ std::wstring RingbookProcess::FieldText(int id) const {
 }
 
 bool RingbookProcess::OtherWindowVisible() const {
-  WindowSearch search{process_.dwProcessId, nullptr, dialog_};
+  WindowSearch search{process_.Id(), nullptr, dialog_};
   EnumWindows(&FindOtherVisibleWindow, reinterpret_cast<LPARAM>(&search));
   return search.found != nullptr;
 }
@@ -201,4 +167,4 @@ void RingbookProcess::Sync() const {
   });
 }
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

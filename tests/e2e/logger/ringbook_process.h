@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <string>
 
-namespace ringbook_e2e {
+#include "tests/support/temporary_folder.h"
+#include "tests/support/windows/program_process.h"
+
+namespace qv590::e2e {
 
 inline constexpr wchar_t kDialogCaption[] = L"Ringbook Ver1.1";
 inline constexpr UINT kTrayNotifyMessage = 0x8069;
@@ -15,21 +18,6 @@ inline constexpr int kLineIdField = 1001;
 inline constexpr int kCallDateTimeField = 1002;
 inline constexpr int kLogFileField = 1003;
 inline constexpr int kOpenUrlField = 1004;
-
-// The folder the test program runs from: the build's bin/ with every program and the device library.
-std::filesystem::path ProgramFolder();
-
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class RingbookProcess {
  public:
@@ -62,7 +50,7 @@ class RingbookProcess {
   // Replaces a field's whole text at once (one change notification), as a paste does.
   void SetFieldText(int id, std::wstring_view text) const;
   // The program's main thread, which runs the dialog.
-  DWORD ThreadId() const { return process_.dwThreadId; }
+  DWORD ThreadId() const { return process_.ThreadId(); }
   // Types text into a field key by key, as a user does.
   void Type(int id, std::wstring_view text) const;
   void PressKey(int id, WORD virtualKey) const;
@@ -80,8 +68,8 @@ class RingbookProcess {
   bool WaitUntilReady();
 
   std::filesystem::path folder_;
-  PROCESS_INFORMATION process_{};
+  testing::ProgramProcess process_;
   HWND dialog_ = nullptr;
 };
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

@@ -10,16 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "ringbook_process.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/windows/unique_handle.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 // Ringbook.exe's resources, read without running it.
 class ProgramResources {
  public:
   ProgramResources()
-      : module_(LoadLibraryExW((ProgramFolder() / L"Ringbook.exe").c_str(), nullptr,
+      : module_(LoadLibraryExW((testing::BinFolder() / L"Ringbook.exe").c_str(), nullptr,
                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
   ~ProgramResources() {
     if (module_ != nullptr) FreeLibrary(module_);
@@ -59,7 +62,7 @@ std::wstring WideString(const std::vector<unsigned char>& bytes, std::size_t& of
 }
 
 TEST(RingbookProgram, CarriesTheProjectVersion) {
-  const std::wstring path = (ProgramFolder() / L"Ringbook.exe").wstring();
+  const std::wstring path = (testing::BinFolder() / L"Ringbook.exe").wstring();
   std::vector<unsigned char> info(GetFileVersionInfoSizeW(path.c_str(), nullptr));
   ASSERT_FALSE(info.empty());
   ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
@@ -122,21 +125,20 @@ TEST(RingbookProgram, LoadsTheThemedCommonControls) {
   ASSERT_TRUE(ringbook.Start());
   DWORD processId = 0;
   GetWindowThreadProcessId(ringbook.dialog(), &processId);
-  const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
-  ASSERT_NE(process, nullptr);
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  ASSERT_TRUE(process);
 
   HMODULE modules[512] = {};
   DWORD needed = 0;
-  ASSERT_TRUE(EnumProcessModules(process, modules, sizeof(modules), &needed));
+  ASSERT_TRUE(EnumProcessModules(process.Get(), modules, sizeof(modules), &needed));
   std::wstring commonControls;
   for (DWORD i = 0; i < std::min<DWORD>(needed / sizeof(HMODULE), 512); ++i) {
     wchar_t name[MAX_PATH] = {};
-    GetModuleFileNameExW(process, modules[i], name, MAX_PATH);
+    GetModuleFileNameExW(process.Get(), modules[i], name, MAX_PATH);
     std::wstring lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
     if (lower.find(L"comctl32.dll") != std::wstring::npos) commonControls = lower;
   }
-  CloseHandle(process);
   // The manifest's version 6 is loaded from the side-by-side store, not from system32.
   EXPECT_NE(commonControls.find(L"winsxs"), std::wstring::npos)
       << std::string(commonControls.begin(), commonControls.end());
@@ -145,4 +147,4 @@ TEST(RingbookProgram, LoadsTheThemedCommonControls) {
 }
 
 }  // namespace
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "browser_log.h"
-#include "file_text.h"
-#include "ringbook_process.h"
-#include "shell_call_log.h"
-#include "tests/e2e/support/box_process.h"
-#include "wait_until.h"
+#include "tests/e2e/logger/browser_log.h"
+#include "tests/support/file_bytes.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/e2e/logger/shell_call_log.h"
+#include "tests/support/windows/box_process.h"
+#include "tests/support/windows/wait.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 namespace fs = std::filesystem;
 
@@ -33,7 +35,7 @@ std::vector<fs::path> FoldersWithLoggerFiles(const fs::path& from, const fs::pat
   return found;
 }
 
-class RingbookLimits : public testing::Test {
+class RingbookLimits : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(box_.Running()) << "the virtual box did not start"; }
 
@@ -58,7 +60,7 @@ class RingbookLimits : public testing::Test {
     return calls;
   }
 
-  e2e::BoxProcess box_;
+  testing::BoxProcess box_;
   TemporaryFolder folder_;
   BrowserLog browser_;
   std::unique_ptr<RingbookProcess> ringbook_;
@@ -154,4 +156,4 @@ TEST_F(RingbookLimits, AQuitMessageEndsTheProgramWithTheLibraryFreedOnce) {
 }
 
 }  // namespace
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

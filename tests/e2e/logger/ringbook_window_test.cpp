@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "file_text.h"
-#include "ringbook_process.h"
-#include "shell_tray.h"
-#include "wait_until.h"
+#include "tests/support/file_bytes.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/e2e/logger/shell_tray.h"
+#include "tests/support/windows/wait.h"
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 constexpr std::array kAllFields = {kCallerIdField, kLineIdField, kCallDateTimeField, kLogFileField, kOpenUrlField};
 
@@ -24,7 +26,7 @@ std::array<std::wstring, 5> AllFieldTexts(const RingbookProcess& ringbook) {
   return texts;
 }
 
-class RingbookWindow : public testing::Test {
+class RingbookWindow : public ::testing::Test {
  protected:
   std::filesystem::path UrlFile() const { return folder_.path() / "url.usb"; }
   void StartRingbook() { ASSERT_TRUE(ringbook_.Start()) << "Ringbook's dialog did not appear"; }
@@ -98,7 +100,7 @@ struct CloseRequest {
 };
 void PrintTo(const CloseRequest& request, std::ostream* out) { *out << request.name; }
 
-class RingbookClose : public RingbookWindow, public testing::WithParamInterface<CloseRequest> {};
+class RingbookClose : public RingbookWindow, public ::testing::WithParamInterface<CloseRequest> {};
 
 TEST_P(RingbookClose, HidesAndComesBackOnlyOnTrayDoubleClick) {
   StartRingbook();
@@ -126,8 +128,8 @@ TEST_P(RingbookClose, HidesAndComesBackOnlyOnTrayDoubleClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, RingbookClose,
-                         testing::Values(CloseRequest{"CloseBox", WM_SYSCOMMAND, SC_CLOSE},
-                                         CloseRequest{"CloseMessage", WM_CLOSE, 0}),
+                         ::testing::Values(CloseRequest{"CloseBox", WM_SYSCOMMAND, SC_CLOSE},
+                                           CloseRequest{"CloseMessage", WM_CLOSE, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 struct ShellEvent {
@@ -136,7 +138,7 @@ struct ShellEvent {
 };
 void PrintTo(const ShellEvent& event, std::ostream* out) { *out << event.name; }
 
-class RingbookTrayUpkeep : public RingbookWindow, public testing::WithParamInterface<ShellEvent> {};
+class RingbookTrayUpkeep : public RingbookWindow, public ::testing::WithParamInterface<ShellEvent> {};
 
 TEST_P(RingbookTrayUpkeep, PutsTheIconBackAfterTheShellLostIt) {
   StartRingbook();
@@ -150,8 +152,8 @@ TEST_P(RingbookTrayUpkeep, PutsTheIconBackAfterTheShellLostIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, RingbookTrayUpkeep,
-                         testing::Values(ShellEvent{"TaskbarCreated", &BroadcastTaskbarCreated},
-                                         ShellEvent{"WorkAreaChanged", &BroadcastWorkAreaChange}),
+                         ::testing::Values(ShellEvent{"TaskbarCreated", &BroadcastTaskbarCreated},
+                                           ShellEvent{"WorkAreaChanged", &BroadcastWorkAreaChange}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RingbookWindow, WithoutATrayIconLoadsTheSettingMinimisesOnCloseAndAddsTheIconWhenTheTaskbarComes) {
@@ -281,4 +283,4 @@ TEST_F(RingbookWindow, EndOfSessionRemovesTheTrayIconAndEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

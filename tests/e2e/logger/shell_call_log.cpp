@@ -1,15 +1,15 @@
-#include "shell_call_log.h"
+#include "tests/e2e/logger/shell_call_log.h"
 
 #include <windows.h>
 
-#include <sstream>
+#include "tests/support/file_bytes.h"
+#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/windows/wait.h"
 
-#include "file_text.h"
-#include "ringbook_process.h"
-#include "wait_until.h"
-
-namespace ringbook_e2e {
+namespace qv590::e2e {
 namespace {
+
+using namespace qv590::testing;  // the shared test helpers
 
 // The classes root as the shell reads it.
 constexpr wchar_t kSchemeKey[] = L"Software\\Classes\\qv590shelltest";
@@ -32,8 +32,8 @@ ShellCallLog::ShellCallLog() {
   log_ = std::filesystem::path(base) / (L"shell-calls-" + std::to_wstring(GetCurrentProcessId()) + L".log");
   std::error_code ignored;
   std::filesystem::remove(log_, ignored);
-  const std::wstring command =
-      L"\"" + (ProgramFolder() / L"shell_call_recorder.exe").wstring() + L"\" \"" + log_.wstring() + L"\" \"%1\" %*";
+  const std::wstring command = L"\"" + (testing::BinFolder() / L"shell_call_recorder.exe").wstring() + L"\" \"" +
+                               log_.wstring() + L"\" \"%1\" %*";
   const std::wstring key = kSchemeKey;
   registered_ = SetValue(HKEY_LOCAL_MACHINE, key, L"URL Protocol", L"") &&
                 SetValue(HKEY_LOCAL_MACHINE, key + L"\\shell\\open\\command", nullptr, command);
@@ -45,16 +45,11 @@ ShellCallLog::~ShellCallLog() {
   std::filesystem::remove(log_, ignored);
 }
 
-std::vector<std::string> ShellCallLog::Arguments() const {
-  std::istringstream text(ReadBytes(log_).value_or(""));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(text, line);) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> ShellCallLog::Arguments() const { return testing::Lines(ReadBytes(log_).value_or("")); }
 
 std::vector<std::string> ShellCallLog::WaitForArguments(std::size_t count) const {
   WaitUntil([&] { return Arguments().size() >= count; });
   return Arguments();
 }
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace ringbook_e2e {
+namespace qv590::e2e {
 
 class ShellCallLog {
  public:
@@ -26,4 +26,4 @@ class ShellCallLog {
   bool registered_ = false;
 };
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

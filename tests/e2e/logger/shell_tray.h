@@ -1,13 +1,15 @@
 #pragma once
 // The notification area as a test sees and steers it: whether a window's icon is there, making the shell
-// forget it, broadcasting a taskbar restart or a work-area change, and a stand-in taskbar that refuses
-// every icon.
+// forget it, broadcasting a taskbar restart or a work-area change, and stand-in taskbars that refuse or record
+// every icon request.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-namespace ringbook_e2e {
+#include "tests/support/windows/test_window.h"
+
+namespace qv590::e2e {
 
 // True if the shell holds an icon for (owner, id). A modification that changes nothing succeeds only then.
 bool TrayIconExists(HWND owner, UINT id);
@@ -15,24 +17,6 @@ bool TrayIconExists(HWND owner, UINT id);
 bool ForgetTrayIcon(HWND owner, UINT id);
 void BroadcastTaskbarCreated();
 void BroadcastWorkAreaChange();
-
-// While it exists, the shell's icon calls find this window first and it refuses them all, as a taskbar
-// that is not ready yet would.
-class RefusingTaskbar {
- public:
-  RefusingTaskbar();
-  ~RefusingTaskbar();
-  RefusingTaskbar(const RefusingTaskbar&) = delete;
-  RefusingTaskbar& operator=(const RefusingTaskbar&) = delete;
-  bool active() const;
-  int refusedRequests() const { return refused_; }
-  void Close();
-
- private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  HWND window_ = nullptr;
-  int refused_ = 0;
-};
 
 // One icon request as the taskbar receives it from the shell.
 struct TrayRequest {
@@ -44,21 +28,41 @@ struct TrayRequest {
   std::wstring tip;
 };
 
-// While it exists, the shell's icon calls find this window first; it accepts them all and keeps what they
-// carried. The record is Wine's own form of the request (its shell hands the taskbar a fixed-layout copy).
-class RecordingTaskbar {
+// A stand-in taskbar: while it exists, the shell's icon calls find this window first (it is top-most and the
+// newest of the taskbar's class) and it answers them.
+class StandInTaskbar : public testing::TestWindow {
  public:
-  RecordingTaskbar();
-  ~RecordingTaskbar();
-  RecordingTaskbar(const RecordingTaskbar&) = delete;
-  RecordingTaskbar& operator=(const RecordingTaskbar&) = delete;
   bool active() const;
+
+ protected:
+  StandInTaskbar();
+  // One icon request as the shell sends it (copied data); TRUE accepts it.
+  virtual BOOL OnIconRequest(const COPYDATASTRUCT& copy) = 0;
+
+ private:
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+};
+
+// Refuses every icon request, as a taskbar that is not ready yet would.
+class RefusingTaskbar final : public StandInTaskbar {
+ public:
+  int refusedRequests() const { return refused_; }
+  void Close() { Destroy(); }
+
+ private:
+  BOOL OnIconRequest(const COPYDATASTRUCT& copy) override;
+  int refused_ = 0;
+};
+
+// Accepts every icon request and keeps what it carried. The record is Wine's own form of the request (its shell
+// hands the taskbar a fixed-layout copy).
+class RecordingTaskbar final : public StandInTaskbar {
+ public:
   const std::vector<TrayRequest>& requests() const { return requests_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  HWND window_ = nullptr;
+  BOOL OnIconRequest(const COPYDATASTRUCT& copy) override;
   std::vector<TrayRequest> requests_;
 };
 
-}  // namespace ringbook_e2e
+}  // namespace qv590::e2e

@@ -1,14 +1,12 @@
-#include "linux_side.h"
+#include "tests/e2e/mqtt/linux_side.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
-#include "tests/e2e/support/wait.h"
+#include "tests/support/windows/wait.h"
 
-namespace mqtt_e2e {
+namespace qv590::e2e {
 
 SharedFolder::SharedFolder() {
   static std::atomic<int> serial{0};
@@ -56,7 +54,7 @@ bool RunShell(const SharedFolder& folder, const std::string& command, std::chron
   static std::atomic<int> serial{0};
   const std::string marker = "done-" + std::to_string(serial++);
   if (!StartShell("(" + command + "); touch " + Quoted(folder.LinuxPath(marker)))) return false;
-  return e2e::WaitUntil([&] { return std::filesystem::exists(folder.WindowsPath(marker)); }, limit);
+  return testing::WaitUntil([&] { return std::filesystem::exists(folder.WindowsPath(marker)); }, limit);
 }
 
 std::string Quoted(const std::string& text) {
@@ -65,21 +63,6 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+std::string ReadText(const std::filesystem::path& path) { return testing::ReadBytes(path).value_or(""); }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-}  // namespace mqtt_e2e
+}  // namespace qv590::e2e

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace mqtt_e2e {
+#include "tests/support/file_bytes.h"
+
+namespace qv590::e2e {
 
 // A fresh folder under /tmp (seen from Windows as Z:\tmp\...), removed at the end.
 class SharedFolder {
@@ -33,6 +35,6 @@ bool RunShell(const SharedFolder& folder, const std::string& command,
 std::string Quoted(const std::string& text);
 
 std::string ReadText(const std::filesystem::path& path);  // "" when absent
-std::vector<std::string> Lines(const std::string& text);  // without their line ends
+using testing::Lines;
 
-}  // namespace mqtt_e2e
+}  // namespace qv590::e2e

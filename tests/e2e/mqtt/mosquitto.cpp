@@ -1,13 +1,13 @@
-#include "mosquitto.h"
+#include "tests/e2e/mqtt/mosquitto.h"
 
 #include <winsock2.h>
 
 #include <fstream>
 
-#include "tests/e2e/support/box_process.h"
-#include "tests/e2e/support/wait.h"
+#include "tests/support/windows/box_process.h"
+#include "tests/support/windows/wait.h"
 
-namespace mqtt_e2e {
+namespace qv590::e2e {
 namespace {
 
 bool Listens(std::uint16_t port) {
@@ -24,7 +24,7 @@ bool Listens(std::uint16_t port) {
 }  // namespace
 
 Mosquitto::Mosquitto(std::optional<Credentials> required) : credentials_(std::move(required)) {
-  port_ = e2e::FreeLocalPort();  // also starts Winsock for Listens
+  port_ = testing::FreeLocalPort();  // also starts Winsock for Listens
   std::ofstream config(folder_.WindowsPath("mosquitto.conf"), std::ios::binary);
   config << "listener " << port_ << " 127.0.0.1\n"
          << "persistence true\npersistence_location " << folder_.LinuxPath("") << "/\n"
@@ -50,7 +50,7 @@ bool Mosquitto::Start() {
   if (!StartShell("echo $$ > " + pidFile + "; exec /usr/sbin/mosquitto -c " +
                   Quoted(folder_.LinuxPath("mosquitto.conf"))))
     return false;
-  running_ = e2e::WaitUntil([&] { return Listens(port_); }, std::chrono::seconds(15));
+  running_ = testing::WaitUntil([&] { return Listens(port_); }, std::chrono::seconds(15));
   return running_;
 }
 
@@ -60,7 +60,7 @@ bool Mosquitto::Stop() {
   RunShell(folder_, "pid=$(cat " + Quoted(folder_.LinuxPath("pid")) +
                         "); kill $pid; "
                         "for i in $(seq 100); do kill -0 $pid 2>/dev/null || exit 0; sleep 0.1; done; kill -9 $pid");
-  return e2e::WaitUntil([&] { return !Listens(port_); }, std::chrono::seconds(15));
+  return testing::WaitUntil([&] { return !Listens(port_); }, std::chrono::seconds(15));
 }
 
 std::string Mosquitto::Log() const { return ReadText(folder_.WindowsPath("mosquitto.log")); }
@@ -103,4 +103,4 @@ bool Mosquitto::Publish(const std::string& topic, const std::string& payload) {
                                Quoted(folder_.LinuxPath(file)));
 }
 
-}  // namespace mqtt_e2e
+}  // namespace qv590::e2e

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "linux_side.h"
+#include "tests/e2e/mqtt/linux_side.h"
 
-namespace mqtt_e2e {
+namespace qv590::e2e {
 
 struct Credentials {
   std::string username;
@@ -50,4 +50,4 @@ class Mosquitto {
   int outputs_ = 0;
 };
 
-}  // namespace mqtt_e2e
+}  // namespace qv590::e2e

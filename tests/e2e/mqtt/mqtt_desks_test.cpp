@@ -6,25 +6,21 @@
 #include <regex>
 #include <string>
 
-#include "mosquitto.h"
+#include "tests/e2e/mqtt/mosquitto.h"
 #include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/file_text.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/windows/unique_handle.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/e2e/logger/wait_until.h"
-#include "tests/e2e/support/box_process.h"
-#include "tests/e2e/support/control_access.h"
-#include "tests/e2e/support/window_search.h"
+#include "tests/support/windows/wait.h"
+#include "tests/support/windows/box_process.h"
+#include "tests/support/windows/control_access.h"
+#include "tests/support/windows/window_search.h"
 
-namespace mqtt_e2e {
+namespace qv590::e2e {
 namespace {
 
-using ringbook_e2e::kCallDateTimeField;
-using ringbook_e2e::kCallerIdField;
-using ringbook_e2e::kLineIdField;
-using ringbook_e2e::kLogFileField;
-using ringbook_e2e::RingbookProcess;
-using ringbook_e2e::TemporaryFolder;
-using ringbook_e2e::WaitUntil;
+using testing::TemporaryFolder;
+using testing::WaitUntil;
 
 constexpr char kCallTopic[] = "qv590/call";
 
@@ -33,8 +29,8 @@ std::string Narrow(const std::wstring& text) { return std::string(text.begin(), 
 // A desk: Ringbook in a folder of its own with its url.usb and ringbook.ini.
 struct Desk {
   Desk(const std::string& urlBase, const std::string& ini) {
-    ringbook_e2e::WriteBytes(folder.path() / "url.usb", urlBase);
-    if (!ini.empty()) ringbook_e2e::WriteBytes(folder.path() / "ringbook.ini", ini);
+    testing::WriteBytes(folder.path() / "url.usb", urlBase);
+    if (!ini.empty()) testing::WriteBytes(folder.path() / "ringbook.ini", ini);
   }
   std::filesystem::path Outbox() const { return folder.path() / "mqtt-outbox"; }
   DWORD ProcessId() const {
@@ -83,7 +79,7 @@ std::string ExpectedMessage(const std::string& desk, const RingbookProcess& ring
          Narrow(ringbook.FieldText(kLogFileField)) + "\"}";
 }
 
-class MqttDesks : public testing::Test {
+class MqttDesks : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(box_.Running()) << "the virtual box did not start";
@@ -104,9 +100,9 @@ class MqttDesks : public testing::Test {
     ASSERT_TRUE(box_.Command("missed " + std::to_string(line)).ok);
   }
 
-  e2e::BoxProcess box_;
+  testing::BoxProcess box_;
   Mosquitto broker_;
-  ringbook_e2e::BrowserLog browser_;
+  BrowserLog browser_;
 };
 
 TEST_F(MqttDesks, ACallOnTheBoxArrivesWithExactlyItsMembers) {
@@ -145,10 +141,10 @@ TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
   ASSERT_TRUE(a.ringbook.Start());
   // Desk B has no box of its own (its library finds nothing on this port) and names its broker by a host
   // name, which is looked up without blocking.
-  e2e::ExportBoxPort(e2e::FreeLocalPort());
+  testing::ExportBoxPort(testing::FreeLocalPort());
   Desk b("http://desk-b.test/in", Ini(broker_.Port(), "B", "subscribe=1\r\npublish=0\r\n", "localhost"));
   ASSERT_TRUE(b.ringbook.Start());
-  e2e::ExportBoxPort(box_.Port());
+  testing::ExportBoxPort(box_.Port());
   ASSERT_TRUE(WaitUntil([&] { return broker_.Log().find("as ringbook-B") != std::string::npos; }));
   ASSERT_TRUE(WaitUntil([&] { return broker_.Log().find("ringbook-B 1 qv590/call") != std::string::npos; }))
       << "B subscribed at QoS 1";
@@ -158,7 +154,7 @@ TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
   EXPECT_EQ(b.ringbook.FieldText(kLineIdField), L"3");
   EXPECT_EQ(b.ringbook.FieldText(kCallDateTimeField), a.ringbook.FieldText(kCallDateTimeField));
   EXPECT_EQ(b.ringbook.FieldText(kLogFileField), a.ringbook.FieldText(kLogFileField)) << "same line, time, counter 0";
-  EXPECT_EQ(ringbook_e2e::ReadBytes(b.folder.path() / "Log" / b.ringbook.FieldText(kLogFileField)),
+  EXPECT_EQ(testing::ReadBytes(b.folder.path() / "Log" / b.ringbook.FieldText(kLogFileField)),
             std::string("Line:03|call:5550003"));
 
   const auto addresses = browser_.WaitForLines(2);
@@ -262,12 +258,12 @@ TEST_F(MqttDesks, UnusableSettingsShowOneMessageAndRingbookRunsWithoutMqtt) {
     SCOPED_TRACE(Narrow(c.named));
     Desk a("http://desk-a.test/", Ini(broker_.Port(), "A", c.more));
     ASSERT_TRUE(a.ringbook.Start());
-    const HWND notice = e2e::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
+    const HWND notice = testing::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
     ASSERT_NE(notice, nullptr) << "no message box";
-    const std::wstring text = e2e::WindowText(GetDlgItem(notice, 0xFFFF));
+    const std::wstring text = testing::WindowText(GetDlgItem(notice, 0xFFFF));
     EXPECT_NE(text.find((a.folder.path() / "ringbook.ini").wstring()), std::wstring::npos) << Narrow(text);
     EXPECT_NE(text.find(c.named), std::wstring::npos) << Narrow(text);
-    e2e::PostClick(GetDlgItem(notice, IDOK));
+    testing::PostClick(GetDlgItem(notice, IDOK));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notice); }));
 
     CallAndWait(a, 1, "5551000", 0);
@@ -288,7 +284,7 @@ TEST_F(MqttDesks, AnEmptyBrokerKeepsRingbookAsItWasWhateverElseTheFileHolds) {
 }
 
 TEST(MqttCredentials, AWrongPasswordIsRefusedAndRetriedTheRightOneAccepted) {
-  e2e::BoxProcess box;
+  testing::BoxProcess box;
   ASSERT_TRUE(box.Running());
   Mosquitto broker(Credentials{"desk", "Right-Pass-1"});
   ASSERT_TRUE(broker.Start());
@@ -349,16 +345,16 @@ TEST(MqttCredentials, AWrongPasswordIsRefusedAndRetriedTheRightOneAccepted) {
   // A damaged protected form is a setting Ringbook cannot use: the message names the file and the key only.
   std::string damaged = stored;
   damaged.back() = damaged.back() == '0' ? '1' : '0';
-  ringbook_e2e::WriteBytes(ini, Ini(broker.Port(), "A", "username=desk\r\npassword_protected=" + damaged + "\r\n"));
+  testing::WriteBytes(ini, Ini(broker.Port(), "A", "username=desk\r\npassword_protected=" + damaged + "\r\n"));
   const std::size_t connections = Occurrences(broker.Log(), "as ringbook-A");
   ASSERT_TRUE(a.ringbook.Start());
-  const HWND notice = e2e::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
+  const HWND notice = testing::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
   ASSERT_NE(notice, nullptr) << "no message box";
-  const std::wstring text = e2e::WindowText(GetDlgItem(notice, 0xFFFF));
+  const std::wstring text = testing::WindowText(GetDlgItem(notice, 0xFFFF));
   EXPECT_NE(text.find(ini.wstring()), std::wstring::npos) << Narrow(text);
   EXPECT_NE(text.find(L"password_protected"), std::wstring::npos) << Narrow(text);
   EXPECT_EQ(text.find(std::wstring(damaged.begin(), damaged.end())), std::wstring::npos) << Narrow(text);
-  e2e::PostClick(GetDlgItem(notice, IDOK));
+  testing::PostClick(GetDlgItem(notice, IDOK));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notice); }));
   ASSERT_TRUE(box.Command("call 2 5558888").ok);
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kCallerIdField) == L"5558888"; }));
@@ -370,25 +366,25 @@ TEST(MqttCredentials, AWrongPasswordIsRefusedAndRetriedTheRightOneAccepted) {
 // Another program holding ringbook.ini open against writers (as an editor or a backup may): Ringbook cannot
 // write the protected form, says nothing more and connects with the password as written.
 TEST(MqttCredentials, ASettingsFileThatCannotBeWrittenKeepsTheClearPasswordAndRingbookConnects) {
-  e2e::BoxProcess box;
+  testing::BoxProcess box;
   ASSERT_TRUE(box.Running());
   Mosquitto broker(Credentials{"desk", "Right-Pass-1"});
   ASSERT_TRUE(broker.Start());
   const std::string written = Ini(broker.Port(), "R", "username=desk\r\npassword=Right-Pass-1\r\n");
   Desk r("http://desk-r.test/", written);
   const auto ini = r.folder.path() / "ringbook.ini";
-  const HANDLE lock = CreateFileW(ini.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  testing::UniqueHandle lock(CreateFileW(ini.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(lock);
   ASSERT_TRUE(r.ringbook.Start());
   EXPECT_TRUE(WaitUntil([&] {
     return broker.Retained("qv590/desk/R/status") == std::vector<std::string>{"qv590/desk/R/status online"};
   })) << broker.Log();
   EXPECT_FALSE(r.ringbook.OtherWindowVisible()) << "nothing more is said";
-  CloseHandle(lock);
+  lock.Reset();
   EXPECT_EQ(ReadText(ini), written);
   ASSERT_TRUE(r.ringbook.EndSession());
 }
 
 }  // namespace
-}  // namespace mqtt_e2e
+}  // namespace qv590::e2e

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/logger/file_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/e2e/support/box_process.h"
+#include "tests/support/windows/box_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using ringbook_e2e::kLogFileField;
+using qv590::e2e::kLogFileField;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -50,11 +50,11 @@ struct Figures {
   bool failed = false;
 };
 
-void Measure(e2e::BoxProcess& box, const std::string& broker, int calls, Figures& figures) {
-  ringbook_e2e::TemporaryFolder folder;
+void Measure(qv590::testing::BoxProcess& box, const std::string& broker, int calls, Figures& figures) {
+  qv590::testing::TemporaryFolder folder;
   if (!broker.empty())
-    ringbook_e2e::WriteBytes(folder.path() / "ringbook.ini", "[mqtt]\r\nbroker=" + broker + "\r\ndesk=T\r\n");
-  ringbook_e2e::RingbookProcess ringbook(folder.path());
+    qv590::testing::WriteBytes(folder.path() / "ringbook.ini", "[mqtt]\r\nbroker=" + broker + "\r\ndesk=T\r\n");
+  qv590::e2e::RingbookProcess ringbook(folder.path());
   if (!ringbook.Start()) {
     figures.failed = true;
     return;
@@ -84,7 +84,7 @@ void Measure(e2e::BoxProcess& box, const std::string& broker, int calls, Figures
 int main(int argc, char** argv) {
   const int calls = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const std::string brokerPort = argc > 2 ? argv[2] : "";
-  e2e::BoxProcess box;
+  qv590::testing::BoxProcess box;
   if (!box.Running()) {
     std::printf("the virtual box did not start\n");
     return 1;
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   };
   std::vector<Setting> settings = {
       {"MQTT off (no ringbook.ini)", ""},
-      {"broker down (nothing listens)", "127.0.0.1:" + std::to_string(e2e::FreeLocalPort())},
+      {"broker down (nothing listens)", "127.0.0.1:" + std::to_string(qv590::testing::FreeLocalPort())},
       {"black hole (accepts, never answers)", "127.0.0.1:" + std::to_string(silentPort)},
       {"unanswered address 10.255.255.1", "10.255.255.1:1883"},
   };

@@ -1,5 +1,6 @@
 #pragma once
-// A library stand-in for the console's tests: records every call as text and answers what the test sets.
+// A library stand-in for the console's tests: records every call as text and answers what the test sets. The
+// record is of every operation, so each is overridden here.
 // Text answers fill the whole caller buffer of the size the library promises (text, then NULs), so a buffer
 // smaller than promised shows up under AddressSanitizer. A text as long as the buffer or longer fills it
 // without a terminator, like a misbehaving library.
@@ -8,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "device/device_api.h"
+#include "device/null_device_api.h"
 
 namespace qv590::testing {
 
-class FakeDevice final : public DeviceApi {
+class FakeDevice final : public NullDeviceApi {
  public:
   // Answers.
   std::string callerId, callerIdSecond, callerIdThird, dialDigits, collateralDigits, cpuVersion, cpuId;
@@ -43,21 +44,17 @@ class FakeDevice final : public DeviceApi {
     return Record("GetCallerID(" + std::to_string(line) + ", " + extras + ")", callerIdResult);
   }
   int GetDialDigit(int line, char* buffer) override {
-    Fill(buffer, kLongTextBufferSize, dialDigits);
-    return Record("GetDialDigit", line, 1);
+    return Answer("GetDialDigit", line, buffer, kLongTextBufferSize, dialDigits);
   }
   int GetCollateralDialDigit(int line, char* buffer) override {
-    Fill(buffer, kLongTextBufferSize, collateralDigits);
-    return Record("GetCollateralDialDigit", line, 1);
+    return Answer("GetCollateralDialDigit", line, buffer, kLongTextBufferSize, collateralDigits);
   }
   int GetRingIndex(int line) override { return Record("GetRingIndex", line, ringIndex); }
   int GetCPUVersion(int line, char* buffer) override {
-    Fill(buffer, kShortTextBufferSize, cpuVersion);
-    return Record("GetCPUVersion", line, 1);
+    return Answer("GetCPUVersion", line, buffer, kShortTextBufferSize, cpuVersion);
   }
   int GetCPUID(int line, char* buffer) override {
-    Fill(buffer, kShortTextBufferSize, cpuId);
-    return Record("GetCPUID", line, 1);
+    return Answer("GetCPUID", line, buffer, kShortTextBufferSize, cpuId);
   }
   int ReadParameter(int line) override { return Record("ReadParameter", line, 1); }
   int GetParameter(int line, DeviceParameters* out) override {
@@ -84,6 +81,11 @@ class FakeDevice final : public DeviceApi {
     const std::size_t length = std::min(text.size(), size);
     std::memset(buffer, 0, size);
     std::memcpy(buffer, text.data(), length);
+  }
+  // A text read: the answer written into the caller's buffer, the call recorded, 1 returned.
+  int Answer(const char* name, int line, char* buffer, std::size_t size, const std::string& text) {
+    Fill(buffer, size, text);
+    return Record(name, line, 1);
   }
   int Record(std::string call, int result) {
     calls.push_back(std::move(call));

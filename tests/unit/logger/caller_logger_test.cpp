@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "fake_caller_id_device.h"
-#include "fake_logger_view.h"
+#include "tests/unit/logger/fake_caller_id_device.h"
+#include "tests/unit/logger/fake_logger_view.h"
 #include "logger/app_directory.h"
-#include "posix_logger_platform.h"
+#include "tests/unit/logger/posix_logger_platform.h"
 
 namespace qv590::logger {
 namespace {
@@ -302,11 +302,7 @@ TEST(CallerLoggerBrokenPlatform, AFailureAfterTakenNamesCountsOnFromTheNameTried
 
 // A program folder whose call log file path (terminator included) needs exactly `pathBufferChars`.
 std::filesystem::path FolderForLogPathOf(const std::filesystem::path& root, std::size_t pathBufferChars) {
-  const std::size_t fixed = testing::WindowsStylePath(root).size() + std::wstring(L"\\").size() +
-                            std::wstring(L"\\Log\\call-01-03-05-201730(0)SS.txt").size() + 1;
-  const std::filesystem::path folder = root / std::string(pathBufferChars - fixed, 'd');
-  std::filesystem::create_directory(folder);
-  return folder;
+  return testing::FolderForPathLength(root, L"\\Log\\call-01-03-05-201730(0)SS.txt", pathBufferChars);
 }
 
 TEST(CallerLoggerPathLength, ALogFilePathBeyondThePathBufferIsSkippedButTheCallStillCounts) {

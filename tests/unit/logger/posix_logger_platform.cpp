@@ -1,4 +1,4 @@
-#include "posix_logger_platform.h"
+#include "tests/unit/logger/posix_logger_platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,10 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 #include "logger/app_directory.h"
 
@@ -33,17 +29,6 @@ bool WriteAll(int descriptor, std::string_view bytes) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qv590-logger-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 std::wstring WindowsStylePath(const std::filesystem::path& path) {
   std::wstring text;
   for (const char c : path.string()) {
@@ -59,16 +44,12 @@ std::filesystem::path PosixPath(const std::wstring& windowsPath) {
   return text;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+std::filesystem::path FolderForPathLength(const std::filesystem::path& root, std::wstring_view tail,
+                                          std::size_t pathBufferChars) {
+  const std::size_t fixed = WindowsStylePath(root).size() + std::wstring_view(L"\\").size() + tail.size() + 1;
+  const std::filesystem::path folder = root / std::string(pathBufferChars - fixed, 'd');
+  std::filesystem::create_directory(folder);
+  return folder;
 }
 
 PosixLoggerPlatform::PosixLoggerPlatform(const std::filesystem::path& folder, const std::wstring& programName)

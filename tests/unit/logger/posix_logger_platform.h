@@ -2,33 +2,26 @@
 // A LoggerPlatform over a real temporary folder, for tests. Windows paths map onto POSIX ones ('\' -> '/');
 // the "system code page" is Latin-1 (one byte per character, '?' for what it cannot hold). The clock and
 // the shell are fakes the test sets and inspects.
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "logger/logger_platform.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_folder.h"
 
 namespace qv590::testing {
-
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The folder as the logger sees it: separators turned into '\'.
 std::wstring WindowsStylePath(const std::filesystem::path& path);
 std::filesystem::path PosixPath(const std::wstring& windowsPath);
 
-std::string ReadWholeFile(const std::filesystem::path& path);
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+// A new folder below root whose path as the logger sees it, then tail (L"\\url.usb") and a terminator, take
+// exactly pathBufferChars characters.
+std::filesystem::path FolderForPathLength(const std::filesystem::path& root, std::wstring_view tail,
+                                          std::size_t pathBufferChars);
 
 class PosixLoggerPlatform : public logger::LoggerPlatform {
  public:

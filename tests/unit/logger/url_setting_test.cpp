@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "fake_logger_view.h"
+#include "tests/unit/logger/fake_logger_view.h"
 #include "logger/app_directory.h"
-#include "posix_logger_platform.h"
+#include "tests/unit/logger/posix_logger_platform.h"
 
 namespace qv590::logger {
 namespace {
@@ -217,11 +217,7 @@ TEST_F(UrlSettingTest, AFolderThatCannotBeWrittenLeavesNoFileButUrlBaseFollowsTh
 
 // A program folder whose url.usb path (terminator included) needs exactly `pathBufferChars` characters.
 std::filesystem::path FolderForSettingPathOf(const std::filesystem::path& root, std::size_t pathBufferChars) {
-  const std::size_t fixed =
-      testing::WindowsStylePath(root).size() + std::wstring(L"\\").size() + std::wstring(L"\\url.usb").size() + 1;
-  const std::filesystem::path folder = root / std::string(pathBufferChars - fixed, 'd');
-  std::filesystem::create_directory(folder);
-  return folder;
+  return testing::FolderForPathLength(root, L"\\url.usb", pathBufferChars);
 }
 
 TEST(UrlSettingPathLength, ASettingPathBeyondThePathBufferIsNeitherReadNorWritten) {

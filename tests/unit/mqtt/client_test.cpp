@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "fake_transport.h"
+#include "tests/unit/mqtt/fake_transport.h"
 
 namespace qv590::mqtt {
 namespace {

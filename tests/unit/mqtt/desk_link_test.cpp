@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_transport.h"
+#include "tests/unit/mqtt/fake_transport.h"
 #include "logger/caller_logger.h"
 #include "logger/mqtt/call_message.h"
-#include "posix_outbox_file.h"
+#include "tests/unit/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/fake_caller_id_device.h"
 #include "tests/unit/logger/fake_logger_view.h"
 #include "tests/unit/logger/posix_logger_platform.h"

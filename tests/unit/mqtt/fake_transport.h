@@ -7,25 +7,25 @@
 #include "logger/mqtt/client.h"
 #include "logger/mqtt/packet.h"
 
-namespace qv590::mqtt::testing {
+namespace qv590::testing {
 
-class FakeTransport : public Transport {
+class FakeTransport : public mqtt::Transport {
  public:
   void Open() override { ++opens; }
   void Send(std::string_view bytes) override { reader.Append(bytes); }
   void Close() override { ++closes; }
 
   // Everything sent since the last call, as packets.
-  std::vector<RawPacket> TakePackets() {
-    std::vector<RawPacket> packets;
-    RawPacket packet;
-    while (reader.Next(packet) == PacketReader::Result::Packet) packets.push_back(packet);
+  std::vector<mqtt::RawPacket> TakePackets() {
+    std::vector<mqtt::RawPacket> packets;
+    mqtt::RawPacket packet;
+    while (reader.Next(packet) == mqtt::PacketReader::Result::Packet) packets.push_back(packet);
     return packets;
   }
 
   int opens = 0;
   int closes = 0;
-  PacketReader reader;
+  mqtt::PacketReader reader;
 };
 
 inline std::string Connack(std::uint8_t returnCode = 0) {
@@ -35,4 +35,4 @@ inline std::string Puback(std::uint16_t id) {
   return std::string{0x40, 0x02, static_cast<char>(id >> 8), static_cast<char>(id & 0xFF)};
 }
 
-}  // namespace qv590::mqtt::testing
+}  // namespace qv590::testing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/mqtt/call_message.h"
-#include "posix_outbox_file.h"
+#include "tests/unit/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/posix_logger_platform.h"
 
 namespace qv590::mqtt {

@@ -1,12 +1,13 @@
-#include "posix_outbox_file.h"
+#include "tests/unit/mqtt/posix_outbox_file.h"
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
-namespace qv590::mqtt::testing {
+#include "tests/support/file_bytes.h"
+
+namespace qv590::testing {
 namespace {
 
 std::filesystem::path Native(const std::wstring& path) { return std::filesystem::path(path); }
@@ -15,17 +16,9 @@ std::filesystem::path Native(const std::wstring& path) { return std::filesystem:
 
 std::wstring WidePath(const std::filesystem::path& path) { return path.wstring(); }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+std::string ReadFile(const std::filesystem::path& path) { return ReadBytes(path).value_or(""); }
 
-std::optional<std::string> PosixOutboxFile::ReadAll(const std::wstring& path) {
-  if (!std::filesystem::exists(Native(path))) return std::nullopt;
-  return ReadFile(Native(path));
-}
+std::optional<std::string> PosixOutboxFile::ReadAll(const std::wstring& path) { return ReadBytes(Native(path)); }
 
 bool PosixOutboxFile::Append(const std::wstring& path, std::string_view bytes) {
   ++appends;
@@ -53,4 +46,4 @@ void PosixOutboxFile::Remove(const std::wstring& path) {
   std::filesystem::remove(Native(path), ignored);
 }
 
-}  // namespace qv590::mqtt::testing
+}  // namespace qv590::testing

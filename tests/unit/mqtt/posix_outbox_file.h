@@ -6,9 +6,9 @@
 
 #include "logger/mqtt/outbox.h"
 
-namespace qv590::mqtt::testing {
+namespace qv590::testing {
 
-class PosixOutboxFile : public OutboxFile {
+class PosixOutboxFile : public mqtt::OutboxFile {
  public:
   std::optional<std::string> ReadAll(const std::wstring& path) override;
   bool Append(const std::wstring& path, std::string_view bytes) override;
@@ -21,4 +21,4 @@ class PosixOutboxFile : public OutboxFile {
 std::wstring WidePath(const std::filesystem::path& path);
 std::string ReadFile(const std::filesystem::path& path);  // "" when absent
 
-}  // namespace qv590::mqtt::testing
+}  // namespace qv590::testing

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/support/wait.h"
+#include "tests/support/windows/wait.h"
 
-namespace e2e {
+namespace qv590::testing {
 
 // Visible top-level windows of the process; className or caption null matches any.
 std::vector<HWND> ProcessWindows(DWORD processId, const wchar_t* className = nullptr, const wchar_t* caption = nullptr);
@@ -24,4 +24,4 @@ HWND WaitForMainWindow(DWORD processId, const wchar_t* caption, int lastControlI
 
 std::wstring ClassName(HWND window);
 
-}  // namespace e2e
+}  // namespace qv590::testing

@@ -1,18 +1,15 @@
-#include "program_process.h"
+#include "tests/support/windows/program_process.h"
 
 #include <cstdio>
 #include <vector>
 
-namespace e2e {
+namespace qv590::testing {
 
-std::wstring BinFolder() {
+std::filesystem::path BinFolder() {
   std::vector<wchar_t> path(MAX_PATH);
   while (true) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      std::wstring full(path.data(), length);
-      return full.substr(0, full.find_last_of(L"\\/"));
-    }
+    if (length < path.size()) return std::filesystem::path(std::wstring(path.data(), length)).parent_path();
     path.resize(path.size() * 2);
   }
 }
@@ -41,32 +38,44 @@ ProgramProcess::ProgramProcess(const std::wstring& path, const std::wstring& arg
     return;
   }
   CloseHandle(started.hThread);
-  process_ = started.hProcess;
+  process_ = UniqueHandle(started.hProcess);
   id_ = started.dwProcessId;
+  threadId_ = started.dwThreadId;
 }
 
-ProgramProcess::~ProgramProcess() {
-  if (process_ == nullptr) return;
-  Terminate();
-  CloseHandle(process_);
+ProgramProcess ProgramProcess::Open(DWORD processId, DWORD threadId) {
+  ProgramProcess opened;
+  opened.process_ =
+      UniqueHandle(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, processId));
+  opened.id_ = processId;
+  opened.threadId_ = threadId;
+  return opened;
 }
 
-bool ProgramProcess::IsRunning() const {
-  return process_ != nullptr && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+ProgramProcess& ProgramProcess::operator=(ProgramProcess&& other) noexcept {
+  if (this != &other) {
+    Terminate();
+    process_ = std::move(other.process_);
+    id_ = other.id_;
+    threadId_ = other.threadId_;
+  }
+  return *this;
 }
+
+bool ProgramProcess::IsRunning() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 std::optional<DWORD> ProgramProcess::WaitForExit(std::chrono::milliseconds timeout) const {
-  if (process_ == nullptr) return std::nullopt;
-  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+  if (!process_) return std::nullopt;
+  if (WaitForSingleObject(process_.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
+  GetExitCodeProcess(process_.Get(), &code);
   return code;
 }
 
-void ProgramProcess::Terminate() {
+void ProgramProcess::Terminate(UINT exitCode) {
   if (!IsRunning()) return;
-  TerminateProcess(process_, 1);
-  WaitForSingleObject(process_, 5000);
+  TerminateProcess(process_.Get(), exitCode);
+  WaitForSingleObject(process_.Get(), 10000);
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing

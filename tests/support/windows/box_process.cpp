@@ -1,4 +1,4 @@
-#include "box_process.h"
+#include "tests/support/windows/box_process.h"
 
 #include <winsock2.h>
 
@@ -6,7 +6,9 @@
 #include <mutex>
 #include <thread>
 
-namespace e2e {
+#include "tests/support/windows/program_process.h"
+
+namespace qv590::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -70,14 +72,6 @@ class BoxSocket {
   std::string buffer_;
 };
 
-std::wstring BesideThisProgram(const wchar_t* name) {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.erase(folder.find_last_of(L"\\/") + 1);
-  return folder + name;
-}
-
 // The box dies with the test even if the test crashes.
 HANDLE KillOnCloseJob() {
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
@@ -120,37 +114,33 @@ BoxProcess::BoxProcess() : BoxProcess(FreeLocalPort()) {}
 BoxProcess::BoxProcess(std::uint16_t port) : port_(port) {
   if (port_ == 0) return;
   ExportBoxPort(port_);
-  std::wstring commandLine = L"\"" + BesideThisProgram(L"qv590box.exe") + L"\" serve --port " + std::to_wstring(port_);
+  std::wstring commandLine =
+      L"\"" + (BinFolder() / L"qv590box.exe").wstring() + L"\" serve --port " + std::to_wstring(port_);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  job_ = KillOnCloseJob();
+  job_ = UniqueHandle(KillOnCloseJob());
+  PROCESS_INFORMATION started{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS | CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &process_)) {
-    process_ = {};
+                      nullptr, nullptr, &startup, &started)) {
     return;
   }
-  if (job_ != nullptr) AssignProcessToJobObject(job_, process_.hProcess);
-  ResumeThread(process_.hThread);
+  process_ = UniqueHandle(started.hProcess);
+  const UniqueHandle thread(started.hThread);
+  if (job_) AssignProcessToJobObject(job_.Get(), process_.Get());
+  ResumeThread(thread.Get());
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (Running() && !Listens(port_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
 }
 
-BoxProcess::~BoxProcess() {
-  Stop();
-  if (job_ != nullptr) CloseHandle(job_);
-}
+BoxProcess::~BoxProcess() { Stop(); }
 
-bool BoxProcess::Running() const {
-  return process_.hProcess != nullptr && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
-}
+bool BoxProcess::Running() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 void BoxProcess::Stop() {
-  if (process_.hProcess == nullptr) return;
-  TerminateProcess(process_.hProcess, 0);
-  WaitForSingleObject(process_.hProcess, 10000);
-  CloseHandle(process_.hProcess);
-  CloseHandle(process_.hThread);
-  process_ = {};
+  if (!process_) return;
+  TerminateProcess(process_.Get(), 0);
+  WaitForSingleObject(process_.Get(), 10000);
+  process_.Reset();
 }
 
 BoxReply BoxProcess::Command(std::string_view command) const {
@@ -190,4 +180,4 @@ std::optional<std::string> BoxProcess::WaitForJournal(const std::function<bool(c
   }
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "tests/e2e/support/wait.h"
+#include "tests/support/windows/wait.h"
 
-namespace e2e {
+namespace qv590::testing {
 
 struct MessageBoxView {
   HWND window;
@@ -22,4 +22,4 @@ std::optional<MessageBoxView> WaitForMessageBox(DWORD processId, std::chrono::mi
 // Presses OK (id 1) and waits until the box is gone.
 bool DismissMessageBox(HWND box, std::chrono::milliseconds timeout = kDefaultWait);
 
-}  // namespace e2e
+}  // namespace qv590::testing

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace e2e {
+namespace qv590::testing {
 
 HWND Control(HWND window, int id);
 
@@ -37,4 +37,4 @@ int ComboItemCount(HWND combo);
 // Selects item as a user's pick does: the owner is told with CBN_SELCHANGE.
 void PickComboItem(HWND combo, int item);
 
-}  // namespace e2e
+}  // namespace qv590::testing

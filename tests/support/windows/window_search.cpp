@@ -1,10 +1,10 @@
-#include "window_search.h"
+#include "tests/support/windows/window_search.h"
 
 #include <algorithm>
 
-#include "tests/e2e/support/control_access.h"
+#include "tests/support/windows/control_access.h"
 
-namespace e2e {
+namespace qv590::testing {
 namespace {
 
 struct Search {
@@ -63,4 +63,4 @@ HWND WaitForMainWindow(DWORD processId, const wchar_t* caption, int lastControlI
   return complete ? window : nullptr;
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing

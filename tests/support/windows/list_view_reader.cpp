@@ -1,11 +1,13 @@
-#include "list_view_reader.h"
+#include "tests/support/windows/list_view_reader.h"
 
 #include <commctrl.h>
 
 #include <cstddef>
 #include <vector>
 
-namespace e2e {
+#include "tests/support/windows/unique_handle.h"
+
+namespace qv590::testing {
 namespace {
 
 constexpr size_t kTextCapacity = 512;  // characters
@@ -16,14 +18,11 @@ class RemoteBuffer {
   RemoteBuffer(HWND owner, size_t size) : size_(size) {
     DWORD processId = 0;
     GetWindowThreadProcessId(owner, &processId);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    if (process_ != nullptr) {
-      address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    }
+    process_ = UniqueHandle(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+    if (process_) address_ = VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   }
   ~RemoteBuffer() {
-    if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-    if (process_ != nullptr) CloseHandle(process_);
+    if (address_ != nullptr) VirtualFreeEx(process_.Get(), address_, 0, MEM_RELEASE);
   }
   RemoteBuffer(const RemoteBuffer&) = delete;
   RemoteBuffer& operator=(const RemoteBuffer&) = delete;
@@ -31,14 +30,14 @@ class RemoteBuffer {
   bool Ready() const { return address_ != nullptr; }
   char* Address(size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
   bool Write(size_t offset, const void* data, size_t size) const {
-    return offset + size <= size_ && WriteProcessMemory(process_, Address(offset), data, size, nullptr);
+    return offset + size <= size_ && WriteProcessMemory(process_.Get(), Address(offset), data, size, nullptr);
   }
   bool Read(size_t offset, void* data, size_t size) const {
-    return offset + size <= size_ && ReadProcessMemory(process_, Address(offset), data, size, nullptr);
+    return offset + size <= size_ && ReadProcessMemory(process_.Get(), Address(offset), data, size, nullptr);
   }
 
  private:
-  HANDLE process_ = nullptr;
+  UniqueHandle process_;
   void* address_ = nullptr;
   size_t size_;
 };
@@ -92,4 +91,4 @@ ListViewColumnInfo ListViewColumn(HWND listView, int column) {
   return ListViewColumnInfo{caption, answered.cx};
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing

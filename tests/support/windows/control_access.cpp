@@ -1,8 +1,8 @@
-#include "control_access.h"
+#include "tests/support/windows/control_access.h"
 
 #include <vector>
 
-namespace e2e {
+namespace qv590::testing {
 namespace {
 
 constexpr UINT kSendTimeoutMs = 5000;
@@ -92,4 +92,4 @@ void PickComboItem(HWND combo, int item) {
   SendWithTimeout(GetParent(combo), WM_COMMAND, command, reinterpret_cast<LPARAM>(combo));
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing

@@ -3,7 +3,7 @@
 // exports that port as QV590_BOX_PORT so that programs started later reach this box, drives it with box
 // commands and reads the journal of library calls. The destructor stops the box.
 //
-//   e2e::BoxProcess box;                       // started and listening, or box.Running() is false
+//   qv590::testing::BoxProcess box;                       // started and listening, or box.Running() is false
 //   box.Command("call 2 +15551234567");        // lines 1-4 as users see them
 //   box.WaitForJournalLine("QV590Demo.exe QV590_SetLED 0 1");
 #include <chrono>
@@ -16,7 +16,9 @@
 
 #include <windows.h>
 
-namespace e2e {
+#include "tests/support/windows/unique_handle.h"
+
+namespace qv590::testing {
 
 struct BoxReply {
   bool ok = false;
@@ -49,8 +51,8 @@ class BoxProcess {
   void Stop();
 
  private:
-  PROCESS_INFORMATION process_{};
-  HANDLE job_ = nullptr;
+  UniqueHandle process_;
+  UniqueHandle job_;  // the box dies with the test even if the test crashes
   std::uint16_t port_ = 0;
 };
 
@@ -59,4 +61,4 @@ std::uint16_t FreeLocalPort();
 // Makes programs started later, and this process's own library, use the box on port.
 void ExportBoxPort(std::uint16_t port);
 
-}  // namespace e2e
+}  // namespace qv590::testing

@@ -1,9 +1,9 @@
-#include "message_box_reader.h"
+#include "tests/support/windows/message_box_reader.h"
 
-#include "tests/e2e/support/control_access.h"
-#include "tests/e2e/support/window_search.h"
+#include "tests/support/windows/control_access.h"
+#include "tests/support/windows/window_search.h"
 
-namespace e2e {
+namespace qv590::testing {
 namespace {
 
 constexpr int kMessageTextId = 0xFFFF;
@@ -38,4 +38,4 @@ bool DismissMessageBox(HWND box, std::chrono::milliseconds timeout) {
   return WaitUntil([box] { return !IsWindow(box); }, timeout);
 }
 
-}  // namespace e2e
+}  // namespace qv590::testing

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace e2e {
+namespace qv590::testing {
 
 int ListViewRowCount(HWND listView);
 int ListViewColumnCount(HWND listView);
@@ -17,4 +17,4 @@ struct ListViewColumnInfo {
 };
 ListViewColumnInfo ListViewColumn(HWND listView, int column);
 
-}  // namespace e2e
+}  // namespace qv590::testing
