@@ -124,7 +124,8 @@ usage() {
   echo "$ticks $switches"
 }
 source scripts/ports.sh
-export QV590_BOX_PORT=$(free_port)
+QV590_BOX_PORT=$(free_port)
+export QV590_BOX_PORT
 scripts/wine-exec "$bin/qv590box.exe" serve --port $QV590_BOX_PORT >/dev/null &
 sleep 2
 work=$(mktemp -d); cp "$bin/Ringbook.exe" "$bin/QV590Device.dll" "$work/"
