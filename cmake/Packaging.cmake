@@ -4,16 +4,9 @@ if(NOT WIN32)
   return()
 endif()
 
-foreach(target QV590Demo Ringbook QV590Device qv590box)
-  if(TARGET ${target})
-    install(TARGETS ${target} RUNTIME DESTINATION . LIBRARY DESTINATION .)
-  endif()
-endforeach()
+install(TARGETS ${QV590_SHIPPED} RUNTIME DESTINATION . LIBRARY DESTINATION .)
 install(FILES docs/GUIDE.txt DESTINATION .)
-install(DIRECTORY examples/screen-pop DESTINATION .)
-if(EXISTS ${PROJECT_SOURCE_DIR}/virtual_box/scenarios)
-  install(DIRECTORY virtual_box/scenarios DESTINATION .)
-endif()
+install(DIRECTORY examples/screen-pop virtual_box/scenarios DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME QV590)
@@ -32,24 +25,18 @@ include(CPack)
 # The per-user MSI package beside the archive: cmake --build --preset win32 --target msi
 # Built from the same installed files as the archive (cmake --install into a staging folder) by
 # installer/make-msi.sh with wixl; the version is the project's.
-find_program(QV590_WIXL wixl)
-if(QV590_WIXL)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(QV590_MSI_ARCH x64)
-  else()
-    set(QV590_MSI_ARCH x86)
-  endif()
-  set(qv590_msi_stage ${CMAKE_BINARY_DIR}/msi-stage)
-  add_custom_target(msi
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${qv590_msi_stage}
-    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${qv590_msi_stage}
-    COMMAND ${PROJECT_SOURCE_DIR}/installer/make-msi.sh ${qv590_msi_stage} ${PROJECT_VERSION} ${QV590_MSI_ARCH}
-            ${CMAKE_BINARY_DIR}/package/QV590-${PROJECT_VERSION}-${qv590_package_arch}.msi
-    COMMENT "Building QV590-${PROJECT_VERSION}-${qv590_package_arch}.msi"
-    VERBATIM)
-  foreach(target QV590Demo Ringbook QV590Device qv590box)
-    if(TARGET ${target})
-      add_dependencies(msi ${target})
-    endif()
-  endforeach()
+find_program(QV590_WIXL wixl REQUIRED)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(QV590_MSI_ARCH x64)
+else()
+  set(QV590_MSI_ARCH x86)
 endif()
+set(qv590_msi_stage ${CMAKE_BINARY_DIR}/msi-stage)
+add_custom_target(msi
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${qv590_msi_stage}
+  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${qv590_msi_stage}
+  COMMAND ${PROJECT_SOURCE_DIR}/installer/make-msi.sh ${qv590_msi_stage} ${PROJECT_VERSION} ${QV590_MSI_ARCH}
+          ${CMAKE_BINARY_DIR}/package/QV590-${PROJECT_VERSION}-${qv590_package_arch}.msi
+  COMMENT "Building QV590-${PROJECT_VERSION}-${qv590_package_arch}.msi"
+  VERBATIM)
+add_dependencies(msi ${QV590_SHIPPED})

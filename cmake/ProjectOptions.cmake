@@ -1,4 +1,5 @@
-# Warnings as errors for our own code; sanitizers for the native test build.
+# Warnings as errors for our own code; sanitizers for the native test build, and with them the fuzzers'
+# coverage for the fuzz build.
 function(qv590_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
   if(WIN32)
@@ -6,9 +7,14 @@ function(qv590_target_defaults target)
   endif()
 endfunction()
 
-if(QV590_SANITIZE)
+if(QV590_SANITIZE OR QV590_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
+endif()
+# The fuzz build instruments every target for libFuzzer's coverage (clang); the fuzz targets add its driver
+# (fuzz/CMakeLists.txt).
+if(QV590_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Windows release files: -O2 rather than -O3 (its unrolling and inlining grow the files, and the event path
@@ -25,8 +31,6 @@ endif()
 # work once per call) is compiled for size; the console's logic on the event path keeps -O2. Called from the top level once every target exists.
 function(qv590_size_optimised)
   foreach(target ${ARGN})
-    if(TARGET ${target})
-      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Os>)
-    endif()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Os>)
   endforeach()
 endfunction()

@@ -4,6 +4,7 @@
 # QV590_BUILD_DIR picks another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh --check
 build=${QV590_BUILD_DIR:-build/native-release}
 jobs=${QV590_JOBS:-2}
 

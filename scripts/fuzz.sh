@@ -4,6 +4,7 @@
 # a crash leaves its input under <build>/artifacts/<target>/ and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh --check
 seconds=${1:-60}
 build=${QV590_BUILD_DIR:-build/fuzz}
 jobs=${QV590_JOBS:-2}
@@ -11,7 +12,7 @@ jobs=${QV590_JOBS:-2}
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs"
 
-# Every fuzz target of the tree: console (fuzz/) and logger (fuzz/logger/).
+# Every fuzz target of the tree (fuzz/ and its folders).
 mapfile -t programs < <(find "$build/fuzz" -maxdepth 2 -type f -perm -u+x \( -name '*_fuzz' -o -name '*_fuzzer' \) | sort)
 [ ${#programs[@]} -gt 0 ] || { echo "no fuzz targets built under $build/fuzz"; exit 1; }
 

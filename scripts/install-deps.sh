@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the programs and the tests need.
-# Safe to run again: it only installs what is missing.
+# Installs every Debian package the build, the programs and the tests need. The two commands of the README
+# (scripts/run.sh, scripts/test.sh) run it; safe to run again: it only installs what is missing.
+#   install-deps.sh --check   installs nothing: names what is missing and fails (the other scripts start so)
 set -euo pipefail
 
 packages=(
@@ -12,11 +13,16 @@ packages=(
   mosquitto mosquitto-clients wixl msitools
 )
 
+dpkg -s "${packages[@]}" >/dev/null 2>&1 && exit 0  # all there: one quick look
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+if [ "${1:-}" = --check ]; then
+  echo "missing Debian packages: ${missing[*]} (scripts/test.sh or scripts/run.sh installs them)" >&2
+  exit 1
+fi
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"

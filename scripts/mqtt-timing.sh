@@ -5,16 +5,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+if [ -z "${QV590_DISPLAY:-}" ]; then
+  scripts/install-deps.sh --check
+  exec scripts/with-display "$0" "$@"
+fi
 calls=${1:-10}
-scripts/install-deps.sh
 arch=$(scripts/windows-arch.sh)
 export QV590_WINDOWS_ARCH=$arch
 cmake --preset "$arch" >/dev/null
 cmake --build --preset "$arch" -j2 --target mqtt_timing >/dev/null
 export WINEPREFIX=$root/build/wine/perf-$arch
 scripts/wine-prefix.sh --keep
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+source scripts/ports.sh
+port=$(free_port)
 PATH=$PATH:/usr/sbin mosquitto -p "$port" >/dev/null 2>&1 &
 broker=$!
 trap 'kill $broker 2>/dev/null || true' EXIT
-scripts/with-display scripts/wine-exec "build/$arch/bin/mqtt_timing.exe" "$calls" "$port" | tr -d '\r'
+scripts/wine-exec "build/$arch/bin/mqtt_timing.exe" "$calls" "$port" | tr -d '\r'

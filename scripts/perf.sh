@@ -16,13 +16,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 quick=false; [ "${1:-}" = --quick ] && quick=true
-scripts/install-deps.sh
+if [ -z "${QV590_DISPLAY:-}" ]; then
+  scripts/install-deps.sh --check
+  exec scripts/with-display "$0" "$@"
+fi
 arch=$(scripts/windows-arch.sh)
 export QV590_WINDOWS_ARCH=$arch
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 row() { echo "| $1 | $2 | $3 | $4 |" >>"$summary"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+run() { scripts/wine-exec "$@" | tr -d '\r'; }
+field() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p"; }  # the number after a label
 kib() { awk -v b="$1" 'BEGIN { printf "%.0f KB", b / 1024 }'; }
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
 
@@ -58,14 +63,6 @@ export QV590_BROWSER_LOG_WIN="Z:$(echo "$QV590_BROWSER_LOG" | tr / '\\')"
 bin=build/$arch/bin
 calls=100 runs=15 keys=200 idle=30
 $quick && { calls=20 runs=5 keys=50 idle=10; }
-
-scripts/with-display bash -s "$bin" "$calls" "$runs" "$keys" "$idle" "$summary" <<'RUN'
-set -euo pipefail
-bin=$1 calls=$2 runs=$3 keys=$4 idle=$5 summary=$6
-run() { scripts/wine-exec "$@" | tr -d '\r'; }
-row() { echo "| $1 | $2 | $3 | $4 |" >>"$summary"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-field() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p"; }  # the number after a label
 
 echo "== 3. start-up until the window is painted with its content (median of $runs, interleaved)"
 out=$(run "$bin/perf_driver.exe" startup "$runs"); echo "$out"
@@ -126,7 +123,9 @@ usage() {
   done
   echo "$ticks $switches"
 }
-export QV590_BOX_PORT=45977
+source scripts/ports.sh
+QV590_BOX_PORT=$(free_port)
+export QV590_BOX_PORT
 scripts/wine-exec "$bin/qv590box.exe" serve --port $QV590_BOX_PORT >/dev/null &
 sleep 2
 work=$(mktemp -d); cp "$bin/Ringbook.exe" "$bin/QV590Device.dll" "$work/"
@@ -163,7 +162,6 @@ row "\`qv590box\` idle, wake-ups in $idle s" "${woke[qv590box.exe]}" "${woke[flo
   "$(ratio "${woke[qv590box.exe]}" "${woke[floor.exe window]}")"
 wineserver -k >/dev/null 2>&1 || true
 rm -rf "$work"
-RUN
 
 echo
 echo "== table ($(date -u +%Y-%m-%d), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end)"

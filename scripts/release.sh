@@ -5,7 +5,7 @@
 # build/win64/package/QV590-<version>-win64.msi.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --check
 export CCACHE_BASEDIR=$PWD
 cmake --preset win32 -DQV590_WINE_TESTS=OFF >/dev/null
 cmake --build --preset win32 -j "$(nproc)" --target package msi

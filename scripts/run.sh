@@ -9,48 +9,39 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-seconds="" inner=""
+seconds=""
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
-    --inner) inner=1; shift ;;  # the second stage, on the display
     -h|--help) sed -n '2,6s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
 if [ -n "$seconds" ] && ! [[ $seconds =~ ^[0-9]+$ ]]; then echo "run.sh: --seconds takes whole seconds" >&2; exit 2; fi
-
-has_display() { [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; }
-
-if [ -z "$inner" ]; then
+if [ -z "${QV590_DISPLAY:-}" ]; then
   scripts/install-deps.sh
-  arch=$(scripts/windows-arch.sh)
-  echo "== building the box (native) and the Windows programs ($arch)"
-  cmake --preset native >/dev/null
-  cmake --build --preset native -j2 --target qv590box
-  cmake --preset "$arch" >/dev/null
-  cmake --build --preset "$arch" -j2
-  export QV590_WINDOWS_ARCH=$arch
-  source scripts/wine-env.sh
-  echo "== Wine prefix $WINEPREFIX"
-  scripts/wine-prefix.sh --keep
-  if has_display; then
-    export QV590_RUN_HEADLESS=
-  else
-    export QV590_RUN_HEADLESS=1
-    seconds=${seconds:-30}
-  fi
-  exec scripts/with-display "$0" --inner ${seconds:+--seconds "$seconds"}
+  exec scripts/with-display "$0" ${seconds:+--seconds "$seconds"}
 fi
+headless=false
+if [ "$QV590_DISPLAY" = private ]; then headless=true; seconds=${seconds:-30}; fi
 
+arch=$(scripts/windows-arch.sh)
+echo "== building the box (native) and the Windows programs ($arch)"
+cmake --preset native >/dev/null
+cmake --build --preset native -j2 --target qv590box
+cmake --preset "$arch" >/dev/null
+cmake --build --preset "$arch" -j2
+export QV590_WINDOWS_ARCH=$arch
 source scripts/wine-env.sh
+source scripts/ports.sh
+echo "== Wine prefix $WINEPREFIX"
+scripts/wine-prefix.sh --keep
+
 bin=$root/build/$QV590_WINDOWS_ARCH/bin
 out=$root/build/run
 mkdir -p "$out"
 export QV590_WINE_LOG=$out/wine.log
 export QV590_BROWSER_LOG=$out/opened-addresses.log
-port=${QV590_BOX_PORT:-45900}
-export QV590_BOX_PORT=$port
 
 pids=()
 cleanup() {
@@ -64,7 +55,7 @@ build/native/virtual_box/qv590box >"$out/box.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do grep -q listening "$out/box.log" 2>/dev/null && break; sleep 0.1; done
 if ! grep -q listening "$out/box.log"; then
-  echo "run.sh: the box did not start (is port $port taken? set QV590_BOX_PORT):" >&2
+  echo "run.sh: the box did not start (is its port taken? set QV590_BOX_PORT):" >&2
   cat "$out/box.log" >&2
   exit 1
 fi
@@ -72,7 +63,7 @@ echo "== box: $(head -1 "$out/box.log"), playing the demo calls"
 
 # The example screen-pop page, served on the loopback address; Ringbook opens it for every call unless it has
 # an address of its own already.
-page_port=${QV590_PAGE_PORT:-45901}
+page_port=$QV590_PAGE_PORT
 python3 -m http.server "$page_port" --bind 127.0.0.1 --directory "$root/examples" >"$out/page-server.log" 2>&1 &
 pids+=($!)
 if [ ! -f "$bin/url.usb" ]; then
@@ -82,7 +73,7 @@ echo "== example page: http://127.0.0.1:$page_port/screen-pop/index.html (Ringbo
 
 # Calls on every desk: a broker on the loopback address, Ringbook's ringbook.ini pointing at it (unless the
 # folder holds one of the user's own), and a subscriber that writes down everything published.
-mqtt_port=${QV590_MQTT_PORT:-45902}
+mqtt_port=$QV590_MQTT_PORT
 ini_mark="; written by scripts/run.sh"
 if command -v mosquitto >/dev/null || [ -x /usr/sbin/mosquitto ]; then
   PATH=$PATH:/usr/sbin mosquitto -p "$mqtt_port" >"$out/broker.log" 2>&1 &
@@ -117,15 +108,15 @@ shoot() {
 if [ -n "$seconds" ]; then
   first=$(( seconds < 8 ? seconds / 2 : 6 ))
   sleep "$first"
-  [ -z "$QV590_RUN_HEADLESS" ] || shoot "${first}s"
+  ! $headless || shoot "${first}s"
   sleep $(( seconds - first ))
-  [ -z "$QV590_RUN_HEADLESS" ] || shoot "${seconds}s"
+  ! $headless || shoot "${seconds}s"
 else
   echo "== running; Ctrl+C ends"
   wait "${pids[0]}"
 fi
 
-if [ -n "$QV590_RUN_HEADLESS" ]; then
+if $headless; then
   echo "== ran headless for ${seconds}s"
   for shot in "${shots[@]}"; do echo "screenshot:        $shot"; done
   echo "box log:           $out/box.log"

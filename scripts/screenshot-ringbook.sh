@@ -6,36 +6,35 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-build="" inner=""
+build=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build-dir) build=${2:?--build-dir needs a folder}; shift 2 ;;
-    --inner) inner=1; shift ;;  # the second stage, on the private screen
     -h|--help) sed -n '2,4s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "screenshot-ringbook.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
-
-if [ -z "$inner" ]; then
-  scripts/install-deps.sh
-  arch=$(scripts/windows-arch.sh)
-  build=$(realpath -m "${build:-build/$arch}")
-  echo "== building Ringbook, the box and its library ($arch) in $build"
-  cmake --preset "$arch" -B "$build" >/dev/null
-  cmake --build "$build" -j2 --target Ringbook qv590box QV590Device
-  export QV590_WINDOWS_ARCH=$arch
-  export WINEPREFIX=${WINEPREFIX:-$root/build/wine/screenshot-$arch}
-  scripts/wine-prefix.sh --keep
-  # Always a private screen of its own, so nothing else shows in the picture.
-  DISPLAY="" exec scripts/with-display "$0" --inner --build-dir "$build"
+if [ -z "${QV590_DISPLAY:-}" ]; then
+  scripts/install-deps.sh --check
+  exec scripts/with-display --private "$0" ${build:+--build-dir "$build"}
 fi
 
+arch=$(scripts/windows-arch.sh)
+build=$(realpath -m "${build:-build/$arch}")
+echo "== building Ringbook, the box and its library ($arch) in $build"
+cmake --preset "$arch" -B "$build" >/dev/null
+cmake --build "$build" -j2 --target Ringbook qv590box QV590Device
+export QV590_WINDOWS_ARCH=$arch
+export WINEPREFIX=${WINEPREFIX:-$root/build/wine/screenshot-$arch}
+scripts/wine-prefix.sh --keep
+
 source scripts/wine-env.sh
+source scripts/ports.sh
 bin=$build/bin
 work=$(mktemp -d)
 export QV590_WINE_LOG=$work/wine.log
 export QV590_BROWSER_LOG=$work/opened-addresses.log
-export QV590_BOX_PORT=${QV590_BOX_PORT:-45917}
+export QV590_BOX_PORT=${QV590_BOX_PORT:-$(free_port)}
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -60,19 +59,13 @@ wait_for 300 grep -q listening "$work/box.log" || { echo "the box did not start:
 
 (cd "$work" && exec "$QV590_WINE" Ringbook.exe 2>>"$QV590_WINE_LOG") &
 pids+=($!)
-wait_for 300 xwininfo -name "Ringbook Ver1.1" || { echo "Ringbook's window did not appear" >&2; exit 1; }
+scripts/window-shot Ringbook.exe >/dev/null || { echo "Ringbook's window did not appear" >&2; exit 1; }
 sleep 1  # the library reaches the box
 
 "$QV590_WINE" "$bin/qv590box.exe" call 2 +15551234567 2>>"$QV590_WINE_LOG"
 wait_for 300 compgen -G "$work/Log/*.txt" || { echo "no call was logged" >&2; exit 1; }
 sleep 1  # the fields are painted
 
-geometry=$(xwininfo -name "Ringbook Ver1.1")
-x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-w=$(awk '/Width:/ {print $2}' <<<"$geometry")
-h=$(awk '/Height:/ {print $2}' <<<"$geometry")
-mkdir -p docs/images
-import -window root -crop "${w}x${h}+${x}+${y}" +repage docs/images/ringbook.png
-echo "== docs/images/ringbook.png (${w}x${h}); log file $(basename "$work"/Log/*.txt);" \
+size=$(scripts/window-shot Ringbook.exe docs/images/ringbook.png)
+echo "== docs/images/ringbook.png (${size%%+*}); log file $(basename "$work"/Log/*.txt);" \
      "opened: $(cat "$QV590_BROWSER_LOG" 2>/dev/null || echo none)"

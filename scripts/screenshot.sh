@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Takes the README's picture of QV590Demo: the virtual box and the console under Xvfb, a few calls on the lines,
-# then a screenshot of the window into docs/images/qv590demo.png.
+# Takes the README's picture of QV590Demo: the virtual box and the console on a private Xvfb screen, a few
+# calls on the lines, then a picture of the console's window into docs/images/qv590demo.png.
 #   screenshot.sh [OUTPUT.png]
 # QV590_BUILD_DIR picks an existing Windows build (default: the preset build Wine can run here, built if needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+if [ -z "${QV590_DISPLAY:-}" ]; then
+  scripts/install-deps.sh --check
+  exec scripts/with-display --private "$0" "$@"
+fi
 output=$(realpath -m "${1:-docs/images/qv590demo.png}")
 
-scripts/install-deps.sh
 export QV590_WINDOWS_ARCH=${QV590_WINDOWS_ARCH:-$(scripts/windows-arch.sh)}
 build=${QV590_BUILD_DIR:-build/$QV590_WINDOWS_ARCH}
 if [ -z "${QV590_BUILD_DIR:-}" ]; then
@@ -23,23 +26,19 @@ done
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine/screenshot-$QV590_WINDOWS_ARCH}
 scripts/wine-prefix.sh --keep
 source scripts/wine-env.sh
-export QV590_BOX_PORT=${QV590_BOX_PORT:-45917}
-mkdir -p "$(dirname "$output")"
+source scripts/ports.sh
+export QV590_BOX_PORT=${QV590_BOX_PORT:-$(free_port)}
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-scripts/with-display bash -c '
-  set -euo pipefail
-  bin=$1 output=$2
-  cd "$bin"
-  box() { "'"$root"'/scripts/wine-exec" qv590box.exe "$@" >/dev/null; }
-  "'"$root"'/scripts/wine-exec" qv590box.exe serve >/dev/null &
-  for _ in $(seq 50); do box status 2>/dev/null && break; sleep 0.2; done
-  "'"$root"'/scripts/wine-exec" QV590Demo.exe &
-  sleep 3
-  box call 1 +15551234567; box answer 1; box talk 1 42; box digits 1 0123456; box collateral 1 789
-  box call 2 +4930123456
-  box call 3 5550199; box missed 3
-  sleep 2
-  import -window root -crop 823x546+227+190 +repage "$output"
-  wineserver -k >/dev/null 2>&1 || true
-' screenshot "$bin" "$output"
+cd "$bin"
+box() { "$root/scripts/wine-exec" qv590box.exe "$@" >/dev/null; }
+"$root/scripts/wine-exec" qv590box.exe serve >/dev/null &
+for _ in $(seq 50); do box status 2>/dev/null && break; sleep 0.2; done
+"$root/scripts/wine-exec" QV590Demo.exe &
+sleep 3
+box call 1 +15551234567; box answer 1; box talk 1 42; box digits 1 0123456; box collateral 1 789
+box call 2 +4930123456
+box call 3 5550199; box missed 3
+sleep 2
+"$root/scripts/window-shot" QV590Demo.exe "$output" >/dev/null
 echo "screenshot: $output"

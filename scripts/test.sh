@@ -7,8 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+if [ -z "${QV590_DISPLAY:-}" ]; then
+  scripts/install-deps.sh
+  exec scripts/with-display "$0" "$@"
+fi
 
-scripts/install-deps.sh
 arch=$(scripts/windows-arch.sh)
 export QV590_WINDOWS_ARCH=$arch
 jobs=${QV590_JOBS:-$(nproc)}
@@ -19,31 +22,25 @@ step() { printf '\n== %s\n' "$*"; }
 step "native build with sanitizers"
 cmake --preset native-asan >/dev/null
 cmake --build --preset native-asan -j "$jobs"
+builds=build/native-asan
 step "Windows build (win32, PE32)"
 wine_tests=OFF; [ "$arch" = win32 ] && wine_tests=ON
 cmake --preset win32 -DQV590_WINE_TESTS=$wine_tests >/dev/null
 cmake --build --preset win32 -j "$jobs"
+builds+=";build/win32"
 if [ "$arch" != win32 ]; then
   step "Windows build ($arch): this host cannot run 32-bit x86 code, so Wine runs this one"
   cmake --preset "$arch" >/dev/null
   cmake --build --preset "$arch" -j "$jobs"
+  builds+=";build/$arch"
 fi
-
-# One ctest run over both builds, so the output ends with one summary.
-mkdir -p build/all
-cat >build/all/CTestTestfile.cmake <<CTEST
-subdirs("$root/build/native-asan")
-subdirs("$root/build/win32")
-CTEST
-[ "$arch" = win32 ] || echo "subdirs(\"$root/build/$arch\")" >>build/all/CTestTestfile.cmake
+# One ctest run over every build, so the output ends with one summary (the test tree of tests/all).
+cmake -S tests/all -B build/all -DQV590_TEST_BUILDS="$builds" >/dev/null
 
 step "tests"
 export WINEPREFIX=$root/build/wine/test-$arch
-exec scripts/with-display bash -c '
-  set -e
-  scripts/wine-prefix.sh
-  cd build/all
-  rc=0
-  ctest --output-on-failure -j "'"$jobs"'" "$@" || rc=$?
-  wineserver -k >/dev/null 2>&1 || true
-  exit $rc' test-run "$@"
+scripts/wine-prefix.sh
+rc=0
+ctest --test-dir build/all --output-on-failure -j "$jobs" "$@" || rc=$?
+wineserver -k >/dev/null 2>&1 || true
+exit $rc

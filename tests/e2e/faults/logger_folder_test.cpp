@@ -3,6 +3,7 @@
 // the window keeps answering, and no file that was there before loses a byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,8 +28,12 @@ constexpr char kUrlBase[] = "http://crm.test/lookup";
 constexpr wchar_t kTypedUrlBase[] = L"http://typed.test/who";
 constexpr char kEarlierLog[] = "call-01-01-01-200000(0)SS.txt";
 constexpr char kEarlierRecord[] = "Line:01|call:111";
-// Made by scripts/fault-folders.sh, seen through Wine's Z: drive.
-const fs::path kFaultRoot = L"Z:\\tmp\\qv590-fault-folders";
+// Made by scripts/fault-folders.sh in the Linux folder QV590_FAULT_FOLDERS names (one per build, so that the
+// test runs of several builds leave each other's mounts alone), seen through Wine's Z: drive.
+fs::path FaultRoot() {
+  const char* folder = std::getenv("QV590_FAULT_FOLDERS");
+  return folder ? fs::path(L"Z:\\") / fs::path(folder).relative_path() : fs::path();
+}
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
@@ -101,8 +106,8 @@ TEST_F(LoggerFolder, LogIsAFile) {
 }
 
 TEST_F(LoggerFolder, LogIsOnAReadOnlyMount) {
-  const fs::path app = kFaultRoot / L"readonly" / L"app";
-  ASSERT_TRUE(fs::is_directory(app / L"Log")) << "scripts/fault-folders.sh setup has not run";
+  const fs::path app = FaultRoot() / L"readonly" / L"app";
+  ASSERT_TRUE(fs::is_directory(app / L"Log")) << "scripts/fault-folders.sh setup has not run in " << FaultRoot();
   KeepEarlierAsFound(app / L"Log" / kEarlierLog);
   ASSERT_EQ(earlier_.begin()->second, kEarlierRecord);
   KeepEarlier(app / "url.usb", kUrlBase);
@@ -128,8 +133,8 @@ TEST_F(LoggerFolder, LogMarkedReadOnlyByWindows) {
 }
 
 TEST_F(LoggerFolder, DiskIsFull) {
-  const fs::path disk = kFaultRoot / L"full";
-  ASSERT_TRUE(fs::is_directory(disk)) << "scripts/fault-folders.sh setup has not run";
+  const fs::path disk = FaultRoot() / L"full";
+  ASSERT_TRUE(fs::is_directory(disk)) << "scripts/fault-folders.sh setup has not run in " << FaultRoot();
   const fs::path app = disk / L"app";
   fs::remove_all(app);
   fs::create_directories(app / L"Log");
