@@ -1,8 +1,8 @@
-#include "call_message.h"
+#include "logger/mqtt/call_message.h"
 
 #include <charconv>
 
-#include "flat_json.h"
+#include "logger/mqtt/flat_json.h"
 
 namespace qv590::mqtt {
 namespace {

@@ -1,4 +1,4 @@
-#include "client.h"
+#include "logger/mqtt/client.h"
 
 #include <algorithm>
 

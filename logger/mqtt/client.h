@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "packet.h"
+#include "logger/mqtt/packet.h"
 
 namespace qv590::mqtt {
 

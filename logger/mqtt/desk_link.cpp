@@ -1,7 +1,7 @@
-#include "desk_link.h"
+#include "logger/mqtt/desk_link.h"
 
-#include "call_message.h"
-#include "utf8.h"
+#include "logger/mqtt/call_message.h"
+#include "logger/mqtt/utf8.h"
 
 namespace qv590::mqtt {
 namespace {

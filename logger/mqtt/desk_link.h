@@ -7,10 +7,10 @@
 #include <string>
 #include <unordered_set>
 
-#include "client.h"
+#include "logger/mqtt/client.h"
 #include "logger/call_listener.h"
-#include "mqtt_settings.h"
-#include "outbox.h"
+#include "logger/mqtt/mqtt_settings.h"
+#include "logger/mqtt/outbox.h"
 
 namespace qv590::mqtt {
 

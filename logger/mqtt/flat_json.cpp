@@ -1,6 +1,6 @@
-#include "flat_json.h"
+#include "logger/mqtt/flat_json.h"
 
-#include "utf8.h"
+#include "logger/mqtt/utf8.h"
 
 namespace qv590::mqtt {
 namespace {

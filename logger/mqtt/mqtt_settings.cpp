@@ -1,6 +1,6 @@
-#include "mqtt_settings.h"
+#include "logger/mqtt/mqtt_settings.h"
 
-#include "utf8.h"
+#include "logger/mqtt/utf8.h"
 
 namespace qv590::mqtt {
 namespace {

@@ -1,8 +1,8 @@
-#include "outbox.h"
+#include "logger/mqtt/outbox.h"
 
 #include <algorithm>
 
-#include "call_message.h"
+#include "logger/mqtt/call_message.h"
 
 namespace qv590::mqtt {
 

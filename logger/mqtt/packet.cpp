@@ -1,8 +1,8 @@
-#include "packet.h"
+#include "logger/mqtt/packet.h"
 
 #include <algorithm>
 
-#include "utf8.h"
+#include "logger/mqtt/utf8.h"
 
 namespace qv590::mqtt {
 namespace {

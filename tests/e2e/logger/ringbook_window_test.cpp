@@ -163,7 +163,7 @@ TEST_F(RingbookWindow, WithoutATrayIconLoadsTheSettingMinimisesOnCloseAndAddsThe
 
   StartRingbook();
   ringbook_.Sync();
-  EXPECT_GE(refusing.refusedRequests(), 1);
+  EXPECT_GE(refusing.RefusedRequests(), 1);
   EXPECT_FALSE(TrayIconExists(ringbook_.dialog(), 0));
   EXPECT_EQ(ringbook_.FieldText(kOpenUrlField), L"http://early.test/");
 
@@ -200,7 +200,7 @@ TEST_F(RingbookWindow, AHiddenWindowWhoseIconTheNewTaskbarRefusesComesBackMinimi
 
   EXPECT_TRUE(WaitUntil([&] { return ringbook_.Visible(); }));
   EXPECT_TRUE(ringbook_.Minimised());
-  EXPECT_GE(refusing.refusedRequests(), 1);
+  EXPECT_GE(refusing.RefusedRequests(), 1);
 }
 
 TEST_F(RingbookWindow, AddsItsTrayIconWithItsTipMessageAndFlags) {

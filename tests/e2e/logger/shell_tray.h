@@ -46,7 +46,7 @@ class StandInTaskbar : public testing::TestWindow {
 // Refuses every icon request, as a taskbar that is not ready yet would.
 class RefusingTaskbar final : public StandInTaskbar {
  public:
-  int refusedRequests() const { return refused_; }
+  int RefusedRequests() const { return refused_; }
   void Close() { Destroy(); }
 
  private:

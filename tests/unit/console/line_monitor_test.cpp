@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_device.h"
-#include "fake_view.h"
+#include "tests/unit/console/fake_device.h"
+#include "tests/unit/console/fake_view.h"
 
 namespace qv590::console {
 namespace {
