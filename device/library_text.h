@@ -11,9 +11,7 @@ namespace qv590 {
 // that fills the whole buffer without a terminator cannot make us read past it. A view into the buffer.
 constexpr std::string_view ReadLibraryText(const char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) return {};
-  std::size_t length = 0;
-  while (length + 1 < size && buffer[length] != '\0') ++length;
-  return {buffer, length};
+  return {buffer, static_cast<std::size_t>(std::find(buffer, buffer + size - 1, '\0') - buffer)};
 }
 
 template <std::size_t N>
