@@ -4,6 +4,9 @@
 //                              prints the time from the first post until the last write was applied
 //   floor.exe window           the console's start-up floor: a window with a four-row report list view that
 //                              opens the device library with the console's calls, then idles
+//   floor.exe form             the same with every other control of the console's window too (its control
+//                              table, the same font): the least the platform allows for a window of that many
+//                              controls
 //   floor.exe tray FOLDER      the logger's start-up floor: a window with the logger's edit fields and a tray
 //                              icon that opens the device library and reads FOLDER\url.usb, then idles
 //   floor.exe caller FOLDER    on each WM_APP: writes a call file into FOLDER and opens an address
@@ -23,7 +26,10 @@
 #include <string>
 #include <thread>
 
+#include "console/app/form1_controls.h"
 #include "device/device_library.h"
+#include "win32/control_table.h"
+#include "win32/font.h"
 
 namespace {
 
@@ -169,6 +175,15 @@ void RemoveTrayIcon(HWND window) {
   Shell_NotifyIconW(NIM_DELETE, &icon);
 }
 
+// The console window's other controls, from its own table, created the plain way (the list view is the floor's).
+void CreateConsoleControls(HWND window, HFONT font) {
+  std::vector<qv590::win32::ControlSpec> others;
+  for (const qv590::win32::ControlSpec& spec : qv590::console::Form1Controls()) {
+    if (spec.id != qv590::console::ListView1) others.push_back(spec);
+  }
+  qv590::win32::CreateControls(window, others, font);
+}
+
 // The console's start-up calls to the library, in its order.
 void StartConsoleDevice(FloorState& state, HWND window) {
   state.deviceOpen = QV590_InitDevice(window) != 0;
@@ -279,6 +294,7 @@ int wmain(int argc, wchar_t** argv) {
   RegisterClassW(&windowClass);
 
   FloorState state;
+  const qv590::win32::Font font(L"Arial", 12);
   const std::wstring caption = L"QV590 floor " + mode;
   HWND window = CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, 227, 190, 823, 546,
                                 nullptr, nullptr, windowClass.hInstance, nullptr);
@@ -288,7 +304,8 @@ int wmain(int argc, wchar_t** argv) {
     StartLogger(state, window);
   } else {
     state.list = CreateReportList(window);
-    if (mode == L"window") StartConsoleDevice(state, window);
+    if (mode == L"form") CreateConsoleControls(window, font.Handle());
+    if (mode == L"window" || mode == L"form") StartConsoleDevice(state, window);
   }
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

@@ -201,15 +201,17 @@ int Startup(int runs, const std::wstring& folder) {
   qv590::testing::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
   InstallLogger(folder);
-  std::vector<StartTimes> console, consoleFloor, logger, loggerFloor;
+  std::vector<StartTimes> console, consoleFloor, formFloor, logger, loggerFloor;
   for (int i = 0; i < runs; ++i) {  // interleaved, so a change of load falls on both alike
     console.push_back(StartOnce(Bin(L"QV590Demo.exe"), L"", L"", kConsoleCaption, ConsoleReady));
     consoleFloor.push_back(StartOnce(Bin(L"floor.exe"), L"window", L"", L"QV590 floor window", ConsoleReady));
+    formFloor.push_back(StartOnce(Bin(L"floor.exe"), L"form", L"", L"QV590 floor form", ConsoleReady));
     logger.push_back(StartOnce(folder + L"\\Ringbook.exe", L"", folder, kLoggerCaption, LoggerReady));
     loggerFloor.push_back(
         StartOnce(Bin(L"floor.exe"), L"tray \"" + folder + L"\"", folder, L"QV590 floor tray", LoggerReady));
   }
   PrintStartup("console", console, consoleFloor);
+  PrintStartup("console-controls", console, formFloor);  // the floor with the console's 47 controls too
   PrintStartup("Ringbook", logger, loggerFloor);
   return 0;
 }

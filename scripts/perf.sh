@@ -66,9 +66,10 @@ $quick && { calls=20 runs=5 keys=50 idle=10; }
 
 echo "== 3. start-up until the window is painted with its content (median of $runs, interleaved)"
 out=$(run "$bin/perf_driver.exe" startup "$runs"); echo "$out"
-for name in console Ringbook; do
+for name in console console-controls Ringbook; do
   line=$(echo "$out" | grep "^startup $name:")
-  row "start-up: $name (ms)" "$(echo "$line" | field "ours median")" "$(echo "$line" | field "floor median")" \
+  label=$name; [ "$name" = console-controls ] && label="console, floor with the console's controls"
+  row "start-up: $label (ms)" "$(echo "$line" | field "ours median")" "$(echo "$line" | field "floor median")" \
     "$(echo "$line" | field "ratio")"
 done
 
