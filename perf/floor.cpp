@@ -178,8 +178,8 @@ void RemoveTrayIcon(HWND window) {
 // The console window's other controls, from its own table, created the plain way (the list view is the floor's).
 void CreateConsoleControls(HWND window, HFONT font) {
   std::vector<qv590::win32::ControlSpec> others;
-  for (const qv590::win32::ControlSpec& spec : qv590::console::Form1Controls()) {
-    if (spec.id != qv590::console::ListView1) others.push_back(spec);
+  for (const qv590::win32::ControlSpec& control : qv590::console::Form1Controls()) {
+    if (control.id != qv590::console::ListView1) others.push_back(control);
   }
   qv590::win32::CreateControls(window, others, font);
 }
