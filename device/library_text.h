@@ -11,7 +11,8 @@ namespace qv590 {
 // that fills the whole buffer without a terminator cannot make us read past it. A view into the buffer.
 constexpr std::string_view ReadLibraryText(const char* buffer, std::size_t size) {
   if (buffer == nullptr || size == 0) return {};
-  return {buffer, static_cast<std::size_t>(std::find(buffer, buffer + size - 1, '\0') - buffer)};
+  const char* end = std::char_traits<char>::find(buffer, size - 1, '\0');
+  return {buffer, end != nullptr ? static_cast<std::size_t>(end - buffer) : size - 1};
 }
 
 template <std::size_t N>

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "console/app/form1_controls.h"
+
 namespace {
 
 LRESULT CALLBACK BareProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -24,8 +26,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = L"QV590Bare";
   RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, L"QV590Bare", L"QV590 bare", WS_OVERLAPPEDWINDOW, 227, 190, 823, 546, nullptr,
-                                nullptr, instance, nullptr);
+  constexpr auto kPlace = qv590::console::kForm1Place;
+  HWND window = CreateWindowExW(0, L"QV590Bare", L"QV590 bare", WS_OVERLAPPEDWINDOW, kPlace.left, kPlace.top,
+                                kPlace.width, kPlace.height, nullptr, nullptr, instance, nullptr);
   HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 1, 1, 776, 121, window, nullptr,
                               instance, nullptr);
   LVCOLUMNW column{};

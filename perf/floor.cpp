@@ -294,10 +294,12 @@ int wmain(int argc, wchar_t** argv) {
   RegisterClassW(&windowClass);
 
   FloorState state;
+  constexpr auto kPlace = qv590::console::kForm1Place;
   const qv590::win32::Font font(L"Arial", 12);
   const std::wstring caption = L"QV590 floor " + mode;
-  HWND window = CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, 227, 190, 823, 546,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window =
+      CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, kPlace.left, kPlace.top,
+                      kPlace.width, kPlace.height, nullptr, nullptr, windowClass.hInstance, nullptr);
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   if (argc > 2) state.folder = argv[2];
   if (mode == L"tray" || mode == L"edit") {

@@ -16,7 +16,6 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"QV590Demo Version1.0.2.04(20100325)";
 constexpr wchar_t kMessageCaption[] = L"QV590Demo";
-constexpr win32::TopLevelPlace kPlace{227, 190, 823, 546};
 
 }  // namespace
 
@@ -42,7 +41,7 @@ TForm1::~TForm1() {
 }
 
 bool TForm1::Create() {
-  if (!CreateTopLevel(instance_, L"TForm1", kCaption, WS_OVERLAPPEDWINDOW, kPlace)) return false;
+  if (!CreateTopLevel(instance_, L"TForm1", kCaption, WS_OVERLAPPEDWINDOW, kForm1Place)) return false;
   if (FormCreate()) return true;
   DestroyWindow(Handle());
   return false;

@@ -7,6 +7,7 @@
 
 #include "console/console_view.h"
 #include "win32/control_table.h"
+#include "win32/window.h"
 
 namespace qv590::console {
 
@@ -54,6 +55,9 @@ enum ControlId : int {
   IDC_EDIT7,
   Button3,
 };
+
+// The form's place on the screen and its outer size; the performance floors open their windows the same.
+inline constexpr win32::TopLevelPlace kForm1Place{227, 190, 823, 546};
 
 // Every control of the form, in Tab order.
 std::span<const win32::ControlSpec> Form1Controls();
