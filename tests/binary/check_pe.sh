@@ -5,6 +5,8 @@
 #   check_pe.sh lean OBJDUMP FILE              a shipped release file: stripped, and without the parts of the
 #                                              C++ runtime that runtime/ keeps out (demangling terminate
 #                                              handler, string-carrying exceptions and std::random_device)
+#   check_pe.sh threadless OBJDUMP FILE        a window program: the POSIX thread library left out, so it
+#                                              imports nothing that starts or suspends a thread
 set -euo pipefail
 mode=$1 objdump=$2 file=$3
 dump=$("$objdump" -p "$file")
@@ -20,6 +22,10 @@ if [ "$mode" = lean ]; then
     if LC_ALL=C grep -aqF "$text" "$file"; then echo "runtime part present: \"$text\""; exit 1; fi
   done
   echo "no demangler, no verbose terminate handler, no std::random_device"
+elif [ "$mode" = threadless ]; then
+  found=$(echo "$dump" | grep -owE '_beginthreadex|CreateThread|SuspendThread|SetThreadContext' | sort -u || true)
+  [ -z "$found" ] || { echo "imports thread functions (the POSIX thread library is linked):" $found; exit 1; }
+  echo "no thread functions imported"
 elif [ "$mode" = exports ]; then
   want=$(sed -n 's/^[[:space:]]*\(QV590_[A-Za-z]*\)\(@[0-9]*\)\{0,1\}[[:space:]]*$/\1/p' "$4" | sort)
   got=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
