@@ -19,11 +19,14 @@ endif()
 
 # Windows release files: -O2 rather than -O3 (its unrolling and inlining grow the files, and the event path
 # is bound by the window system's messages, not by our loops); one section per function and per object, so
-# the linker drops what nothing uses; no symbol table in the shipped files.
+# the linker drops what nothing uses; no symbol table in the shipped files. No run-time type information:
+# nothing here asks an object for its type (no dynamic_cast, no typeid), and without it the vtables of
+# classes with several bases stop pulling in the runtime's class-hierarchy walker (6.5 KB of Ringbook.exe).
+# Exceptions still carry and match their types.
 if(WIN32)
   string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
   string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
-  add_compile_options(-ffunction-sections -fdata-sections)
+  add_compile_options(-ffunction-sections -fdata-sections $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
   add_link_options($<$<CONFIG:Release>:-Wl,--gc-sections> $<$<CONFIG:Release>:-s>)
 endif()
 
