@@ -77,7 +77,7 @@ void DeskLink::OnConnected() {
 void DeskLink::OnMessage(const std::string& topic, const std::string& payload, bool payloadCut) {
   if (!settings_.subscribe || topic != topics_.call || payloadCut) return;
   const std::optional<CallMessage> call = ParseCallMessage(payload);
-  if (!call || call->desk == settings_.desk || !FirstTimeSeen(call->id)) return;
+  if (!call || call->desk == settings_.desk || !seenIds_.Add(call->id)) return;
   const std::optional<std::wstring> number = WideFromUtf8(call->number);
   const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
   if (!number || !time) return;
@@ -86,16 +86,6 @@ void DeskLink::OnMessage(const std::string& topic, const std::string& payload, b
 
 void DeskLink::OnDelivered(std::uint64_t token) {
   if (token != 0) outbox_.Remove(token);
-}
-
-bool DeskLink::FirstTimeSeen(const std::string& id) {
-  if (!seenIds_.insert(id).second) return false;
-  seenOrder_.push_back(id);
-  if (seenOrder_.size() > kRememberedIds) {
-    seenIds_.erase(seenOrder_.front());
-    seenOrder_.pop_front();
-  }
-  return true;
 }
 
 }  // namespace qv590::mqtt
