@@ -11,20 +11,21 @@ constexpr char kOffline[] = "offline";
 
 }  // namespace
 
-DeskTopics::DeskTopics(const MqttSettings& settings)
-    : call(settings.topic + "/call"),
-      box(settings.topic + "/desk/" + settings.desk + "/box"),
-      status(settings.topic + "/desk/" + settings.desk + "/status") {}
+DeskTopics::DeskTopics(const MqttSettings& settings) : call(settings.topic + "/call") {
+  const std::string desk = settings.topic + "/desk/" + settings.desk;
+  box = desk + "/box";
+  status = desk + "/status";
+}
 
-ClientOptions DeskClientOptions(const MqttSettings& settings) {
+ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics) {
   ClientOptions options;
   options.connect.clientId = "ringbook-" + settings.desk;
   options.connect.cleanSession = false;  // the broker keeps a subscriber's calls while it is away
   options.connect.keepAliveSeconds = 30;
-  options.connect.will = Will{DeskTopics(settings).status, kOffline, 1, true};
+  options.connect.will = Will{topics.status, kOffline, 1, true};
   options.connect.username = settings.username;
   options.connect.password = settings.password;
-  if (settings.subscribe) options.subscriptions.push_back(DeskTopics(settings).call);
+  if (settings.subscribe) options.subscriptions.push_back(topics.call);
   return options;
 }
 
@@ -32,7 +33,7 @@ DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outb
                    ReceivedCallSink& sink)
     : settings_(std::move(settings)),
       topics_(settings_),
-      client_(DeskClientOptions(settings_), transport, *this),
+      client_(DeskClientOptions(settings_, topics_), transport, *this),
       outbox_(outboxFile, std::move(outboxPath)),
       sink_(sink) {}
 

@@ -21,8 +21,9 @@ struct DeskTopics {
   std::string status;  // <topic>/desk/<desk>/status
 };
 
-// The client's options for these settings: id ringbook-<desk>, kept session, 30 s keep-alive, the will.
-ClientOptions DeskClientOptions(const MqttSettings& settings);
+// The client's options for these settings and their topics: id ringbook-<desk>, kept session, 30 s keep-alive,
+// the will.
+ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics);
 
 class ReceivedCallSink {
  public:
