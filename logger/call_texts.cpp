@@ -1,5 +1,6 @@
 #include "logger/call_texts.h"
 
+#include "logger/decimal_text.h"
 #include "logger/percent_encoding.h"
 
 namespace qv590::logger {
@@ -7,23 +8,6 @@ namespace {
 
 // The texts below are ASCII only, so widening is a plain copy.
 std::wstring WidenAscii(std::string_view text) { return std::wstring(text.begin(), text.end()); }
-
-// printf's "%0*lld": the sign counts towards the width, zeros go between the sign and the digits. Written out
-// because snprintf brings the C runtime's whole printf, floating point included, into the program.
-std::string& AppendDecimal(std::string& text, long long value, int width = 0) {
-  char digits[24];
-  int count = 0;
-  const bool negative = value < 0;
-  do {  // digit by digit from the signed value, so the most negative one needs no negation
-    const long long digit = value % 10;
-    digits[count++] = static_cast<char>('0' + (digit < 0 ? -digit : digit));
-    value /= 10;
-  } while (value != 0);
-  if (negative) text += '-';
-  for (int padding = width - count - (negative ? 1 : 0); padding > 0; --padding) text += '0';
-  while (count > 0) text += digits[--count];
-  return text;
-}
 
 // Computed in a wider type: the sum of arbitrary clock readings must not overflow.
 long long TimeSum(const LocalTime& time) { return static_cast<long long>(time.hour) + time.minute + time.second; }
@@ -61,17 +45,22 @@ std::wstring CallDateTimeText(const LocalTime& time) {
   return WidenAscii(text);
 }
 
+// "%04d%02d%02d%02d%02d%02d"
+std::string& AppendCallDate(std::string& text, const LocalTime& time) {
+  AppendDecimal(text, time.year, 4);
+  AppendDecimal(text, time.month, 2);
+  AppendDecimal(text, time.day, 2);
+  AppendDecimal(text, time.hour, 2);
+  AppendDecimal(text, time.minute, 2);
+  return AppendDecimal(text, time.second, 2);
+}
+
 // "&line=%d&calldate=%04d%02d%02d%02d%02d%02d" after the base and the encoded number
 std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time) {
   std::string query = "?tel=";
   query += PercentEncode(number);
   AppendDecimal(query += "&line=", lineNumber);
-  AppendDecimal(query += "&calldate=", time.year, 4);
-  AppendDecimal(query, time.month, 2);
-  AppendDecimal(query, time.day, 2);
-  AppendDecimal(query, time.hour, 2);
-  AppendDecimal(query, time.minute, 2);
-  AppendDecimal(query, time.second, 2);
+  AppendCallDate(query += "&calldate=", time);
   std::wstring address(urlBase);
   return address += WidenAscii(query);
 }

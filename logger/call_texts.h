@@ -19,6 +19,10 @@ std::wstring CallDateTimeText(const LocalTime& time);
 // "%d": the line number as the window shows it.
 std::wstring LineNumberText(int lineNumber);
 
+// "%04d%02d%02d%02d%02d%02d": year, month, day, hour, minute, second, appended; the calldate of the web
+// address and of a call message.
+std::string& AppendCallDate(std::string& text, const LocalTime& time);
+
 // urlBase + "?tel=" + the percent-encoded number + "&line=%d&calldate=%04d%02d%02d%02d%02d%02d".
 std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time);
 

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Draws Ringbook's icon (a desk telephone with a caller-ID display) into ringbook.ico.
 
-Pure Python, no imaging library: each size is rendered with 4x4 supersampling into 32-bit BGRA with
-alpha, and stored in the .ico as a DIB with its AND mask. Run it again after changing the drawing:
+Pure Python, no imaging library: each size is rendered with 4x4 supersampling into 32-bit colour with
+alpha, and stored in the .ico as a PNG image (Windows reads PNG icon images since Vista): the program
+carries its icon in 0.7 KB rather than the 5.4 KB of the same images as DIBs with their AND masks.
+Run it again after changing the drawing:
     python3 logger/app/make_icon.py logger/app/ringbook.ico
 """
 import struct
 import sys
+import zlib
 
 SIZES = (32, 16)
 SUPERSAMPLE = 4
@@ -79,25 +82,20 @@ def render(size):
     return pixels
 
 
-def dib(size, pixels):
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    colour = bytearray()
-    for row in reversed(pixels):  # bottom-up
-        for r, g, b, a in row:
-            colour += bytes((b, g, r, a))
-    mask_stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(pixels):
-        bits = bytearray(mask_stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-    return header + bytes(colour) + bytes(mask)
+def png_chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+
+def png(size, pixels):
+    # 8-bit RGBA, no interlace; each row without a filter, which compresses these flat colours best.
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
+    rows = b''.join(b'\x00' + bytes(channel for pixel in row for channel in pixel) for row in pixels)
+    return (b'\x89PNG\r\n\x1a\n' + png_chunk(b'IHDR', header) + png_chunk(b'IDAT', zlib.compress(rows, 9)) +
+            png_chunk(b'IEND', b''))
 
 
 def main(path):
-    images = [(size, dib(size, render(size))) for size in SIZES]
+    images = [(size, png(size, render(size))) for size in SIZES]
     out = bytearray(struct.pack('<HHH', 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, data in images:

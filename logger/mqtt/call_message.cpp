@@ -1,7 +1,7 @@
 #include "logger/mqtt/call_message.h"
 
-#include <charconv>
-
+#include "logger/call_texts.h"
+#include "logger/decimal_text.h"
 #include "logger/mqtt/flat_json.h"
 
 namespace qv590::mqtt {
@@ -26,33 +26,11 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
   return value;
 }
 
-// printf's "%0*d": zeros between the sign and the digits up to the width. Written out because snprintf
-// brings the C runtime's whole printf, floating point included, into the program.
-void AppendPadded(std::string& out, int value, std::size_t width) {
-  char digits[16];
-  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  std::string_view text(digits, static_cast<std::size_t>(end - digits));
-  if (value < 0) {
-    out += '-';
-    text.remove_prefix(1);
-    if (width > 0) --width;
-  }
-  if (text.size() < width) out.append(width - text.size(), '0');
-  out += text;
-}
-
 }  // namespace
 
-// "%04d%02d%02d%02d%02d%02d"
 std::string CallDateText(const logger::LocalTime& time) {
   std::string text;
-  AppendPadded(text, time.year, 4);
-  AppendPadded(text, time.month, 2);
-  AppendPadded(text, time.day, 2);
-  AppendPadded(text, time.hour, 2);
-  AppendPadded(text, time.minute, 2);
-  AppendPadded(text, time.second, 2);
-  return text;
+  return logger::AppendCallDate(text, time);
 }
 
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
@@ -69,7 +47,8 @@ std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
 
 std::string CallId(std::string_view desk, std::string_view calldate, int line, int counter) {
   std::string id(desk);
-  id.append("-").append(calldate).append("-").append(std::to_string(line)).append("-").append(std::to_string(counter));
+  logger::AppendDecimal(id.append("-").append(calldate).append("-"), line);
+  logger::AppendDecimal(id += '-', counter);
   return id;
 }
 

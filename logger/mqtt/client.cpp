@@ -31,7 +31,7 @@ void Client::Publish(std::string topic, std::string payload, std::uint8_t qos, b
     if (Connected()) transport_.Send(EncodePublish(message.packet));
     return;
   }
-  queued_.push_back(std::move(message));
+  messages_.push_back(std::move(message));
   if (Connected()) SendQueued(lastSent_);
 }
 
@@ -139,9 +139,9 @@ void Client::OnConnack(const RawPacket& packet, Millis now) {
   backoff_ = kFirstBackoff;
   for (const std::string& topic : options_.subscriptions) Send(EncodeSubscribe(NextPacketId(), topic, 1), now);
   // Unacknowledged messages go again first, with their packet ids, as 3.1.1 asks of a kept session.
-  for (Message& message : inFlight_) {
-    message.packet.dup = true;
-    Send(EncodePublish(message.packet), now);
+  for (std::size_t i = 0; i < inFlight_; ++i) {
+    messages_[i].packet.dup = true;
+    Send(EncodePublish(messages_[i].packet), now);
   }
   SendQueued(now);
   listener_.OnConnected();
@@ -158,22 +158,23 @@ void Client::OnPublish(const RawPacket& packet, Millis now) {
 void Client::OnPuback(const RawPacket& packet) {
   const std::optional<std::uint16_t> id = DecodePuback(packet);
   if (!id) return;
-  const auto found = std::find_if(inFlight_.begin(), inFlight_.end(),
+  const auto inFlightEnd = messages_.begin() + static_cast<std::ptrdiff_t>(inFlight_);
+  const auto found = std::find_if(messages_.begin(), inFlightEnd,
                                   [&](const Message& message) { return message.packet.packetId == *id; });
-  if (found == inFlight_.end()) return;
+  if (found == inFlightEnd) return;
   const std::uint64_t token = found->token;
-  inFlight_.erase(found);
+  messages_.erase(found);
+  --inFlight_;
   SendQueued(lastSent_);
   listener_.OnDelivered(token);
 }
 
 void Client::SendQueued(Millis now) {
-  while (!queued_.empty() && inFlight_.size() < kMaxInFlight) {
-    Message message = std::move(queued_.front());
-    queued_.pop_front();
-    message.packet.packetId = NextPacketId();
-    Send(EncodePublish(message.packet), now);
-    inFlight_.push_back(std::move(message));
+  while (inFlight_ < messages_.size() && inFlight_ < kMaxInFlight) {
+    PublishPacket& packet = messages_[inFlight_].packet;
+    packet.packetId = NextPacketId();
+    Send(EncodePublish(packet), now);
+    ++inFlight_;
   }
 }
 
@@ -181,7 +182,7 @@ std::uint16_t Client::NextPacketId() {
   // Ids in use by unacknowledged messages are skipped; at most kMaxInFlight of them exist.
   while (true) {
     lastPacketId_ = static_cast<std::uint16_t>(lastPacketId_ == 0xFFFF ? 1 : lastPacketId_ + 1);
-    const bool inUse = std::any_of(inFlight_.begin(), inFlight_.end(),
+    const bool inUse = std::any_of(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(inFlight_),
                                    [&](const Message& message) { return message.packet.packetId == lastPacketId_; });
     if (!inUse) return lastPacketId_;
   }

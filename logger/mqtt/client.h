@@ -4,7 +4,6 @@
 // QoS 0 and 1 and resends unacknowledged QoS 1 messages after a reconnect. The transport (Winsock on
 // window messages, or a test's fake) opens, sends and closes, and reports back; nothing here blocks.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,7 +69,7 @@ class Client {
   State state() const { return state_; }
   bool Connected() const { return state_ == State::Connected; }
   Millis backoff() const { return backoff_; }
-  std::size_t Pending() const { return inFlight_.size() + queued_.size(); }
+  std::size_t Pending() const { return messages_.size(); }
 
  private:
   struct Message {
@@ -97,8 +96,9 @@ class Client {
   Millis lastSent_ = 0;
   std::optional<Millis> pingSentAt_;
   std::uint16_t lastPacketId_ = 0;
-  std::deque<Message> inFlight_;  // sent, waiting for PUBACK, in sending order
-  std::deque<Message> queued_;
+  // QoS 1 messages in sending order: the first inFlight_ sent and waiting for PUBACK, then those still queued.
+  std::vector<Message> messages_;
+  std::size_t inFlight_ = 0;
 };
 
 }  // namespace qv590::mqtt

@@ -11,20 +11,21 @@ constexpr char kOffline[] = "offline";
 
 }  // namespace
 
-DeskTopics::DeskTopics(const MqttSettings& settings)
-    : call(settings.topic + "/call"),
-      box(settings.topic + "/desk/" + settings.desk + "/box"),
-      status(settings.topic + "/desk/" + settings.desk + "/status") {}
+DeskTopics::DeskTopics(const MqttSettings& settings) : call(settings.topic + "/call") {
+  const std::string desk = settings.topic + "/desk/" + settings.desk;
+  box = desk + "/box";
+  status = desk + "/status";
+}
 
-ClientOptions DeskClientOptions(const MqttSettings& settings) {
+ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics) {
   ClientOptions options;
   options.connect.clientId = "ringbook-" + settings.desk;
   options.connect.cleanSession = false;  // the broker keeps a subscriber's calls while it is away
   options.connect.keepAliveSeconds = 30;
-  options.connect.will = Will{DeskTopics(settings).status, kOffline, 1, true};
+  options.connect.will = Will{topics.status, kOffline, 1, true};
   options.connect.username = settings.username;
   options.connect.password = settings.password;
-  if (settings.subscribe) options.subscriptions.push_back(DeskTopics(settings).call);
+  if (settings.subscribe) options.subscriptions.push_back(topics.call);
   return options;
 }
 
@@ -32,7 +33,7 @@ DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outb
                    ReceivedCallSink& sink)
     : settings_(std::move(settings)),
       topics_(settings_),
-      client_(DeskClientOptions(settings_), transport, *this),
+      client_(DeskClientOptions(settings_, topics_), transport, *this),
       outbox_(outboxFile, std::move(outboxPath)),
       sink_(sink) {}
 
@@ -77,7 +78,7 @@ void DeskLink::OnConnected() {
 void DeskLink::OnMessage(const std::string& topic, const std::string& payload, bool payloadCut) {
   if (!settings_.subscribe || topic != topics_.call || payloadCut) return;
   const std::optional<CallMessage> call = ParseCallMessage(payload);
-  if (!call || call->desk == settings_.desk || !FirstTimeSeen(call->id)) return;
+  if (!call || call->desk == settings_.desk || !seenIds_.Add(call->id)) return;
   const std::optional<std::wstring> number = WideFromUtf8(call->number);
   const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
   if (!number || !time) return;
@@ -86,16 +87,6 @@ void DeskLink::OnMessage(const std::string& topic, const std::string& payload, b
 
 void DeskLink::OnDelivered(std::uint64_t token) {
   if (token != 0) outbox_.Remove(token);
-}
-
-bool DeskLink::FirstTimeSeen(const std::string& id) {
-  if (!seenIds_.insert(id).second) return false;
-  seenOrder_.push_back(id);
-  if (seenOrder_.size() > kRememberedIds) {
-    seenIds_.erase(seenOrder_.front());
-    seenOrder_.pop_front();
-  }
-  return true;
 }
 
 }  // namespace qv590::mqtt

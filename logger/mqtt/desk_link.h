@@ -1,16 +1,14 @@
 #pragma once
 // This desk on the broker: publishes its calls (through the outbox, so none is lost), the box's USB state
 // and its own presence, and hands calls from other desks to the logger, each id once.
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 
 #include "logger/mqtt/client.h"
 #include "logger/call_listener.h"
 #include "logger/mqtt/mqtt_settings.h"
 #include "logger/mqtt/outbox.h"
+#include "logger/mqtt/recent_ids.h"
 
 namespace qv590::mqtt {
 
@@ -23,8 +21,9 @@ struct DeskTopics {
   std::string status;  // <topic>/desk/<desk>/status
 };
 
-// The client's options for these settings: id ringbook-<desk>, kept session, 30 s keep-alive, the will.
-ClientOptions DeskClientOptions(const MqttSettings& settings);
+// The client's options for these settings and their topics: id ringbook-<desk>, kept session, 30 s keep-alive,
+// the will.
+ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics);
 
 class ReceivedCallSink {
  public:
@@ -51,16 +50,13 @@ class DeskLink final : public logger::CallListener, public ClientListener {
   void OnDelivered(std::uint64_t token) override;
 
  private:
-  bool FirstTimeSeen(const std::string& id);
-
   MqttSettings settings_;
   DeskTopics topics_;
   Client client_;
   Outbox outbox_;
   ReceivedCallSink& sink_;
   std::optional<bool> boxOnline_;
-  std::unordered_set<std::string> seenIds_;
-  std::deque<std::string> seenOrder_;
+  RecentIds seenIds_{kRememberedIds};
 };
 
 }  // namespace qv590::mqtt

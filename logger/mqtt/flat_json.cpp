@@ -1,5 +1,6 @@
 #include "logger/mqtt/flat_json.h"
 
+#include "logger/decimal_text.h"
 #include "logger/mqtt/utf8.h"
 
 namespace qv590::mqtt {
@@ -199,7 +200,7 @@ FlatJsonWriter& FlatJsonWriter::String(std::string_view name, std::string_view v
 
 FlatJsonWriter& FlatJsonWriter::Integer(std::string_view name, long long value) {
   Name(name);
-  text_ += std::to_string(value);
+  logger::AppendDecimal(text_, value);
   return *this;
 }
 

@@ -1,11 +1,12 @@
 #include "logger/mqtt/mqtt_settings.h"
 
+#include "logger/decimal_text.h"
 #include "logger/mqtt/utf8.h"
 
 namespace qv590::mqtt {
 namespace {
 
-// ASCII only (digits here); std::to_wstring would bring the C runtime's wide printf into the program.
+// ASCII only; std::to_wstring would bring the C runtime's wide printf into the program.
 std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 bool IsHostCharacter(wchar_t c) {
@@ -29,15 +30,17 @@ class SectionReader {
     std::optional<std::wstring> value = lookup_(key);
     if (!value || value->empty()) return std::nullopt;
     if (value->size() > maxLength) {
-      Problem(key, secret ? L"" : value->substr(0, 40) + L"...",
-              L"longer than " + Widen(std::to_string(maxLength)) + L" characters");
+      std::string reason = "longer than ";
+      logger::AppendDecimal(reason, static_cast<long long>(maxLength)) += " characters";
+      Problem(key, secret ? L"" : value->substr(0, 40) + L"...", reason);
       return std::nullopt;
     }
     return value;
   }
 
-  void Problem(const wchar_t* key, std::wstring value, std::wstring reason) {
-    reading_.problems.push_back({key, std::move(value), std::move(reason)});
+  // The reason is ASCII, kept narrow until here: half the bytes in the program.
+  void Problem(const wchar_t* key, std::wstring_view value, std::string_view reason) {
+    reading_.problems.push_back({key, std::wstring(value), Widen(reason)});
   }
 
  private:
@@ -51,7 +54,7 @@ void ReadBroker(SectionReader& section, const std::wstring& broker, MqttSettings
   bool hostOk = !host.empty();
   for (const wchar_t c : host) hostOk = hostOk && IsHostCharacter(c);
   if (!hostOk) {
-    section.Problem(L"broker", broker, L"the host must be a name or an IPv4 address (letters, digits, '.', '-')");
+    section.Problem(L"broker", broker, "the host must be a name or an IPv4 address (letters, digits, '.', '-')");
     return;
   }
   settings.host = Utf8FromWide(host);
@@ -64,7 +67,7 @@ void ReadBroker(SectionReader& section, const std::wstring& broker, MqttSettings
     if (portOk) value = value * 10 + static_cast<unsigned long>(c - L'0');
   }
   if (!portOk || value < 1 || value > 65535) {
-    section.Problem(L"broker", broker, L"the port must be a number from 1 to 65535");
+    section.Problem(L"broker", broker, "the port must be a number from 1 to 65535");
     return;
   }
   settings.port = static_cast<std::uint16_t>(value);
@@ -76,8 +79,8 @@ void ReadTopicPart(SectionReader& section, const wchar_t* key, const std::wstrin
   const bool wildcard = value.find_first_of(L"+#") != std::wstring::npos;
   if (wildcard || HasControlCharacter(value) || (isDesk && value.find(L'/') != std::wstring::npos)) {
     section.Problem(key, value,
-                    isDesk ? L"a desk name cannot hold '/', '+', '#' or control characters"
-                           : L"a topic cannot hold '+', '#' or control characters");
+                    isDesk ? "a desk name cannot hold '/', '+', '#' or control characters"
+                           : "a topic cannot hold '+', '#' or control characters");
     return;
   }
   out = Utf8FromWide(value);
@@ -95,8 +98,8 @@ std::optional<std::string> ReadPassword(SectionReader& section, const PasswordUn
   std::optional<std::string> password = unprotect(*stored);
   if (!password)
     section.Problem(kProtectedPasswordKey, L"",
-                    L"cannot be read back by this Windows user on this computer: write the password again as "
-                    L"password=... (Ringbook protects it at start)");
+                    "cannot be read back by this Windows user on this computer: write the password again as "
+                    "password=... (Ringbook protects it at start)");
   return password;
 }
 
@@ -108,7 +111,7 @@ void ReadSwitch(SectionReader& section, const wchar_t* key, bool& out) {
   else if (*value == L"0")
     out = false;
   else
-    section.Problem(key, *value, L"must be 1 (on) or 0 (off)");
+    section.Problem(key, *value, "must be 1 (on) or 0 (off)");
 }
 
 }  // namespace
@@ -129,7 +132,7 @@ SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring
   const std::optional<std::wstring> desk = section.Value(L"desk");
   const std::wstring deskName = desk ? *desk : computerName;
   if (deskName.empty())
-    section.Problem(L"desk", L"", L"no desk name, and the computer's name could not be read");
+    section.Problem(L"desk", L"", "no desk name, and the computer's name could not be read");
   else
     ReadTopicPart(section, L"desk", deskName, true, settings.desk);
   if (const auto username = section.Value(L"username")) settings.username = Utf8FromWide(*username);
@@ -137,7 +140,7 @@ SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring
     if (settings.username)
       settings.password = std::move(password);
     else
-      section.Problem(kPasswordKey, L"", L"a password needs a username");
+      section.Problem(kPasswordKey, L"", "a password needs a username");
   }
   ReadSwitch(section, L"publish", settings.publish);
   ReadSwitch(section, L"subscribe", settings.subscribe);

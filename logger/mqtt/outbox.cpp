@@ -27,7 +27,7 @@ std::vector<Outbox::Entry> Outbox::Load() {
       dropped = true;
   }
   if (dropped) Rewrite();
-  return {entries_.begin(), entries_.end()};
+  return entries_;
 }
 
 std::uint64_t Outbox::Add(std::string payload) {

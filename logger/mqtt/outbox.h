@@ -3,7 +3,6 @@
 // (UTF-8, LF). A call is appended and flushed before Ringbook moves on, and the file is rewritten without it
 // once the broker has it, so calls survive a broker outage and a restart of Ringbook.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +45,7 @@ class Outbox {
 
   OutboxFile& file_;
   std::wstring path_;
-  std::deque<Entry> entries_;
+  std::vector<Entry> entries_;  // oldest first
   std::uint64_t nextToken_ = 1;
 };
 

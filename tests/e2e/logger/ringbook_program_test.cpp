@@ -30,6 +30,11 @@ class ProgramResources {
   ProgramResources(const ProgramResources&) = delete;
   ProgramResources& operator=(const ProgramResources&) = delete;
 
+  // The icon as the program loads it for its window and tray: the image the system picks for this size.
+  HICON Icon(int id, int size) const {
+    return static_cast<HICON>(LoadImageW(module_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  }
+
   std::vector<unsigned char> Bytes(int id, LPCWSTR type) const {
     const HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(id), type);
     if (found == nullptr) return {};
@@ -91,6 +96,64 @@ TEST(RingbookProgram, IconHoldsA32And16PixelImage) {
     sizes.insert(width);
   }
   EXPECT_EQ(sizes, (std::set<int>{16, 32}));
+}
+
+// Colour and alpha, row by row from the top, as 0xAARRGGBB.
+std::vector<DWORD> IconPixels(HICON icon, int size) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return {};
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<DWORD> pixels(static_cast<std::size_t>(size * size));
+  const HDC screen = GetDC(nullptr);
+  const int rows = info.hbmColor != nullptr ? GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size),
+                                                        pixels.data(), &format, DIB_RGB_COLORS)
+                                            : 0;
+  ReleaseDC(nullptr, screen);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+  if (rows != size) return {};
+  return pixels;
+}
+
+// Both images load as the program loads them and keep their colours and their soft, partly transparent edges:
+// the telephone's handset, body and display, the gap under the handset, and a corner outside the drawing.
+TEST(RingbookProgram, IconLoadsAtBothSizesWithItsColoursAndTransparency) {
+  constexpr DWORD kPartlyTransparent = 1;  // any alpha between 1 and 254
+  struct Pixel {
+    int size, x, y;
+    DWORD argb;
+  };
+  const Pixel pixels[] = {
+      {32, 0, 0, 0},           {32, 16, 9, 0},
+      {32, 16, 5, 0xFF122E55}, {32, 4, 25, 0xFF1F4E8C},
+      {32, 7, 16, 0xFFB8F0A0}, {32, 12, 17, 0xFF1A401A},
+      {32, 8, 23, 0xFFE8EEF6}, {32, 1, 5, kPartlyTransparent},
+      {16, 0, 0, 0},           {16, 8, 4, 0},
+      {16, 8, 2, 0xFF122E55},  {16, 2, 12, 0xFF1F4E8C},
+      {16, 4, 9, 0xFF7CAE6D},  {16, 1, 8, kPartlyTransparent},
+  };
+  const ProgramResources resources;
+  for (const int size : {32, 16}) {
+    SCOPED_TRACE(size);
+    const HICON icon = resources.Icon(128, size);
+    ASSERT_NE(icon, nullptr);
+    const std::vector<DWORD> image = IconPixels(icon, size);
+    DestroyIcon(icon);
+    ASSERT_EQ(image.size(), static_cast<std::size_t>(size * size));
+    for (const Pixel& pixel : pixels) {
+      if (pixel.size != size) continue;
+      const DWORD found = image[static_cast<std::size_t>(pixel.y * size + pixel.x)];
+      if (pixel.argb == kPartlyTransparent) {
+        EXPECT_GT(found >> 24, 0u) << pixel.x << "," << pixel.y;
+        EXPECT_LT(found >> 24, 255u) << pixel.x << "," << pixel.y;
+      } else if (pixel.argb == 0) {
+        EXPECT_EQ(found >> 24, 0u) << pixel.x << "," << pixel.y << " is transparent";
+      } else {
+        EXPECT_EQ(found, pixel.argb) << std::hex << pixel.x << "," << pixel.y;
+      }
+    }
+  }
 }
 
 TEST(RingbookProgram, DialogTemplateHasItsSizeStylesCaptionAndFont) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/unit/mqtt/fake_transport.h"
@@ -177,6 +178,47 @@ TEST_F(MqttClientTest, KeepsAtMostTenMessagesInFlight) {
   sent = SentPublishes();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].payload, "10");
+}
+
+// Acknowledgements in any order: the one acknowledged leaves, the next queued message takes a free place, and
+// after a lost connection the unacknowledged rest goes again in the order first sent, each with its own id.
+TEST_F(MqttClientTest, AcknowledgementsOutOfOrderLeaveTheRestInOrder) {
+  Connect(0);
+  transport.TakePackets();
+  for (int i = 0; i < 12; ++i) client.Publish("q/call", std::to_string(i), 1, false, static_cast<std::uint64_t>(i));
+  const auto first = SentPublishes();
+  ASSERT_EQ(first.size(), kMaxInFlight);
+  client.OnReceived(Puback(first[4].packetId), 1);
+  client.OnReceived(Puback(first[0].packetId), 1);
+  client.OnReceived(Puback(first[4].packetId), 1);  // already gone: changes nothing
+  EXPECT_EQ(listener.delivered, (std::vector<std::uint64_t>{4, 0}));
+  const auto next = SentPublishes();
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].payload, "10");
+  EXPECT_EQ(next[1].payload, "11");
+  EXPECT_EQ(client.Pending(), 10u);
+
+  client.OnClosed(2);
+  client.OnTimer(2 + kFirstBackoff);
+  Connect(2 + kFirstBackoff);
+  const auto resent = SentPublishes();
+  const std::vector<std::string> order = {"1", "2", "3", "5", "6", "7", "8", "9", "10", "11"};
+  ASSERT_EQ(resent.size(), order.size());
+  std::vector<std::uint16_t> ids;
+  for (std::size_t i = 0; i < resent.size(); ++i) {
+    EXPECT_EQ(resent[i].payload, order[i]);
+    EXPECT_TRUE(resent[i].dup);
+    ids.push_back(resent[i].packetId);
+  }
+  const auto original = [&](const std::string& payload) {
+    for (const auto& sent : {first, next})
+      for (const PublishPacket& packet : sent)
+        if (packet.payload == payload) return packet.packetId;
+    return std::uint16_t{0};
+  };
+  for (std::size_t i = 0; i < resent.size(); ++i) EXPECT_EQ(resent[i].packetId, original(order[i])) << order[i];
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "no two messages in flight share an id";
 }
 
 TEST_F(MqttClientTest, ReceivedMessagesAreHandedOverThenAcknowledged) {

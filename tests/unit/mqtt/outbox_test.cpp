@@ -66,5 +66,25 @@ TEST_F(OutboxTest, ANewRunFindsTheCallsInOrderAndDropsACutLastLine) {
   EXPECT_EQ(ReadFile(Path()), Call(1) + "\n" + Call(3) + "\n");
 }
 
+TEST_F(OutboxTest, CallsRemovedFromTheMiddleLeaveTheOthersInOrder) {
+  {
+    Outbox earlier = Open();
+    std::vector<std::uint64_t> tokens;
+    for (int i = 0; i < 5; ++i) tokens.push_back(earlier.Add(Call(i)));
+    earlier.Remove(tokens[1]);
+    earlier.Remove(tokens[3]);
+    earlier.Add(Call(5));
+    EXPECT_EQ(earlier.Size(), 4u);
+  }
+  Outbox later = Open();
+  const auto entries = later.Load();
+  ASSERT_EQ(entries.size(), 4u);
+  const int expected[] = {0, 2, 4, 5};
+  for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].payload, Call(expected[i])) << i;
+  later.Remove(entries[2].token);
+  later.Remove(entries[0].token);
+  EXPECT_EQ(ReadFile(Path()), Call(2) + "\n" + Call(5) + "\n");
+}
+
 }  // namespace
 }  // namespace qv590::mqtt
