@@ -9,7 +9,8 @@
 //                              controls
 //   floor.exe tray FOLDER      the logger's start-up floor: a window with the logger's edit fields and a tray
 //                              icon that opens the device library and reads FOLDER\url.usb, then idles
-//   floor.exe caller FOLDER    on each WM_APP: writes a call file into FOLDER and opens an address
+//   floor.exe caller FOLDER    opens the device library; on each caller ID it reads the number, writes a call
+//                              file into FOLDER and opens an address carrying it
 //   floor.exe edit FOLDER      an edit control; each change writes its text straight into FOLDER\url.usb
 //   floor.exe savecost FOLDER N   no window: N rounds of saving url.usb's bytes into FOLDER four ways, interleaved,
 //                              and the median of each: where the time of an atomic, flushed save goes
@@ -27,6 +28,7 @@
 #include <thread>
 
 #include "console/app/form1_controls.h"
+#include "device/device_event.h"
 #include "device/device_library.h"
 #include "win32/control_table.h"
 #include "win32/font.h"
@@ -48,6 +50,7 @@ struct FloorState {
   int calls = 0;
   HWND urlEdit = nullptr;
   bool deviceOpen = false;
+  bool logsCalls = false;
 };
 
 HWND CreateReportList(HWND parent) {
@@ -93,23 +96,37 @@ void ApplyCellWrite(FloorState& state, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void WriteCallAndOpen(FloorState& state) {
+void WriteCallAndOpen(FloorState& state, int lineNumber, const char* number) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   wchar_t path[MAX_PATH];
-  swprintf(path, MAX_PATH, L"%ls\\call-01-%02d-%02d-%04d%02d(%d)SS.txt", state.folder.c_str(), now.wMonth, now.wDay,
-           now.wYear, now.wHour + now.wMinute + now.wSecond, state.calls);
+  swprintf(path, MAX_PATH, L"%ls\\call-%02d-%02d-%02d-%04d%02d(%d)SS.txt", state.folder.c_str(), lineNumber, now.wMonth,
+           now.wDay, now.wYear, now.wHour + now.wMinute + now.wSecond, state.calls);
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
+    char record[200];
+    const int length = std::snprintf(record, sizeof record, "Line:%02d|call:%s", lineNumber, number);
     DWORD written = 0;
-    WriteFile(file, "Line:01|call:5551234", 20, &written, nullptr);
+    WriteFile(file, record, static_cast<DWORD>(length), &written, nullptr);
     CloseHandle(file);
   }
   wchar_t address[512];
-  swprintf(address, 512, L"http://127.0.0.1/floor?tel=5551234&line=1&calldate=%04d%02d%02d%02d%02d%02d&n=%d", now.wYear,
-           now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, state.calls);
+  swprintf(address, 512, L"http://127.0.0.1/floor?tel=%hs&line=%d&calldate=%04d%02d%02d%02d%02d%02d&n=%d", number,
+           lineNumber, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, state.calls);
   ShellExecuteW(nullptr, L"open", address, address, nullptr, SW_SHOWNORMAL);
   ++state.calls;
+}
+
+// The library's caller ID, read and acted on the way the logger does.
+void OnDeviceEvent(FloorState& state, WPARAM wParam, LPARAM lParam) {
+  const qv590::DeviceEvent event = qv590::DecodeDeviceEvent(wParam, lParam);
+  if (!state.logsCalls || event.code != qv590::EVT_CALLER_ID) return;
+  char number[128] = {};
+  char second[128] = {};
+  char third[128] = {};
+  QV590_GetCallerID(event.line, number, second, third);
+  number[sizeof number - 1] = '\0';
+  if (number[0] != '\0') WriteCallAndOpen(state, event.line + 1, number);
 }
 
 // Each change of the field: its text as 8-bit bytes, written over url.usb in one go.
@@ -197,7 +214,7 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   auto* state = reinterpret_cast<FloorState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
     case kCellWrite: ApplyCellWrite(*state, wParam, lParam); return 0;
-    case WM_APP: WriteCallAndOpen(*state); return 0;
+    case qv590::kDeviceEventMessage: OnDeviceEvent(*state, wParam, lParam); return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kUrlEditId && HIWORD(wParam) == EN_CHANGE) WriteUrlDirectly(*state);
       return 0;
@@ -308,6 +325,10 @@ int wmain(int argc, wchar_t** argv) {
     state.list = CreateReportList(window);
     if (mode == L"form") CreateConsoleControls(window, font.Handle());
     if (mode == L"window" || mode == L"form") StartConsoleDevice(state, window);
+    if (mode == L"caller") {
+      state.logsCalls = true;
+      state.deviceOpen = QV590_InitDevice(window) != 0;
+    }
   }
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

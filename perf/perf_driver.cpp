@@ -134,14 +134,18 @@ int Caller(int calls, const std::wstring& folder) {
     ours.push_back(Ms(Clock::now() - start));
   }
 
+  // The floor takes the same caller IDs from the same box and library, with the logger gone.
+  logger.Terminate();
+  logger.WaitForExit(10s);
   qv590::testing::ProgramProcess floor(Bin(L"floor.exe"), L"caller \"" + folder + L"\"", folder);
-  HWND floorWindow = WaitForTopWindow(floor.Id(), L"QV590 floor caller", 20s);
-  if (!floorWindow) return std::puts("floor window not found"), 1;
+  if (!WaitForTopWindow(floor.Id(), L"QV590 floor caller", 20s)) return std::puts("floor window not found"), 1;
+  Sleep(500);
   std::vector<double> bare;
   for (int i = 0; i < calls; ++i) {
     const size_t before = BrowserLines();
     const auto start = Clock::now();
-    PostMessageW(floorWindow, WM_APP, 0, 0);
+    box.Command("callerid 0 555" + std::to_string(1000 + i));
+    box.Command("event 0 9 0");
     if (!WaitForBrowserLines(before + 1)) return std::printf("caller floor: call %d lost\n", i), 1;
     bare.push_back(Ms(Clock::now() - start));
   }
