@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/windows/box_process.h"
@@ -195,11 +196,19 @@ void PrintStartup(const char* name, const std::vector<StartTimes>& ours, const s
     for (const StartTimes& run : runs) values.push_back(run.*phase);
     return Percentile(values, 0.5);
   };
+  const auto spread = [](const std::vector<StartTimes>& runs) {  // fastest, first and third quartile
+    std::vector<double> values;
+    for (const StartTimes& run : runs) values.push_back(run.ready);
+    return std::make_tuple(Percentile(values, 0.0), Percentile(values, 0.25), Percentile(values, 0.75));
+  };
   const double a = median(ours, &StartTimes::ready), b = median(bare, &StartTimes::ready);
+  const auto [oursFastest, oursLow, oursHigh] = spread(ours);
+  const auto [bareFastest, bareLow, bareHigh] = spread(bare);
   std::printf(
-      "startup %s: ours median %.1f ms; floor median %.1f ms; ratio %.2f (window exists after %.1f ms; "
-      "floor %.1f ms)\n",
-      name, a, b, a / b, median(ours, &StartTimes::window), median(bare, &StartTimes::window));
+      "startup %s: ours median %.1f ms; floor median %.1f ms; ratio %.2f (fastest ours %.1f ms, floor %.1f ms, "
+      "%.2fx; quartiles ours %.1f-%.1f ms, floor %.1f-%.1f ms; window exists after %.1f ms, floor %.1f ms)\n",
+      name, a, b, a / b, oursFastest, bareFastest, oursFastest / bareFastest, oursLow, oursHigh, bareLow, bareHigh,
+      median(ours, &StartTimes::window), median(bare, &StartTimes::window));
 }
 
 int Startup(int runs, const std::wstring& folder, bool withLogger) {
