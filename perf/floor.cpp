@@ -2,8 +2,9 @@
 // They are the floors the performance figures are measured against.
 //   floor.exe listview COUNT   a report list view applying COUNT cell writes posted from another thread;
 //                              prints the time from the first post until the last write was applied
-//   floor.exe window           the console's start-up floor: a window with a four-row report list view that
-//                              opens the device library with the console's calls, then idles
+//   floor.exe window           a window with the console's list view only (four rows) that opens the device
+//                              library with the console's calls, then idles: the console's memory and idle
+//                              floor, and its start-up without the other 46 controls
 //   floor.exe tray FOLDER      the logger's start-up floor: a window with the logger's edit fields and a tray
 //                              icon that opens the device library and reads FOLDER\url.usb, then idles
 //   floor.exe caller FOLDER    opens the device library; on each caller ID it reads the number, writes a call
@@ -12,8 +13,8 @@
 //   floor.exe savecost FOLDER N   no window: N rounds of saving url.usb's bytes into FOLDER four ways, interleaved,
 //                              and the median of each: where the time of an atomic, flushed save goes
 // It carries the same manifest (common controls 6) as the programs and loads the same device library. The
-// console's own floor, its whole window created the plain way, is form_floor.cpp: a program of its own, as it
-// must import no more than the console does.
+// console's start-up floor, its whole window created the plain way, is form_floor.cpp: a program of its own, as
+// it must import no more than the console does (this one imports shell32 for the logger's floors).
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
