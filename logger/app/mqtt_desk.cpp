@@ -85,8 +85,9 @@ void MqttDesk::Stop() {
   winsockStarted_ = false;
 }
 
-void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) {
-  logger_.LogCallFromElsewhere(lineNumber, number, time);
+void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
+                              const std::string& name) {
+  logger_.LogCallFromElsewhere(lineNumber, number, time, name);
 }
 
 }  // namespace qv590::logger

@@ -28,7 +28,9 @@ ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& 
 class ReceivedCallSink {
  public:
   virtual ~ReceivedCallSink() = default;
-  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time) = 0;
+  // name: the message's caller name (UTF-8, checked), empty when it has none.
+  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time,
+                              const std::string& name) = 0;
 };
 
 class DeskLink final : public logger::CallListener, public ClientListener {
