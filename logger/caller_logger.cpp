@@ -7,7 +7,7 @@
 #include "logger/app_directory.h"
 #include "logger/call_texts.h"
 #include "logger/decimal_text.h"
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 #include "device/library_text.h"
 
 namespace qv590::logger {

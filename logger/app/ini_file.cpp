@@ -13,7 +13,7 @@ constexpr wchar_t kAbsent[] = L"\x01";
 }  // namespace
 
 std::optional<std::wstring> ReadIniValue(const std::wstring& path, const wchar_t* section, const wchar_t* key) {
-  wchar_t value[qv590::mqtt::kMaxProtectedPasswordLength + 100] = {};
+  wchar_t value[qv590::logger::kMaxProtectedPasswordLength + 100] = {};
   const DWORD length =
       GetPrivateProfileStringW(section, key, kAbsent, value, static_cast<DWORD>(std::size(value)), path.c_str());
   const std::wstring text(value, length);

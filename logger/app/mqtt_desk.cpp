@@ -3,7 +3,7 @@
 #include "logger/app_directory.h"
 #include "logger/app/ini_file.h"
 #include "logger/app/password_protection.h"
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 
 namespace qv590::logger {
 namespace {
@@ -13,9 +13,9 @@ namespace {
 void ProtectPasswordInFile(const std::wstring& path, const std::string& password) {
   const std::optional<std::wstring> stored = ProtectPassword(password);
   if (!stored) return;
-  const wchar_t* section = qv590::mqtt::kSettingsSection;
-  if (!WritePrivateProfileStringW(section, qv590::mqtt::kProtectedPasswordKey, stored->c_str(), path.c_str())) return;
-  WritePrivateProfileStringW(section, qv590::mqtt::kPasswordKey, nullptr, path.c_str());
+  const wchar_t* section = qv590::logger::kSettingsSection;
+  if (!WritePrivateProfileStringW(section, qv590::logger::kProtectedPasswordKey, stored->c_str(), path.c_str())) return;
+  WritePrivateProfileStringW(section, qv590::logger::kPasswordKey, nullptr, path.c_str());
 }
 
 std::wstring ComputerName() {
@@ -36,30 +36,30 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   // A program folder that is not known holds no settings: Ringbook as ever.
   const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;
-  const std::wstring path = *directory + L"\\" + qv590::mqtt::kSettingsFileName;
+  const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  const qv590::mqtt::SettingsReading reading = qv590::mqtt::ReadMqttSettings(
-      [&](const wchar_t* key) { return ReadIniValue(path, qv590::mqtt::kSettingsSection, key); }, ComputerName(),
+  const qv590::logger::SettingsReading reading = qv590::logger::ReadMqttSettings(
+      [&](const wchar_t* key) { return ReadIniValue(path, qv590::logger::kSettingsSection, key); }, ComputerName(),
       UnprotectPassword);
   if (reading.passwordInClear) ProtectPasswordInFile(path, *reading.passwordInClear);
   switch (reading.outcome) {
-    case qv590::mqtt::SettingsReading::Outcome::Off: return;
-    case qv590::mqtt::SettingsReading::Outcome::Unusable:
+    case qv590::logger::SettingsReading::Outcome::Off: return;
+    case qv590::logger::SettingsReading::Outcome::Unusable:
       window_ = std::make_unique<MqttWindow>("", 0);
       if (window_->Create(instance)) window_->ShowNoticeLater(dialog, SettingProblemsText(path, reading.problems));
       return;
-    case qv590::mqtt::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
+    case qv590::logger::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
   }
 }
 
-void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory) {
+void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
-  const std::wstring outbox = directory + L"\\" + qv590::mqtt::kOutboxFileName;
-  link_ = std::make_unique<qv590::mqtt::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
+  const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
+  link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
   logger_.SetDeskName(settings.desk);

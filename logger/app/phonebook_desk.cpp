@@ -69,7 +69,7 @@ void PhonebookDesk::Start(HWND dialog) {
   logger_.SetDirectory(this);
   const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;
-  const std::wstring path = *directory + L"\\" + qv590::mqtt::kSettingsFileName;
+  const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
   const phonebook::PhonebookSettings settings = phonebook::ReadPhonebookSettings(
       [&](const wchar_t* key) { return ReadIniValue(path, phonebook::kPhonebookSection, key); },
@@ -79,7 +79,7 @@ void PhonebookDesk::Start(HWND dialog) {
   balloon_ = settings.balloon;
   if (balloon_) logger_.SetNotifier(this);
   if (!settings.problems.empty()) {
-    notice_ = qv590::mqtt::SettingProblemsText(path, settings.problems);
+    notice_ = qv590::logger::SettingProblemsText(path, settings.problems);
     PostMessageW(dialog_, WM_PHONEBOOK_NOTICE, 0, 0);
   }
   if (files_.empty()) return;

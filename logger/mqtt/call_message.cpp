@@ -4,10 +4,16 @@
 
 #include "logger/call_texts.h"
 #include "logger/decimal_text.h"
-#include "logger/mqtt/flat_json.h"
-#include "logger/mqtt/utf8.h"
+#include "mqtt/flat_json.h"
+#include "mqtt/utf8.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
+
+using mqtt::FlatJsonWriter;
+using mqtt::JsonKind;
+using mqtt::JsonMember;
+using mqtt::ParseFlatJsonObject;
+
 namespace {
 
 const JsonMember* Find(const std::vector<JsonMember>& members, std::string_view name) {
@@ -50,7 +56,7 @@ std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
 
 bool IsPlausibleName(std::string_view utf8) {
   if (utf8.empty() || utf8.size() > kMaxNameBytes) return false;
-  const std::optional<std::wstring> text = WideFromUtf8(utf8);
+  const std::optional<std::wstring> text = mqtt::WideFromUtf8(utf8);
   if (!text) return false;
   for (const wchar_t c : *text) {
     const auto code = static_cast<std::uint32_t>(c);
@@ -98,4 +104,4 @@ std::optional<CallMessage> ParseCallMessage(std::string_view payload) {
   return call;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

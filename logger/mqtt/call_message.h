@@ -7,7 +7,7 @@
 #include "logger/call_texts.h"
 #include "logger/logger_platform.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 inline constexpr std::size_t kMaxCallMessageSize = 4096;  // bytes; longer messages are not calls
 inline constexpr std::size_t kMaxNumberBytes = 127;       // as the library's caller-ID buffer holds
@@ -41,4 +41,4 @@ std::string CallMessageJson(const CallMessage& call);
 // is not a string makes it no call; a string that is no plausible name is left out.
 std::optional<CallMessage> ParseCallMessage(std::string_view payload);
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

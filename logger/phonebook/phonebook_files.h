@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logger/mqtt/function_ref.h"
+#include "mqtt/function_ref.h"
 #include "logger/phonebook/phonebook.h"
 #include "logger/phonebook/text_decoding.h"
 

@@ -14,8 +14,8 @@ bool IsAbsolute(std::wstring_view path) {
 }
 
 // A prefix or calling code: only digits, as many as the key allows.
-bool TakeDigits(const mqtt::SettingLookup& lookup, const wchar_t* key, std::size_t minimum, std::size_t maximum,
-                const wchar_t* reason, std::string& out, std::vector<mqtt::SettingProblem>& problems) {
+bool TakeDigits(const logger::SettingLookup& lookup, const wchar_t* key, std::size_t minimum, std::size_t maximum,
+                const wchar_t* reason, std::string& out, std::vector<logger::SettingProblem>& problems) {
   const std::optional<std::wstring> value = lookup(key);
   if (!value) return true;
   const std::wstring text = Trim(*value);
@@ -31,7 +31,7 @@ bool TakeDigits(const mqtt::SettingLookup& lookup, const wchar_t* key, std::size
 
 }  // namespace
 
-PhonebookSettings ReadPhonebookSettings(const mqtt::SettingLookup& phonebook, const mqtt::SettingLookup& notify,
+PhonebookSettings ReadPhonebookSettings(const logger::SettingLookup& phonebook, const logger::SettingLookup& notify,
                                         const std::wstring& appDirectory) {
   PhonebookSettings settings;
   if (const std::optional<std::wstring> files = phonebook(L"file")) {

@@ -19,11 +19,11 @@ struct PhonebookSettings {
   std::vector<std::wstring> files;  // full paths, in the order written; empty: no phonebook
   NumberRules rules;
   bool balloon = false;
-  std::vector<mqtt::SettingProblem> problems;  // a value that cannot be used turns its section off
+  std::vector<logger::SettingProblem> problems;  // a value that cannot be used turns its section off
 };
 
 // appDirectory: the program's folder, which relative paths are beside.
-PhonebookSettings ReadPhonebookSettings(const mqtt::SettingLookup& phonebook, const mqtt::SettingLookup& notify,
+PhonebookSettings ReadPhonebookSettings(const logger::SettingLookup& phonebook, const logger::SettingLookup& notify,
                                         const std::wstring& appDirectory);
 
 }  // namespace qv590::phonebook

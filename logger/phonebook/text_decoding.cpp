@@ -1,6 +1,6 @@
 #include "logger/phonebook/text_decoding.h"
 
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 #include "logger/phonebook/text_case.h"
 
 namespace qv590::phonebook {

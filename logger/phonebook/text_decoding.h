@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "logger/mqtt/function_ref.h"
+#include "mqtt/function_ref.h"
 
 namespace qv590::phonebook {
 

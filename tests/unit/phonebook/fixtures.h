@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 #include "tests/support/file_bytes.h"
 
 namespace qv590::phonebook::testing {
