@@ -36,7 +36,7 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
 
 std::string AnsiToUtf8(std::string_view bytes) { return win32::NarrowUtf8(win32::WidenAnsi(bytes)); }
 
-// One load, owned by its thread until the result is posted, then by the message.
+// One load, owned by its work item until the result is posted, then by the message.
 struct LoadJob {
   HWND window;
   std::vector<std::wstring> files;
@@ -44,7 +44,7 @@ struct LoadJob {
   std::optional<phonebook::LoadedPhonebook> result;
 };
 
-DWORD WINAPI LoadThread(void* parameter) {
+DWORD WINAPI LoadWork(void* parameter) {
   auto* job = static_cast<LoadJob*>(parameter);
   try {
     job->result = phonebook::LoadPhonebook(job->files, job->rules, ReadWholeFile, AnsiToUtf8);
@@ -109,13 +109,13 @@ std::vector<PhonebookDesk::FileStamp> PhonebookDesk::Stamps() const {
 void PhonebookDesk::StartLoad() {
   stamps_ = Stamps();
   auto job = std::make_unique<LoadJob>(LoadJob{dialog_, files_, rules_, std::nullopt});
-  const HANDLE thread = CreateThread(nullptr, 0, LoadThread, job.get(), 0, nullptr);
-  if (thread == nullptr) {
+  // A work item of the system's thread pool: Ringbook starts no thread of its own (its lean runtime has no
+  // std::thread), and the pool's thread is the system's to keep.
+  if (!QueueUserWorkItem(LoadWork, job.get(), WT_EXECUTELONGFUNCTION)) {
     stamps_.clear();  // tried again at the next check
     return;
   }
   job.release();
-  CloseHandle(thread);
   loading_ = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -209,10 +210,15 @@ TEST_F(RingbookNames, APhonebookEditedWhileRingbookRunsIsUsedForTheNextCall) {
   EXPECT_EQ(CallBalloons()[1].info, L"New Name\n07700900100");
   EXPECT_EQ(CallBalloons()[2].info, L"Made Later\n07700900200");
   EXPECT_EQ(CallBalloons()[3].info, L"01632960777");
-  // Without braces the address is the one of old.
+  // Without braces the address is the one of old. The browser runs after the shell call returns, so
+  // addresses of calls close together may be recorded in either order.
   const auto addresses = browser_.WaitForLines(4);
   ASSERT_EQ(addresses.size(), 4u);
-  EXPECT_TRUE(addresses[1].starts_with("http://crm.test/in?tel=07700900100&line=2&calldate=")) << addresses[1];
+  EXPECT_EQ(std::count_if(addresses.begin(), addresses.end(),
+                          [](const std::string& address) {
+                            return address.starts_with("http://crm.test/in?tel=07700900100&line=2&calldate=");
+                          }),
+            1);
 }
 
 TEST_F(RingbookNames, WithoutSettingsThereIsNoNoticeAndATemplateOpensOnlyAWebAddress) {

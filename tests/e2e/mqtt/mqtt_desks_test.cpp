@@ -440,9 +440,10 @@ TEST_F(MqttDesks, ANameTravelsWithTheCallAndADeskUsesItsOwnPhonebookFirst) {
   std::vector<std::string> atB;
   for (const std::string& address : addresses)
     if (address.starts_with("http://desk-b.test/")) atB.push_back(address);
-  EXPECT_EQ(atB, (std::vector<std::string>{"http://desk-b.test/?w=M%C3%BCller%20%26%20S%C3%B6hne&n=02079460018",
-                                           "http://desk-b.test/?w=Own%20Name%20B&n=07700900123",
-                                           "http://desk-b.test/?w=&n=07700900999"}));
+  std::sort(atB.begin(), atB.end());  // the browser may record addresses of calls close together in either order
+  EXPECT_EQ(atB, (std::vector<std::string>{"http://desk-b.test/?w=&n=07700900999",
+                                           "http://desk-b.test/?w=M%C3%BCller%20%26%20S%C3%B6hne&n=02079460018",
+                                           "http://desk-b.test/?w=Own%20Name%20B&n=07700900123"}));
   std::vector<std::wstring> noticesAtB;
   for (const TrayRequest& request : taskbar.requests())
     if ((request.flags & NIF_INFO) != 0 && request.owner == b.ringbook.dialog() && request.infoTitle != L"Phonebook")
