@@ -47,6 +47,8 @@ void CallerLogger::SetNotifier(CallNotifier* notifier) { notifier_ = notifier; }
 
 void CallerLogger::SetDeskName(std::string desk) { desk_ = std::move(desk); }
 
+void CallerLogger::SetTemplatesEnabled(bool enabled) { templates_ = enabled; }
+
 void CallerLogger::LogCallFromElsewhere(int lineNumber, const std::wstring& number, const LocalTime& time,
                                         std::string nameFromMessage) {
   LogCall(lineNumber, platform_.NarrowAnsi(number), time, std::move(nameFromMessage));
@@ -89,7 +91,7 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, cons
 void CallerLogger::OpenCallAddress(const LoggedCall& call, const std::string& ansiNumber,
                                    const std::string& utf8Number) {
   const std::wstring urlBase = platform_.WidenAnsi(url_.UrlBase());
-  if (!IsAddressTemplate(urlBase))
+  if (!templates_ || !IsAddressTemplate(urlBase))
     return platform_.OpenAddress(CallAddress(urlBase, ansiNumber, call.lineNumber, call.time));
   CallValues values;
   values.number = utf8Number;

@@ -30,6 +30,9 @@ class CallerLogger {
   void SetNotifier(CallNotifier* notifier);
   // This desk's name (UTF-8), for the {desk} and {id} of an address template.
   void SetDeskName(std::string desk);
+  // Whether an "Open URL:" text with a placeholder is an address template (Ringbook is configured); when not,
+  // every text is followed by "?tel=..." as it always was.
+  void SetTemplatesEnabled(bool enabled);
   // A call from another desk: logged, shown, counted and opened exactly like a caller ID from the box, with
   // the given line (1-4) and time. Its name is this desk's own for the number, else nameFromMessage (UTF-8,
   // already checked). The listener is not told: it is not this desk's call.
@@ -58,6 +61,7 @@ class CallerLogger {
   CallDirectory* directory_ = nullptr;
   CallNotifier* notifier_ = nullptr;
   std::string desk_;
+  bool templates_ = false;
 };
 
 }  // namespace qv590::logger

@@ -71,6 +71,8 @@ void PhonebookDesk::Start(HWND dialog) {
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
+  // With the file (even an empty one), an "Open URL:" text with a placeholder is a template.
+  logger_.SetTemplatesEnabled(true);
   const phonebook::PhonebookSettings settings = phonebook::ReadPhonebookSettings(
       [&](const wchar_t* key) { return ReadIniValue(path, phonebook::kPhonebookSection, key); },
       [&](const wchar_t* key) { return ReadIniValue(path, phonebook::kNotifySection, key); }, *directory);

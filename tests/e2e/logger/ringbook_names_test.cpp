@@ -221,8 +221,20 @@ TEST_F(RingbookNames, APhonebookEditedWhileRingbookRunsIsUsedForTheNextCall) {
             1);
 }
 
-TEST_F(RingbookNames, WithoutSettingsThereIsNoNoticeAndATemplateOpensOnlyAWebAddress) {
-  Start("", "file:///C:/windows/notepad.exe?{number}");
+TEST_F(RingbookNames, WithoutRingbookIniBracesAreTextAndThereIsNoNotice) {
+  Start("", "http://crm.test/{number}");
+  Call(1, "02079460018");
+  const auto addresses = browser_.WaitForLines(1);
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_TRUE(addresses[0].starts_with("http://crm.test/%7Bnumber%7D?tel=02079460018&line=1&calldate=") ||
+              addresses[0].starts_with("http://crm.test/{number}?tel=02079460018&line=1&calldate="))
+      << addresses[0];
+  ringbook_.Sync();
+  EXPECT_TRUE(Balloons().empty());
+}
+
+TEST_F(RingbookNames, WithAnEmptyRingbookIniATemplateOpensOnlyAWebAddressAndThereIsNoNotice) {
+  Start("\r\n", "file:///C:/windows/notepad.exe?{number}");
   Call(1, "02079460018");
   ringbook_.SetFieldText(kOpenUrlField, L"C:\\windows\\system32\\cmd.exe /c {number}");
   Call(2, "02079460018");

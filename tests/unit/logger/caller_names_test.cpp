@@ -48,6 +48,7 @@ class CallerNamesTest : public ::testing::Test {
     logger.SetListener(&listener);
   }
   void Configure() {
+    logger.SetTemplatesEnabled(true);
     logger.SetDirectory(&directory);
     logger.SetNotifier(&notifier);
     logger.SetDeskName("front desk");
@@ -93,7 +94,18 @@ TEST_F(CallerNamesTest, AnUnknownCallerShowsTheNumberAlone) {
   EXPECT_EQ(listener.calls.at(0).name, "");
 }
 
-TEST_F(CallerNamesTest, WithoutADirectoryOrNotifierNothingIsNamedOrNoticed) {
+TEST_F(CallerNamesTest, UnconfiguredATextWithBracesKeepsTheAddressItAlwaysHad) {
+  url.Save(L"https://crm.example/?p={number}");
+  Call(0, "02079460018");
+  EXPECT_EQ(listener.calls.at(0).name, "");
+  EXPECT_TRUE(notifier.notices.empty());
+  ASSERT_EQ(platform.openedAddresses.size(), 1u);
+  EXPECT_EQ(platform.openedAddresses[0],
+            L"https://crm.example/?p={number}?tel=02079460018&line=1&calldate=20261215143005");
+}
+
+TEST_F(CallerNamesTest, TemplatesWithoutADirectoryHaveNoNameAndNoInternationalForm) {
+  logger.SetTemplatesEnabled(true);
   url.Save(L"https://crm.example/?p={number}&w={name}&e={number_e164}");
   Call(0, "02079460018");
   EXPECT_EQ(listener.calls.at(0).name, "");
