@@ -6,8 +6,8 @@
 #include "logger/address_template.h"
 #include "logger/app_directory.h"
 #include "logger/call_texts.h"
-#include "logger/decimal_text.h"
-#include "mqtt/utf8.h"
+#include "base/decimal_text.h"
+#include "base/utf8.h"
 #include "device/library_text.h"
 
 namespace qv590::logger {
@@ -72,7 +72,7 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, cons
                   counted,
                   counterUsed ? CallLogFileName(lineNumber, time, *counterUsed) : std::wstring(),
                   {}};
-  const std::string utf8Number = mqtt::Utf8FromWide(call.number);
+  const std::string utf8Number = Utf8FromWide(call.number);
   if (directory_ != nullptr) call.name = directory_->NameFor(utf8Number);
   if (call.name.empty()) call.name = std::move(knownName);
   view_.SetFieldText(LoggerField::CallerId, call.number);
@@ -82,7 +82,7 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, cons
   callCounter_ = counted == INT_MAX ? INT_MAX : counted + 1;
   OpenCallAddress(call, number, utf8Number);
   if (notifier_ != nullptr) {
-    const std::optional<std::wstring> name = mqtt::WideFromUtf8(call.name);
+    const std::optional<std::wstring> name = WideFromUtf8(call.name);
     notifier_->ShowCallNotice(CallNoticeTitle(lineNumber), CallNoticeText(name.value_or(std::wstring()), call.number));
   }
   return call;

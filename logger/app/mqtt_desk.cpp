@@ -3,7 +3,7 @@
 #include "logger/app_directory.h"
 #include "logger/app/ini_file.h"
 #include "logger/app/password_protection.h"
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
 namespace qv590::logger {
 namespace {
@@ -32,7 +32,7 @@ MqttDesk::~MqttDesk() { Stop(); }
 
 void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   // The desk of an address template's {desk} and {id}: the computer's name unless [mqtt] names it.
-  logger_.SetDeskName(qv590::mqtt::Utf8FromWide(ComputerName()));
+  logger_.SetDeskName(Utf8FromWide(ComputerName()));
   // A program folder that is not known holds no settings: Ringbook as ever.
   const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;

@@ -5,6 +5,7 @@
 #include "logger/app_directory.h"
 #include "logger/mqtt/mqtt_settings.h"
 #include "logger/phonebook/phonebook_settings.h"
+#include "base/utf8.h"
 #include "win32/text.h"
 
 namespace qv590::logger {
@@ -34,7 +35,7 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   return bytes;
 }
 
-std::string AnsiToUtf8(std::string_view bytes) { return win32::NarrowUtf8(win32::WidenAnsi(bytes)); }
+std::string AnsiToUtf8(std::string_view bytes) { return Utf8FromWide(win32::WidenAnsi(bytes)); }
 
 // One load, owned by its work item until the result is posted, then by the message.
 struct LoadJob {

@@ -1,8 +1,8 @@
 #pragma once
 // Ringbook's phonebook: reads [phonebook] and [notify] from ringbook.ini beside the program at start, loads
-// the files in a work item of the system's thread pool and hands the finished phonebook to the dialog by a posted message, so the
-// dialog's thread never waits for a file and a call is never delayed by a load. Every 10 s the dialog's timer
-// compares the files' times and sizes, and a change loads them all again. It names callers for the logger and
+// the files in a work item of the system's thread pool and hands the finished phonebook to the dialog by a posted
+// message, so the dialog's thread never waits for a file and a call is never delayed by a load. Every 10 s the dialog's
+// timer compares the files' times and sizes, and a change loads them all again. It names callers for the logger and
 // gives the call notice as a balloon from the tray icon. Without the file or its keys it names no one and
 // shows nothing.
 #include "logger/app/win32_api.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "logger/call_texts.h"
-#include "logger/decimal_text.h"
+#include "base/decimal_text.h"
 #include "mqtt/flat_json.h"
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
 namespace qv590::logger {
 
@@ -56,7 +56,7 @@ std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
 
 bool IsPlausibleName(std::string_view utf8) {
   if (utf8.empty() || utf8.size() > kMaxNameBytes) return false;
-  const std::optional<std::wstring> text = mqtt::WideFromUtf8(utf8);
+  const std::optional<std::wstring> text = WideFromUtf8(utf8);
   if (!text) return false;
   for (const wchar_t c : *text) {
     const auto code = static_cast<std::uint32_t>(c);

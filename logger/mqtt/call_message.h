@@ -31,7 +31,6 @@ bool IsPlausibleName(std::string_view utf8);
 std::string CallDateText(const logger::LocalTime& time);
 // Only a well-formed date and time: month 1-12, day 1-31, hour 0-23, minute and second 0-59.
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text);
-using logger::CallId;
 
 // {"id":..,"desk":..,"line":..,"number":..,"calldate":..,"log":..}: these members, in this order, and "name"
 // last when the name is known.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mqtt/function_ref.h"
+#include "base/function_ref.h"
 #include "logger/phonebook/phonebook.h"
 #include "logger/phonebook/text_decoding.h"
 
@@ -22,7 +22,7 @@ struct FileContacts {
 FileContacts ContactsFromFile(std::string_view bytes, const AnsiToUtf8& ansi);
 
 // A file's whole content, or nullopt when it cannot be read.
-using FileReader = mqtt::FunctionRef<std::optional<std::string>(const std::wstring& path)>;
+using FileReader = FunctionRef<std::optional<std::string>(const std::wstring& path)>;
 
 struct LoadedPhonebook {
   Phonebook phonebook;

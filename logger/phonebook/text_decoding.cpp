@@ -1,6 +1,6 @@
 #include "logger/phonebook/text_decoding.h"
 
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 #include "logger/phonebook/text_case.h"
 
 namespace qv590::phonebook {
@@ -20,7 +20,7 @@ std::string FromSingleByte(std::string_view bytes, bool windows1252) {
     char32_t codePoint = byte;
     if (windows1252 && byte >= 0x80 && byte < 0xA0 && kWindows1252High[byte - 0x80] != 0)
       codePoint = kWindows1252High[byte - 0x80];
-    mqtt::AppendUtf8(text, codePoint);
+    AppendUtf8(text, codePoint);
   }
   return text;
 }
@@ -43,7 +43,7 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
       }
     }
     if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // an unpaired half
-    mqtt::AppendUtf8(text, c);
+    AppendUtf8(text, c);
   }
   return text;
 }
@@ -58,18 +58,18 @@ std::string DecodeFileText(std::string_view bytes, const AnsiToUtf8& ansi) {
   if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
   // Without a mark, text that is well-formed UTF-8 is taken as UTF-8: ANSI text with letters beyond ASCII
   // almost never is. A marked file that is not well formed is read as ANSI too, rather than lost.
-  if (mqtt::IsValidUtf8(bytes)) return std::string(bytes);
+  if (IsValidUtf8(bytes)) return std::string(bytes);
   return ansi(bytes);
 }
 
 std::string DecodeCharset(std::string_view bytes, std::string_view charset, const AnsiToUtf8& ansi) {
   if (EqualsIgnoringCase(charset, "utf-8") || EqualsIgnoringCase(charset, "utf8")) {
-    if (mqtt::IsValidUtf8(bytes)) return std::string(bytes);
+    if (IsValidUtf8(bytes)) return std::string(bytes);
   } else if (EqualsIgnoringCase(charset, "iso-8859-1") || EqualsIgnoringCase(charset, "latin1")) {
     return FromSingleByte(bytes, false);
   } else if (EqualsIgnoringCase(charset, "windows-1252") || EqualsIgnoringCase(charset, "cp1252")) {
     return FromSingleByte(bytes, true);
-  } else if (charset.empty() && mqtt::IsValidUtf8(bytes)) {
+  } else if (charset.empty() && IsValidUtf8(bytes)) {
     return std::string(bytes);
   }
   return ansi(bytes);

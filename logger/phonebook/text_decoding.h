@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "mqtt/function_ref.h"
+#include "base/function_ref.h"
 
 namespace qv590::phonebook {
 
 // Bytes in the system's ANSI code page to UTF-8.
-using AnsiToUtf8 = mqtt::FunctionRef<std::string(std::string_view bytes)>;
+using AnsiToUtf8 = FunctionRef<std::string(std::string_view bytes)>;
 
 std::string DecodeFileText(std::string_view bytes, const AnsiToUtf8& ansi);
 

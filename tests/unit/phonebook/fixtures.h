@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 #include "tests/support/file_bytes.h"
 
 namespace qv590::phonebook::testing {
@@ -16,7 +16,7 @@ inline std::string Fixture(std::string_view name) {
 // windows-1252's letters where the fixtures use them are those of ISO-8859-1: each byte is its code point.
 inline std::string Latin1ToUtf8(std::string_view bytes) {
   std::string text;
-  for (const char c : bytes) mqtt::AppendUtf8(text, static_cast<unsigned char>(c));
+  for (const char c : bytes) AppendUtf8(text, static_cast<unsigned char>(c));
   return text;
 }
 
