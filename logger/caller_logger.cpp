@@ -32,35 +32,38 @@ void CallerLogger::OnCallerId(int line) {
   if (number.empty()) return;
 
   const LocalTime time = platform_.Now();  // the one reading every text of this call uses
-  const LoggedCall call = LogCall(line + 1, number, time);
+  const LoggedCall call = LogCall(line + 1, CallNumber{platform_.WidenAnsi(number), number, number}, time, true);
   if (listener_ != nullptr) listener_->OnCallLogged(call);
 }
 
 void CallerLogger::SetListener(CallListener* listener) { listener_ = listener; }
 
-void CallerLogger::LogCallFromElsewhere(int lineNumber, const std::wstring& number, const LocalTime& time) {
-  LogCall(lineNumber, platform_.NarrowAnsi(number), time);
+void CallerLogger::LogCallFromElsewhere(const ReceivedCall& call) {
+  const bool openPage = peerPages_.MayOpen(call.time, platform_.Now(), call.receivedAt);
+  LogCall(call.lineNumber, CallNumber{call.number, platform_.NarrowAnsi(call.number), call.numberUtf8}, call.time,
+          openPage);
 }
 
-LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, const LocalTime& time) {
+LoggedCall CallerLogger::LogCall(int lineNumber, const CallNumber& number, const LocalTime& time, bool openPage) {
   // A program folder that is not known holds no log: the call is still shown, counted and opened.
   std::optional<int> counterUsed = callCounter_;
   if (const std::optional<std::wstring> appDirectory = AppDirectoryOf(platform_.ModulePath())) {
     const std::wstring logDirectory = *appDirectory + L"\\Log\\";
     if (FitsPathBuffer(logDirectory)) platform_.CreateDirectory(logDirectory);
-    counterUsed = WriteCallLog(logDirectory, lineNumber, time, CallLogRecord(lineNumber, number));
+    counterUsed = WriteCallLog(logDirectory, lineNumber, time, CallLogRecord(lineNumber, number.record));
   }
   const int counted = counterUsed.value_or(callCounter_);
 
   // Every name taken: no file was written, and an earlier call's file name would mislead.
-  LoggedCall call{lineNumber, platform_.WidenAnsi(number), time, counted,
+  LoggedCall call{lineNumber, number.shown, time, counted,
                   counterUsed ? CallLogFileName(lineNumber, time, *counterUsed) : std::wstring()};
   view_.SetFieldText(LoggerField::CallerId, call.number);
   view_.SetFieldText(LoggerField::LineId, LineNumberText(lineNumber));
   view_.SetFieldText(LoggerField::LogFile, call.logFileName);
   view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(time));
   callCounter_ = counted == INT_MAX ? INT_MAX : counted + 1;
-  platform_.OpenAddress(CallAddress(platform_.WidenAnsi(url_.UrlBase()), number, lineNumber, time));
+  if (openPage)
+    platform_.OpenAddress(CallAddress(platform_.WidenAnsi(url_.UrlBase()), number.addressBytes, lineNumber, time));
   return call;
 }
 

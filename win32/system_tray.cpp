@@ -7,11 +7,17 @@ namespace {
 
 constexpr wchar_t kWatcherClass[] = L"QV590SystemTrayWatcher";
 
+// Copies text into a fixed buffer of the record, cut to fit with its terminator.
+template <std::size_t N>
+void CopyText(std::wstring_view text, wchar_t (&buffer)[N]) {
+  const std::size_t length = std::min(text.size(), N - 1);
+  std::copy_n(text.data(), length, buffer);
+  buffer[length] = L'\0';
+}
+
 void CopyTooltip(std::wstring_view tooltip, NOTIFYICONDATAW& record) {
-  constexpr std::size_t kCapacity = sizeof(record.szTip) / sizeof(record.szTip[0]);
-  const std::size_t length = std::min(tooltip.size(), kCapacity - 1);
-  std::copy_n(tooltip.data(), length, record.szTip);
-  record.szTip[length] = L'\0';
+  CopyText(tooltip, record.szTip);
+  record.uFlags = (record.uFlags & ~static_cast<UINT>(NIF_TIP)) | (record.szTip[0] != L'\0' ? NIF_TIP : 0u);
 }
 
 }  // namespace
@@ -26,8 +32,8 @@ bool CSystemTray::Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, 
   record_.uID = id;
   record_.uCallbackMessage = callbackMessage;
   record_.hIcon = icon;
+  record_.uFlags = NIF_ICON | NIF_MESSAGE;
   CopyTooltip(tooltip, record_);
-  record_.uFlags = NIF_ICON | NIF_MESSAGE | (record_.szTip[0] != L'\0' ? NIF_TIP : 0u);
   created_ = true;
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
   CreateTopLevel(GetModuleHandleW(nullptr), kWatcherClass, L"", WS_POPUP, {0, 0, 0, 0});
@@ -46,6 +52,23 @@ bool CSystemTray::Restore() {
   // After a taskbar restart the shell has forgotten the icon; after a work-area change it may still hold it.
   shown_ = Shell_NotifyIconW(NIM_ADD, &record_) || Shell_NotifyIconW(NIM_MODIFY, &record_);
   return shown_;
+}
+
+void CSystemTray::SetTooltip(std::wstring_view tooltip) {
+  if (!created_) return;
+  CopyTooltip(tooltip, record_);
+  if (shown_) Shell_NotifyIconW(NIM_MODIFY, &record_);
+}
+
+void CSystemTray::ShowBalloon(std::wstring_view title, std::wstring_view text) {
+  if (!shown_) return;
+  // A copy: the balloon is shown once, not again at every upkeep.
+  NOTIFYICONDATAW balloon = record_;
+  balloon.uFlags = NIF_INFO;
+  CopyText(title, balloon.szInfoTitle);
+  CopyText(text, balloon.szInfo);
+  balloon.dwInfoFlags = NIIF_WARNING;
+  Shell_NotifyIconW(NIM_MODIFY, &balloon);
 }
 
 LRESULT CSystemTray::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

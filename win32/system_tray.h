@@ -24,6 +24,10 @@ class CSystemTray final : private Window {
   // Removes the icon if it is shown and stops the upkeep.
   void Destroy();
   bool IsShown() const { return shown_; }
+  // A new tip (cut to 127 characters), shown at once and kept for every later upkeep.
+  void SetTooltip(std::wstring_view tooltip);
+  // A balloon from the icon with a warning sign; only while the icon is shown.
+  void ShowBalloon(std::wstring_view title, std::wstring_view text);
 
   // The upkeep itself, also callable by the owner: adds the icon, or refreshes it if the shell still has it.
   bool Restore();

@@ -2,6 +2,7 @@
 
 #include "logger/app_directory.h"
 #include "logger/app/password_protection.h"
+#include "win32/text.h"
 
 namespace qv590::logger {
 namespace {
@@ -36,7 +37,8 @@ std::wstring ComputerName() {
 
 }  // namespace
 
-MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger) : platform_(platform), logger_(logger) {}
+MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, std::wstring trayTip)
+    : platform_(platform), logger_(logger), tray_(tray), trayTip_(std::move(trayTip)) {}
 
 MqttDesk::~MqttDesk() { Stop(); }
 
@@ -63,30 +65,44 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& setting
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
+  settings_ = settings;
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
   const std::wstring outbox = directory + L"\\" + qv590::mqtt::kOutboxFileName;
   link_ = std::make_unique<qv590::mqtt::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
+  OnStatusChanged(link_->client().status());
   link_->Start(MqttWindow::Now());
   window_->ArmTimer();
 }
 
 void MqttDesk::Stop() {
   if (link_) {
+    // Safe inside a client call too: the client only says goodbye, closes and marks itself stopped.
     logger_.SetListener(nullptr);
     link_->Stop();
     window_->Attach(nullptr);
   }
+  // Asked from inside a call into the client (the shell pumped the end of the session while it opened a call's
+  // page): the client and its window are still running below us. They go with this object instead.
+  if (window_ && window_->InClientCall()) return;
   link_.reset();
   window_.reset();
   if (winsockStarted_) WSACleanup();
   winsockStarted_ = false;
 }
 
-void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) {
-  logger_.LogCallFromElsewhere(lineNumber, number, time);
+void MqttDesk::OnReceivedCall(const ReceivedCall& call) { logger_.LogCallFromElsewhere(call); }
+
+void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
+  const std::wstring text = win32::WidenUtf8(qv590::mqtt::DeskStatusText(status, settings_));
+  tray_.SetTooltip(trayTip_ + L"\n" + text);
+  // Told once: the client goes on retrying, and the tip keeps saying it.
+  const unsigned kind = 1u << static_cast<unsigned>(status.kind);
+  if (!qv590::mqtt::IsDeskProblem(status) || (told_ & kind) != 0) return;
+  told_ |= kind;
+  tray_.ShowBalloon(trayTip_, text);
 }
 
 }  // namespace qv590::logger

@@ -1,9 +1,11 @@
 #pragma once
 // This desk on the broker: publishes its calls (through the outbox, so none is lost), the box's USB state
-// and its own presence, and hands calls from other desks to the logger, each id once.
+// and its own presence, hands calls from other desks to the logger, each id once and only after checking them
+// as input from a stranger, and says how it stands with the broker.
 #include <memory>
 #include <string>
 
+#include "logger/caller_logger.h"
 #include "logger/mqtt/client.h"
 #include "logger/call_listener.h"
 #include "logger/mqtt/mqtt_settings.h"
@@ -25,16 +27,24 @@ struct DeskTopics {
 // the will.
 ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics);
 
-class ReceivedCallSink {
+// How the desk stands with the broker, in a few words for the tray icon's tip (UTF-8): "MQTT: connected",
+// "MQTT: broker refused the password", "MQTT: cannot reach <host>" ...
+std::string DeskStatusText(const LinkStatus& status, const MqttSettings& settings);
+// Whether the status is one the user must act on (the broker refuses the desk, or its name is in use
+// elsewhere), rather than one that passes by itself.
+bool IsDeskProblem(const LinkStatus& status);
+
+class DeskLinkSink {
  public:
-  virtual ~ReceivedCallSink() = default;
-  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time) = 0;
+  virtual ~DeskLinkSink() = default;
+  virtual void OnReceivedCall(const logger::ReceivedCall& call) = 0;
+  virtual void OnStatusChanged(const LinkStatus& /*status*/) {}
 };
 
 class DeskLink final : public logger::CallListener, public ClientListener {
  public:
   DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
-           ReceivedCallSink& sink);
+           DeskLinkSink& sink);
 
   // Queues the calls an earlier run left in the outbox, then connects.
   void Start(Millis now);
@@ -46,15 +56,16 @@ class DeskLink final : public logger::CallListener, public ClientListener {
   void OnBoxStateChanged(bool online) override;
 
   void OnConnected() override;
-  void OnMessage(const std::string& topic, const std::string& payload, bool payloadCut) override;
+  void OnMessage(const PublishPacket& message, Millis now) override;
   void OnDelivered(std::uint64_t token) override;
+  void OnStatusChanged(const LinkStatus& status) override;
 
  private:
   MqttSettings settings_;
   DeskTopics topics_;
   Client client_;
   Outbox outbox_;
-  ReceivedCallSink& sink_;
+  DeskLinkSink& sink_;
   std::optional<bool> boxOnline_;
   RecentIds seenIds_{kRememberedIds};
 };
