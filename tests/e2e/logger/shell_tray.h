@@ -4,6 +4,7 @@
 // every icon request.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct TrayRequest {
   UINT flags;
   UINT callbackMessage;
   std::wstring tip;
+  std::wstring balloonTitle;  // with NIF_INFO
+  std::wstring balloonText;
 };
 
 // A stand-in taskbar: while it exists, the shell's icon calls find this window first (it is top-most and the
@@ -59,6 +62,8 @@ class RefusingTaskbar final : public StandInTaskbar {
 class RecordingTaskbar final : public StandInTaskbar {
  public:
   const std::vector<TrayRequest>& requests() const { return requests_; }
+  // Called with each request once it is kept, while the program that made it waits for the answer.
+  std::function<void(TrayRequest)> onRequest;
 
  private:
   BOOL OnIconRequest(const COPYDATASTRUCT& copy) override;
