@@ -11,8 +11,8 @@ namespace {
 constexpr wchar_t kAbsent[] = L"\x01";
 
 std::optional<std::wstring> ReadSetting(const std::wstring& path, const wchar_t* key) {
-  wchar_t value[qv590::mqtt::kMaxProtectedPasswordLength + 100] = {};
-  const DWORD length = GetPrivateProfileStringW(qv590::mqtt::kSettingsSection, key, kAbsent, value,
+  wchar_t value[qv590::logger::kMaxProtectedPasswordLength + 100] = {};
+  const DWORD length = GetPrivateProfileStringW(qv590::logger::kSettingsSection, key, kAbsent, value,
                                                 static_cast<DWORD>(std::size(value)), path.c_str());
   const std::wstring text(value, length);
   if (text == kAbsent) return std::nullopt;
@@ -24,9 +24,9 @@ std::optional<std::wstring> ReadSetting(const std::wstring& path, const wchar_t*
 void ProtectPasswordInFile(const std::wstring& path, const std::string& password) {
   const std::optional<std::wstring> stored = ProtectPassword(password);
   if (!stored) return;
-  const wchar_t* section = qv590::mqtt::kSettingsSection;
-  if (!WritePrivateProfileStringW(section, qv590::mqtt::kProtectedPasswordKey, stored->c_str(), path.c_str())) return;
-  WritePrivateProfileStringW(section, qv590::mqtt::kPasswordKey, nullptr, path.c_str());
+  const wchar_t* section = qv590::logger::kSettingsSection;
+  if (!WritePrivateProfileStringW(section, qv590::logger::kProtectedPasswordKey, stored->c_str(), path.c_str())) return;
+  WritePrivateProfileStringW(section, qv590::logger::kPasswordKey, nullptr, path.c_str());
 }
 
 std::wstring ComputerName() {
@@ -46,30 +46,30 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   // A program folder that is not known holds no settings: Ringbook as ever.
   const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;
-  const std::wstring path = *directory + L"\\" + qv590::mqtt::kSettingsFileName;
+  const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  const qv590::mqtt::SettingsReading reading = qv590::mqtt::ReadMqttSettings(
+  const qv590::logger::SettingsReading reading = qv590::logger::ReadMqttSettings(
       [&](const wchar_t* key) { return ReadSetting(path, key); }, ComputerName(), UnprotectPassword);
   if (reading.passwordInClear) ProtectPasswordInFile(path, *reading.passwordInClear);
   switch (reading.outcome) {
-    case qv590::mqtt::SettingsReading::Outcome::Off: return;
-    case qv590::mqtt::SettingsReading::Outcome::Unusable:
+    case qv590::logger::SettingsReading::Outcome::Off: return;
+    case qv590::logger::SettingsReading::Outcome::Unusable:
       window_ = std::make_unique<MqttWindow>("", 0);
       if (window_->Create(instance)) window_->ShowNoticeLater(dialog, SettingProblemsText(path, reading.problems));
       return;
-    case qv590::mqtt::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
+    case qv590::logger::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
   }
 }
 
-void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory) {
+void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
   settings_ = settings;
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
-  const std::wstring outbox = directory + L"\\" + qv590::mqtt::kOutboxFileName;
-  link_ = std::make_unique<qv590::mqtt::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
+  const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
+  link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
   OnStatusChanged(link_->client().status());
@@ -96,11 +96,11 @@ void MqttDesk::Stop() {
 void MqttDesk::OnReceivedCall(const ReceivedCall& call) { logger_.LogCallFromElsewhere(call); }
 
 void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
-  const std::wstring text = win32::WidenUtf8(qv590::mqtt::DeskStatusText(status, settings_));
+  const std::wstring text = win32::WidenUtf8(DeskStatusText(status, settings_));
   tray_.SetTooltip(trayTip_ + L"\n" + text);
   // Told once: the client goes on retrying, and the tip keeps saying it.
   const unsigned kind = 1u << static_cast<unsigned>(status.kind);
-  if (!qv590::mqtt::IsDeskProblem(status) || (told_ & kind) != 0) return;
+  if (!IsDeskProblem(status) || (told_ & kind) != 0) return;
   told_ |= kind;
   tray_.ShowBalloon(trayTip_, text);
 }

@@ -15,7 +15,7 @@
 
 namespace qv590::logger {
 
-class MqttDesk final : public mqtt::DeskLinkSink {
+class MqttDesk final : public logger::DeskLinkSink {
  public:
   // tray is the program's icon, whose tip starts with trayTip.
   MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, std::wstring trayTip);
@@ -31,17 +31,17 @@ class MqttDesk final : public mqtt::DeskLinkSink {
   void OnStatusChanged(const qv590::mqtt::LinkStatus& status) override;
 
  private:
-  void Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory);
+  void Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory);
 
   LoggerPlatform& platform_;
   CallerLogger& logger_;
   win32::CSystemTray& tray_;
   std::wstring trayTip_;
-  qv590::mqtt::MqttSettings settings_;
+  MqttSettings settings_;
   unsigned told_ = 0;  // the kinds of problem a balloon has shown, one bit each
   Win32OutboxFile outboxFile_;
   std::unique_ptr<MqttWindow> window_;
-  std::unique_ptr<qv590::mqtt::DeskLink> link_;
+  std::unique_ptr<qv590::logger::DeskLink> link_;
   bool winsockStarted_ = false;
 };
 

@@ -5,10 +5,17 @@
 
 #include "logger/call_texts.h"
 #include "logger/decimal_text.h"
-#include "logger/mqtt/flat_json.h"
-#include "logger/mqtt/utf8.h"
+#include "mqtt/flat_json.h"
+#include "mqtt/utf8.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
+
+using mqtt::DecodeUtf8;
+using mqtt::FlatJsonWriter;
+using mqtt::JsonKind;
+using mqtt::JsonMember;
+using mqtt::ParseFlatJsonObject;
+
 namespace {
 
 const JsonMember* Find(const std::vector<JsonMember>& members, std::string_view name) {
@@ -121,4 +128,4 @@ bool IsPeerNumber(std::string_view number) {
   return characters > 0 && characters <= kMaxNumberCharacters;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

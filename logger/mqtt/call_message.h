@@ -6,7 +6,7 @@
 
 #include "logger/logger_platform.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 inline constexpr std::size_t kMaxCallMessageSize = 4096;  // bytes; longer messages are not calls
 // Characters, not bytes: a box's 127 bytes in its code page may take twice as many in UTF-8.
@@ -41,4 +41,4 @@ bool IsNumberCharacter(char32_t c);
 // those above.
 bool IsPeerNumber(std::string_view number);
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

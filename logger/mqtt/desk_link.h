@@ -6,13 +6,13 @@
 #include <string>
 
 #include "logger/caller_logger.h"
-#include "logger/mqtt/client.h"
+#include "mqtt/client.h"
 #include "logger/call_listener.h"
 #include "logger/mqtt/mqtt_settings.h"
 #include "logger/mqtt/outbox.h"
 #include "logger/mqtt/recent_ids.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 inline constexpr std::size_t kRememberedIds = 10000;  // calls received, for spotting a redelivery
 
@@ -25,49 +25,49 @@ struct DeskTopics {
 
 // The client's options for these settings and their topics: id ringbook-<desk>, kept session, 30 s keep-alive,
 // the will.
-ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics);
+mqtt::ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics);
 
 // How the desk stands with the broker, in a few words for the tray icon's tip (UTF-8): "MQTT: connected",
 // "MQTT: broker refused the password", "MQTT: cannot reach <host>" ...
-std::string DeskStatusText(const LinkStatus& status, const MqttSettings& settings);
+std::string DeskStatusText(const mqtt::LinkStatus& status, const MqttSettings& settings);
 // Whether the status is one the user must act on (the broker refuses the desk, or its name is in use
 // elsewhere), rather than one that passes by itself.
-bool IsDeskProblem(const LinkStatus& status);
+bool IsDeskProblem(const mqtt::LinkStatus& status);
 
 class DeskLinkSink {
  public:
   virtual ~DeskLinkSink() = default;
-  virtual void OnReceivedCall(const logger::ReceivedCall& call) = 0;
-  virtual void OnStatusChanged(const LinkStatus& /*status*/) {}
+  virtual void OnReceivedCall(const ReceivedCall& call) = 0;
+  virtual void OnStatusChanged(const mqtt::LinkStatus& /*status*/) {}
 };
 
-class DeskLink final : public logger::CallListener, public ClientListener {
+class DeskLink final : public CallListener, public mqtt::ClientListener {
  public:
-  DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
+  DeskLink(MqttSettings settings, mqtt::Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
            DeskLinkSink& sink);
 
   // Queues the calls an earlier run left in the outbox, then connects.
-  void Start(Millis now);
+  void Start(mqtt::Millis now);
   // The desk says "offline" and leaves cleanly.
   void Stop();
-  Client& client() { return client_; }
+  mqtt::Client& client() { return client_; }
 
-  void OnCallLogged(const logger::LoggedCall& call) override;
+  void OnCallLogged(const LoggedCall& call) override;
   void OnBoxStateChanged(bool online) override;
 
   void OnConnected() override;
-  void OnMessage(const PublishPacket& message, Millis now) override;
+  void OnMessage(const mqtt::PublishPacket& message, mqtt::Millis now) override;
   void OnDelivered(std::uint64_t token) override;
-  void OnStatusChanged(const LinkStatus& status) override;
+  void OnStatusChanged(const mqtt::LinkStatus& status) override;
 
  private:
   MqttSettings settings_;
   DeskTopics topics_;
-  Client client_;
+  mqtt::Client client_;
   Outbox outbox_;
   DeskLinkSink& sink_;
   std::optional<bool> boxOnline_;
   RecentIds seenIds_{kRememberedIds};
 };
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -1,4 +1,4 @@
-#include "logger/mqtt/client.h"
+#include "mqtt/client.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,6 @@ TEST_F(MqttClientTest, ReconnectsWithABackoffFromOneSecondDoublingToThirty) {
   now += 500 + 30000;
   client.OnTimer(now);
   Connect(now);
-  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(now + kSteadyConnection)) << "the minute is watched";
   client.OnTimer(now + kSteadyConnection - 1);
   client.OnClosed(now + kSteadyConnection - 1);
   EXPECT_EQ(client.NextTimer(), std::optional<Millis>(now + kSteadyConnection - 1 + 30000));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
 const CallMessage kCall{"A-20170305140709-1-0",         "A", 1, "+1555\xC3\xA9", "20170305140709",
@@ -168,4 +168,4 @@ TEST(CallMessage, NumberCharactersAtTheEdgesOfTheirRanges) {
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -5,14 +5,23 @@
 #include "tests/unit/mqtt/fake_transport.h"
 #include "logger/caller_logger.h"
 #include "logger/mqtt/call_message.h"
-#include "tests/unit/mqtt/posix_outbox_file.h"
+#include "tests/unit/logger/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/fake_caller_id_device.h"
 #include "tests/unit/logger/fake_logger_view.h"
 #include "tests/unit/logger/posix_logger_platform.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
+using mqtt::ConnectOptions;
+using mqtt::DecodePublish;
+using mqtt::EncodeConnect;
+using mqtt::EncodePublish;
+using mqtt::LinkStatus;
+using mqtt::PacketType;
+using mqtt::PublishPacket;
+using mqtt::RawPacket;
+using mqtt::Will;
 using testing::Connack;
 using testing::FakeTransport;
 using testing::PosixOutboxFile;
@@ -171,18 +180,16 @@ TEST_F(DeskLinkTest, ACallFromAnotherDeskIsLoggedShownAndOpenedOnceAndNotPublish
   link().Start(0);
   Connect();
   transport.TakePackets();
-  link().client().OnReceived(Incoming("B", 4,
-                                      "\xE2\x82\xAC"
-                                      "555",
-                                      7),
-                             1);  // a euro sign: not Latin-1
-  link().client().OnReceived(Incoming("B", 4,
-                                      "\xE2\x82\xAC"
-                                      "555",
-                                      8),
-                             2);  // redelivered: same id
+  const std::string number =
+      "\xD0\x96"
+      "555";  // a Cyrillic letter: not Latin-1
+  link().client().OnReceived(Incoming("B", 4, number, 7), 1);
+  link().client().OnReceived(Incoming("B", 4, number, 8), 2);  // redelivered: same id
 
-  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"\u20AC555") << "as received";
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId),
+            L"\u0416"
+            L"555")
+      << "as received";
   EXPECT_EQ(view.FieldText(logger::LoggerField::LineId), L"4");
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallDateTime), L"12-15-2026 09:30:05");
   EXPECT_EQ(view.FieldText(logger::LoggerField::LogFile), L"call-04-12-15-202644(0)SS.txt");
@@ -190,7 +197,7 @@ TEST_F(DeskLinkTest, ACallFromAnotherDeskIsLoggedShownAndOpenedOnceAndNotPublish
       << "the code page's form, its default character for what it lacks";
   EXPECT_EQ(logger.CallCounter(), 1);
   ASSERT_EQ(platform.openedAddresses.size(), 1u);
-  EXPECT_EQ(platform.openedAddresses[0], L"http://crm/in?tel=%E2%82%AC555&line=4&calldate=20261215093005");
+  EXPECT_EQ(platform.openedAddresses[0], L"http://crm/in?tel=%D0%96555&line=4&calldate=20261215093005");
   const auto packets = transport.TakePackets();
   ASSERT_EQ(packets.size(), 2u) << "both acknowledged, nothing published";
   EXPECT_EQ(packets[0].type, PacketType::Puback);
@@ -354,4 +361,4 @@ TEST_F(DeskLinkTest, StoppingSaysOfflineThenDisconnects) {
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger
