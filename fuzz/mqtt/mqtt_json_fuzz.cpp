@@ -12,6 +12,7 @@ namespace {
 
 using namespace qv590::mqtt;
 using qv590::logger::CallMessageJson;
+using qv590::logger::IsPeerNumber;
 using qv590::logger::ParseCallDate;
 using qv590::logger::ParseCallMessage;
 
