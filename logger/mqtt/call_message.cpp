@@ -4,13 +4,12 @@
 #include <cstdint>
 
 #include "logger/call_texts.h"
-#include "logger/decimal_text.h"
+#include "base/decimal_text.h"
 #include "mqtt/flat_json.h"
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
 namespace qv590::logger {
 
-using mqtt::DecodeUtf8;
 using mqtt::FlatJsonWriter;
 using mqtt::JsonKind;
 using mqtt::JsonMember;
@@ -67,8 +66,8 @@ std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
 
 std::string CallId(std::string_view desk, std::string_view calldate, int line, int counter) {
   std::string id(desk);
-  logger::AppendDecimal(id.append("-").append(calldate).append("-"), line);
-  logger::AppendDecimal(id += '-', counter);
+  AppendDecimal(id.append("-").append(calldate).append("-"), line);
+  AppendDecimal(id += '-', counter);
   return id;
 }
 

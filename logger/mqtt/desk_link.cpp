@@ -1,7 +1,7 @@
 #include "logger/mqtt/desk_link.h"
 
 #include "logger/mqtt/call_message.h"
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
 namespace qv590::logger {
 
@@ -10,8 +10,6 @@ using mqtt::LinkStatus;
 using mqtt::Millis;
 using mqtt::PublishPacket;
 using mqtt::Transport;
-using mqtt::Utf8FromWide;
-using mqtt::WideFromUtf8;
 using mqtt::Will;
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv590::mqtt {
+namespace qv590 {
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
@@ -17,4 +17,4 @@ std::optional<std::wstring> WideFromUtf8(std::string_view bytes);
 // The code point at bytes[at], moving at past it; nullopt on an ill-formed sequence. at < bytes.size().
 std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t& at);
 
-}  // namespace qv590::mqtt
+}  // namespace qv590

@@ -1,6 +1,6 @@
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
-namespace qv590::mqtt {
+namespace qv590 {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -100,4 +100,4 @@ std::optional<std::wstring> WideFromUtf8(std::string_view bytes) {
 
 std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t& at) { return DecodeOne(bytes, at); }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590
