@@ -2,7 +2,7 @@
 
 #include "logger/app_directory.h"
 #include "logger/app/password_protection.h"
-#include "win32/text.h"
+#include "base/utf8.h"
 
 namespace qv590::logger {
 namespace {
@@ -96,7 +96,7 @@ void MqttDesk::Stop() {
 void MqttDesk::OnReceivedCall(const ReceivedCall& call) { logger_.LogCallFromElsewhere(call); }
 
 void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
-  const std::wstring text = win32::WidenUtf8(DeskStatusText(status, settings_));
+  const std::wstring text = WideFromUtf8(DeskStatusText(status, settings_)).value_or(std::wstring());
   tray_.SetTooltip(trayTip_ + L"\n" + text);
   // Told once: the client goes on retrying, and the tip keeps saying it.
   const unsigned kind = 1u << static_cast<unsigned>(status.kind);

@@ -14,7 +14,7 @@
 #include "tests/e2e/mqtt/mosquitto.h"
 #include "tests/e2e/logger/browser_log.h"
 #include "tests/e2e/logger/shell_tray.h"
-#include "win32/text.h"
+#include "base/utf8.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/unique_handle.h"
 #include "tests/e2e/logger/ringbook_process.h"
@@ -724,7 +724,7 @@ TEST(MqttStatus, TheTrayTipSaysHowTheDeskStandsAndARefusalShowsOneBalloon) {
     std::string text;
     for (const TrayRequest& request : taskbar.requests())
       text += std::to_string(request.message) + " flags " + std::to_string(request.flags) + " tip '" +
-              win32::NarrowUtf8(request.tip) + "' balloon '" + win32::NarrowUtf8(request.balloonText) + "'\n";
+              Utf8FromWide(request.tip) + "' balloon '" + Utf8FromWide(request.balloonText) + "'\n";
     return text;
   };
   auto balloons = [&](HWND owner) {
