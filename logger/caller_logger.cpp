@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
+#include "device/library_text.h"
 #include "logger/app_directory.h"
 #include "logger/call_texts.h"
-#include "device/library_text.h"
 
 namespace qv590::logger {
 

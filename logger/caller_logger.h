@@ -4,8 +4,8 @@
 #include <string>
 
 #include "device/device_api.h"
-#include "logger/call_listener.h"
 #include "device/device_event.h"
+#include "logger/call_listener.h"
 #include "logger/logger_platform.h"
 #include "logger/logger_view.h"
 #include "logger/url_setting.h"

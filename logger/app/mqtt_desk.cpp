@@ -1,7 +1,7 @@
 #include "logger/app/mqtt_desk.h"
 
-#include "logger/app_directory.h"
 #include "logger/app/password_protection.h"
+#include "logger/app_directory.h"
 
 namespace qv590::logger {
 namespace {
@@ -67,7 +67,7 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   if (!window_->Create(instance)) return;
   const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
   link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
-  window_->Attach(&link_->client());
+  window_->Attach(&link_->MqttClient());
   logger_.SetListener(link_.get());
   link_->Start(MqttWindow::Now());
   window_->ArmTimer();

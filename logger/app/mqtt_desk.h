@@ -2,13 +2,12 @@
 // Ringbook's calls on every desk: reads [mqtt] from ringbook.ini beside the program once at start and, when
 // a broker is set, links this desk to it. Without a broker it does nothing at all and opens no socket;
 // with unusable settings it shows one message and stays off.
-#include "logger/app/mqtt_window.h"
-
 #include <memory>
 
+#include "logger/app/mqtt_window.h"
+#include "logger/app/win32_outbox_file.h"
 #include "logger/caller_logger.h"
 #include "logger/mqtt/desk_link.h"
-#include "logger/app/win32_outbox_file.h"
 
 namespace qv590::logger {
 

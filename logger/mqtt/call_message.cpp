@@ -1,7 +1,7 @@
 #include "logger/mqtt/call_message.h"
 
-#include "logger/call_texts.h"
 #include "base/decimal_text.h"
+#include "logger/call_texts.h"
 #include "mqtt/flat_json.h"
 
 namespace qv590::logger {

@@ -6,14 +6,14 @@
 #include <regex>
 #include <string>
 
-#include "tests/e2e/mqtt/mosquitto.h"
 #include "tests/e2e/logger/browser_log.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/windows/unique_handle.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/support/windows/wait.h"
+#include "tests/e2e/mqtt/mosquitto.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
+#include "tests/support/windows/unique_handle.h"
+#include "tests/support/windows/wait.h"
 #include "tests/support/windows/window_search.h"
 
 namespace qv590::e2e {

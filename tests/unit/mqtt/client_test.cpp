@@ -36,7 +36,7 @@ class MqttClientTest : public ::testing::Test {
  protected:
   // Start, TCP up, CONNACK: the usual way to a connected client.
   void Connect(Millis now) {
-    if (client.state() == Client::State::Idle) client.Start(now);
+    if (client.CurrentState() == Client::State::Idle) client.Start(now);
     client.OnOpened(now);
     client.OnReceived(Connack(), now);
     ASSERT_TRUE(client.Connected());
@@ -78,7 +78,7 @@ TEST_F(MqttClientTest, ReconnectsWithABackoffFromOneSecondDoublingToThirty) {
   const Millis expectedWaits[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
   for (const Millis wait : expectedWaits) {
     client.OnClosed(now);  // refused
-    EXPECT_EQ(client.state(), Client::State::WaitingToReconnect);
+    EXPECT_EQ(client.CurrentState(), Client::State::WaitingToReconnect);
     ASSERT_EQ(client.NextTimer(), std::optional<Millis>(now + wait));
     const int opens = transport.opens;
     client.OnTimer(now + wait - 1);
@@ -97,7 +97,7 @@ TEST_F(MqttClientTest, ARefusedConnectionAndASilentBrokerAreRetried) {
   client.Start(0);
   client.OnOpened(0);
   client.OnReceived(Connack(5), 100);  // not authorised
-  EXPECT_EQ(client.state(), Client::State::WaitingToReconnect);
+  EXPECT_EQ(client.CurrentState(), Client::State::WaitingToReconnect);
   EXPECT_EQ(transport.closes, 1);
   EXPECT_EQ(listener.connected, 0);
 
@@ -105,9 +105,9 @@ TEST_F(MqttClientTest, ARefusedConnectionAndASilentBrokerAreRetried) {
   EXPECT_EQ(transport.opens, 2);
   client.OnOpened(1100);  // accepted by TCP, then nothing
   client.OnTimer(1100 + kConnectTimeout - 1);
-  EXPECT_EQ(client.state(), Client::State::AwaitingConnack);
+  EXPECT_EQ(client.CurrentState(), Client::State::AwaitingConnack);
   client.OnTimer(1100 + kConnectTimeout);
-  EXPECT_EQ(client.state(), Client::State::WaitingToReconnect);
+  EXPECT_EQ(client.CurrentState(), Client::State::WaitingToReconnect);
   EXPECT_EQ(transport.closes, 2);
 }
 
@@ -130,7 +130,7 @@ TEST_F(MqttClientTest, PingsWhenIdleAndDropsABrokerThatStopsAnswering) {
   pinging.OnTimer(60000);
   ASSERT_EQ(transport.TakePackets().size(), 1u);
   pinging.OnTimer(60000 + kPingTimeout);
-  EXPECT_EQ(pinging.state(), Client::State::WaitingToReconnect);
+  EXPECT_EQ(pinging.CurrentState(), Client::State::WaitingToReconnect);
 }
 
 TEST_F(MqttClientTest, Qos1MessagesWaitForTheBrokerGoInOrderAndComeAgainAfterALostConnection) {
@@ -235,7 +235,7 @@ TEST_F(MqttClientTest, ReceivedMessagesAreHandedOverThenAcknowledged) {
 TEST_F(MqttClientTest, GarbageFromTheBrokerDropsTheConnection) {
   Connect(0);
   client.OnReceived(std::string{static_cast<char>(0xF0), 0}, 1);
-  EXPECT_EQ(client.state(), Client::State::WaitingToReconnect);
+  EXPECT_EQ(client.CurrentState(), Client::State::WaitingToReconnect);
   EXPECT_EQ(transport.closes, 1);
 }
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/mqtt/fake_transport.h"
 #include "logger/caller_logger.h"
 #include "logger/mqtt/call_message.h"
-#include "tests/unit/logger/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/fake_caller_id_device.h"
 #include "tests/unit/logger/fake_logger_view.h"
+#include "tests/unit/logger/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/posix_logger_platform.h"
+#include "tests/unit/mqtt/fake_transport.h"
 
 namespace qv590::logger {
 namespace {
@@ -62,8 +62,8 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
     logger.OnDeviceEvent(DeviceEvent{line, EVT_CALLER_ID, 0});
   }
   void Connect() {
-    link().client().OnOpened(0);
-    link().client().OnReceived(Connack(), 0);
+    link().MqttClient().OnOpened(0);
+    link().MqttClient().OnReceived(Connack(), 0);
   }
   std::vector<PublishPacket> Sent() {
     std::vector<PublishPacket> publishes;
@@ -91,7 +91,7 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
 
 TEST_F(DeskLinkTest, ConnectsAsTheDeskWithItsWillAndSaysOnline) {
   link().Start(0);
-  link().client().OnOpened(0);
+  link().MqttClient().OnOpened(0);
   const auto packets = transport.TakePackets();
   ASSERT_EQ(packets.size(), 1u);
   ConnectOptions expected;
@@ -101,7 +101,7 @@ TEST_F(DeskLinkTest, ConnectsAsTheDeskWithItsWillAndSaysOnline) {
   expected.will = Will{"office/desk/A/status", "offline", 1, true};
   EXPECT_EQ(packets[0].body, EncodeConnect(expected).substr(2));
 
-  link().client().OnReceived(Connack(), 0);
+  link().MqttClient().OnReceived(Connack(), 0);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].topic, "office/desk/A/status");
@@ -128,7 +128,7 @@ TEST_F(DeskLinkTest, ACallFromTheBoxIsOnDiskBeforeItIsSentAndLeavesTheOutboxWhen
   EXPECT_EQ(sent[0].qos, 1);
   EXPECT_EQ(sent[1].payload, "online");
 
-  link().client().OnReceived(Puback(sent[0].packetId), 1);
+  link().MqttClient().OnReceived(Puback(sent[0].packetId), 1);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "mqtt-outbox"));
 }
 
@@ -176,16 +176,16 @@ TEST_F(DeskLinkTest, ACallFromAnotherDeskIsLoggedShownAndOpenedOnceAndNotPublish
   link().Start(0);
   Connect();
   transport.TakePackets();
-  link().client().OnReceived(Incoming("B", 4,
-                                      "\xE2\x82\xAC"
-                                      "555",
-                                      7),
-                             1);  // a euro sign: not Latin-1
-  link().client().OnReceived(Incoming("B", 4,
-                                      "\xE2\x82\xAC"
-                                      "555",
-                                      8),
-                             2);  // redelivered: same id
+  link().MqttClient().OnReceived(Incoming("B", 4,
+                                          "\xE2\x82\xAC"
+                                          "555",
+                                          7),
+                                 1);  // a euro sign: not Latin-1
+  link().MqttClient().OnReceived(Incoming("B", 4,
+                                          "\xE2\x82\xAC"
+                                          "555",
+                                          8),
+                                 2);  // redelivered: same id
 
   EXPECT_EQ(view.FieldText(logger::LoggerField::LineId), L"4");
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallDateTime), L"12-15-2026 09:30:05");
@@ -205,23 +205,24 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
   Connect();
   const std::string own = Incoming("A", 1, "555", 1);
   const std::string malformed[] = {"{", "[]", "{\"id\":\"x\"}", std::string(5000, ' ')};
-  link().client().OnReceived(own, 1);
+  link().MqttClient().OnReceived(own, 1);
   std::uint16_t id = 2;
   for (const std::string& payload : malformed)
-    link().client().OnReceived(EncodePublish({"office/call", payload, 1, false, false, id++, false}), 1);
-  link().client().OnReceived(EncodePublish({"office/other", CallMessageJson({"B-1", "B", 1, "5", "20261215093005", ""}),
-                                            0, false, false, 0, false}),
-                             1);
+    link().MqttClient().OnReceived(EncodePublish({"office/call", payload, 1, false, false, id++, false}), 1);
+  link().MqttClient().OnReceived(
+      EncodePublish(
+          {"office/other", CallMessageJson({"B-1", "B", 1, "5", "20261215093005", ""}), 0, false, false, 0, false}),
+      1);
   EXPECT_EQ(logger.CallCounter(), 0);
   EXPECT_TRUE(platform.openedAddresses.empty());
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"");
-  EXPECT_TRUE(link().client().Connected());
+  EXPECT_TRUE(link().MqttClient().Connected());
 
   settings.subscribe = false;  // a desk that does not subscribe ignores even a good call
   Relink();
   link().Start(0);
   Connect();
-  link().client().OnReceived(Incoming("B", 1, "555", 9), 1);
+  link().MqttClient().OnReceived(Incoming("B", 1, "555", 9), 1);
   EXPECT_EQ(logger.CallCounter(), 0);
 }
 
