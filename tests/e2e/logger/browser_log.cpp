@@ -29,7 +29,7 @@ std::filesystem::path WindowsPathOf(const std::string& unixPath) {
   return result;
 }
 
-// The same choice as scripts/record-browser makes.
+// The same choice as tests/fixtures/record-browser makes.
 std::string RecorderFile() {
   const std::string chosen = Variable("QV590_BROWSER_LOG");
   if (!chosen.empty()) return chosen;
