@@ -15,7 +15,8 @@ endif()
 #   size                  -Os: code that runs once per start or per user action (windows, dialogs, our Win32
 #                         layer), not the console's logic on the event path
 #   size-no-clones        -Os, and no specialised copy of a function per object file (GCC's IPA-SRA clones):
-#                         code that runs a few times per call (the caller logger, the MQTT client and its use)
+#                         code that runs a few times per call (the caller logger, the MQTT client and its use,
+#                         the phonebook: loaded when a file changes, looked up once per call)
 #   no-type-information   no run-time type information: nothing there asks an object for its type (no
 #                         dynamic_cast, no typeid), and without it the vtables of classes with several bases stop
 #                         pulling in the runtime's class-hierarchy walker; exceptions still carry and match their
@@ -46,7 +47,7 @@ endfunction()
 # perf/ are built like the shipped files they are measured against.
 function(qv590_apply_build_flavours)
   qv590_build_flavour(size QV590Demo Ringbook qv590_base qv590_win32 qv590_bare)
-  qv590_build_flavour(size-no-clones qv590_logger qv590_mqtt qv590_logger_mqtt)
+  qv590_build_flavour(size-no-clones qv590_logger qv590_mqtt qv590_logger_mqtt qv590_phonebook)
   qv590_build_flavour(no-type-information QV590Demo Ringbook qv590_console qv590_logger qv590_mqtt qv590_logger_mqtt
                       qv590_win32 qv590_device_binding)
   qv590_build_flavour(lean-runtime QV590Demo Ringbook QV590Device qv590box qv590_floor)

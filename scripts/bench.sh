@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the optimised benchmarks (preset native-release) and runs them; prints each benchmark's events per
-# second and how many times the floor's time per event ours takes. Extra arguments go to the benchmark program.
+# second and how many times the floor's time per event ours takes, then the phonebook's figures beside their
+# targets. Extra arguments go to the benchmark program.
 # QV590_BUILD_DIR picks another build folder.
 source "$(dirname "$0")/preamble.sh"
 scripts/install-deps.sh --check
 build=${QV590_BUILD_DIR:-build/native-release}
 
 cmake --preset native-release -B "$build" >/dev/null
-cmake --build "$build" --target console_bench -j "$jobs"
+cmake --build "$build" --target console_bench phonebook_bench -j "$jobs"
 
 out=$build/console_bench.json
 "$build/bench/console_bench" --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
@@ -20,3 +21,6 @@ floor=$(median PlainArrayFloor)
 awk -v ours="$ours" -v floor="$floor" 'BEGIN {
   printf "\nOnDeviceMsg: %.1f M events/s; plain array floor: %.1f M events/s; ours/floor (time per event): %.2f\n",
          ours / 1e6, floor / 1e6, floor / ours }'
+
+echo
+"$build/bench/phonebook_bench"
