@@ -58,7 +58,4 @@ constexpr std::uint32_t EncodeDeviceEventWParam(int line, int code) {
 // and for values outside the table.
 std::string_view LineStateText(int state);
 
-// The name of an event code ("EVT_CALLER_ID"), or empty for a code outside the table.
-std::string_view EventCodeName(int code);
-
 }  // namespace qv590

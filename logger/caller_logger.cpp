@@ -3,12 +3,12 @@
 #include <climits>
 #include <string>
 
-#include "logger/address_template.h"
-#include "logger/app_directory.h"
-#include "logger/call_texts.h"
 #include "base/decimal_text.h"
 #include "base/utf8.h"
 #include "device/library_text.h"
+#include "logger/address_template.h"
+#include "logger/app_directory.h"
+#include "logger/call_texts.h"
 
 namespace qv590::logger {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "device/device_api.h"
+#include "device/device_event.h"
 #include "logger/call_listener.h"
 #include "logger/call_names.h"
-#include "device/device_event.h"
 #include "logger/logger_platform.h"
 #include "logger/logger_view.h"
 #include "logger/peer_pages.h"

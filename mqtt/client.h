@@ -89,10 +89,9 @@ class Client {
   // When OnTimer next needs to run; nullopt when nothing waits on time.
   std::optional<Millis> NextTimer() const;
 
-  State state() const { return state_; }
+  State CurrentState() const { return state_; }
   bool Connected() const { return state_ == State::Connected; }
-  Millis backoff() const { return backoff_; }
-  const LinkStatus& status() const { return status_; }
+  const LinkStatus& Status() const { return status_; }
   std::size_t Pending() const { return messages_.size(); }
 
  private:

@@ -22,10 +22,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <cwchar>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/app/form1_controls.h"
 #include "device/device_event.h"

@@ -3,11 +3,9 @@
 # second and how many times the floor's time per event ours takes, then the phonebook's figures beside their
 # targets. Extra arguments go to the benchmark program.
 # QV590_BUILD_DIR picks another build folder.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/preamble.sh"
 scripts/install-deps.sh --check
 build=${QV590_BUILD_DIR:-build/native-release}
-jobs=${QV590_JOBS:-2}
 
 cmake --preset native-release -B "$build" >/dev/null
 cmake --build "$build" --target console_bench phonebook_bench -j "$jobs"

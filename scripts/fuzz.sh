@@ -2,12 +2,10 @@
 # Builds the libFuzzer targets (preset fuzz, clang) and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [SECONDS per target, default 60]. Corpora stay in the build folder between runs;
 # a crash leaves its input under <build>/artifacts/<target>/ and makes the script fail.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/preamble.sh"
 scripts/install-deps.sh --check
 seconds=${1:-60}
 build=${QV590_BUILD_DIR:-build/fuzz}
-jobs=${QV590_JOBS:-2}
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs"

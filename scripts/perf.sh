@@ -12,21 +12,16 @@
 # Floors are bare Win32 programs (perf/floor.cpp) with the same manifest, Wine, display and device library.
 # Time figures are medians; ratios are ours / floor. Nothing here fails on speed: it prints.
 # Options: --quick (fewer repetitions).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+source "$(dirname "$0")/preamble.sh"
 quick=false; [ "${1:-}" = --quick ] && quick=true
-if [ -z "${QV590_DISPLAY:-}" ]; then
-  scripts/install-deps.sh --check
-  exec scripts/with-display "$0" "$@"
-fi
+qv590_on_display check "$0" "$@"
 arch=$(scripts/windows-arch.sh)
 export QV590_WINDOWS_ARCH=$arch
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 row() { echo "| $1 | $2 | $3 | $4 |" >>"$summary"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-run() { scripts/wine-exec "$@" | tr -d '\r'; }
+run() { scripts/wine-exec.sh "$@" | tr -d '\r'; }
 field() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p"; }  # the number after a label
 kib() { awk -v b="$1" 'BEGIN { printf "%.0f KB", b / 1024 }'; }
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
@@ -44,7 +39,7 @@ shipped="QV590Demo Ringbook QV590Device qv590box qv590_floor qv590_form_floor qv
 for preset in win32 "$arch"; do
   cmake --preset "$preset" >/dev/null
   # shellcheck disable=SC2086
-  cmake --build --preset "$preset" -j "$(nproc)" --target $shipped $([ "$preset" = "$arch" ] && echo qv590_perf_driver) >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" --target $shipped $([ "$preset" = "$arch" ] && echo qv590_perf_driver) >/dev/null
 done
 floor_size=$(stat -c %s build/win32/bin/bare.exe)
 echo "size: bare.exe (a window with a list view, built the same way) $floor_size bytes"
@@ -127,13 +122,13 @@ usage() {
 source scripts/ports.sh
 QV590_BOX_PORT=$(free_port)
 export QV590_BOX_PORT
-scripts/wine-exec "$bin/qv590box.exe" serve --port $QV590_BOX_PORT >/dev/null &
+scripts/wine-exec.sh "$bin/qv590box.exe" serve --port $QV590_BOX_PORT >/dev/null &
 sleep 2
 work=$(mktemp -d); cp "$bin/Ringbook.exe" "$bin/QV590Device.dll" "$work/"
-scripts/wine-exec "$bin/QV590Demo.exe" >/dev/null &
-scripts/wine-exec "$work/Ringbook.exe" >/dev/null &
-scripts/wine-exec "$bin/floor.exe" window >/dev/null &
-scripts/wine-exec "$bin/floor.exe" tray "Z:$(echo "$work" | tr / '\\')" >/dev/null &
+scripts/wine-exec.sh "$bin/QV590Demo.exe" >/dev/null &
+scripts/wine-exec.sh "$work/Ringbook.exe" >/dev/null &
+scripts/wine-exec.sh "$bin/floor.exe" window >/dev/null &
+scripts/wine-exec.sh "$bin/floor.exe" tray "Z:$(echo "$work" | tr / '\\')" >/dev/null &
 sleep 5
 private_kib() {  # private (clean + dirty) memory of the one process whose command line has $1, from the host
   awk '/^Private_(Clean|Dirty):/ { total += $2 } END { print total + 0 }' "/proc/$(ours "$1" | cut -d' ' -f1)/smaps_rollup"

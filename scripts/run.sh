@@ -5,9 +5,7 @@
 #   scripts/run.sh [--seconds N]
 # With a display it runs until Ctrl+C (or N seconds). Without one it runs on a private Xvfb screen for
 # N seconds (default 30), takes screenshots and says where they, the logs and the opened addresses went.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+source "$(dirname "$0")/preamble.sh"
 
 seconds=""
 while [ $# -gt 0 ]; do
@@ -18,19 +16,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ -n "$seconds" ] && ! [[ $seconds =~ ^[0-9]+$ ]]; then echo "run.sh: --seconds takes whole seconds" >&2; exit 2; fi
-if [ -z "${QV590_DISPLAY:-}" ]; then
-  scripts/install-deps.sh
-  exec scripts/with-display "$0" ${seconds:+--seconds "$seconds"}
-fi
+qv590_on_display install "$0" ${seconds:+--seconds "$seconds"}
 headless=false
 if [ "$QV590_DISPLAY" = private ]; then headless=true; seconds=${seconds:-30}; fi
 
 arch=$(scripts/windows-arch.sh)
 echo "== building the box (native) and the Windows programs ($arch)"
 cmake --preset native >/dev/null
-cmake --build --preset native -j2 --target qv590box
+cmake --build --preset native -j "$jobs" --target qv590box
 cmake --preset "$arch" >/dev/null
-cmake --build --preset "$arch" -j2
+cmake --build --preset "$arch" -j "$jobs"
 export QV590_WINDOWS_ARCH=$arch
 source scripts/wine-env.sh
 source scripts/ports.sh

@@ -2,9 +2,7 @@
 # Takes docs/images/ringbook.png: Ringbook under Wine on a private Xvfb screen, with the virtual box,
 # after one call from the box.
 #   scripts/screenshot-ringbook.sh [--build-dir DIR]   (default: build/<arch Wine runs here>)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+source "$(dirname "$0")/preamble.sh"
 
 build=""
 while [ $# -gt 0 ]; do
@@ -14,16 +12,13 @@ while [ $# -gt 0 ]; do
     *) echo "screenshot-ringbook.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
-if [ -z "${QV590_DISPLAY:-}" ]; then
-  scripts/install-deps.sh --check
-  exec scripts/with-display --private "$0" ${build:+--build-dir "$build"}
-fi
+qv590_on_display check --private "$0" ${build:+--build-dir "$build"}
 
 arch=$(scripts/windows-arch.sh)
 build=$(realpath -m "${build:-build/$arch}")
 echo "== building Ringbook, the box and its library ($arch) in $build"
 cmake --preset "$arch" -B "$build" >/dev/null
-cmake --build "$build" -j2 --target Ringbook qv590box QV590Device
+cmake --build "$build" -j "$jobs" --target Ringbook qv590box QV590Device
 export QV590_WINDOWS_ARCH=$arch
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine/screenshot-$arch}
 scripts/wine-prefix.sh --keep
@@ -59,13 +54,13 @@ wait_for 300 grep -q listening "$work/box.log" || { echo "the box did not start:
 
 (cd "$work" && exec "$QV590_WINE" Ringbook.exe 2>>"$QV590_WINE_LOG") &
 pids+=($!)
-scripts/window-shot Ringbook.exe >/dev/null || { echo "Ringbook's window did not appear" >&2; exit 1; }
+scripts/window-shot.sh Ringbook.exe >/dev/null || { echo "Ringbook's window did not appear" >&2; exit 1; }
 sleep 1  # the library reaches the box
 
 "$QV590_WINE" "$bin/qv590box.exe" call 2 +15551234567 2>>"$QV590_WINE_LOG"
 wait_for 300 compgen -G "$work/Log/*.txt" || { echo "no call was logged" >&2; exit 1; }
 sleep 1  # the fields are painted
 
-size=$(scripts/window-shot Ringbook.exe docs/images/ringbook.png)
+size=$(scripts/window-shot.sh Ringbook.exe docs/images/ringbook.png)
 echo "== docs/images/ringbook.png (${size%%+*}); log file $(basename "$work"/Log/*.txt);" \
      "opened: $(cat "$QV590_BROWSER_LOG" 2>/dev/null || echo none)"

@@ -4,19 +4,11 @@
 #   - the Windows build's tests (library exports, end-to-end under Wine and Xvfb with the virtual box).
 # The PE32 programs are always built; the Wine tests run the build this host can execute
 # (scripts/windows-arch.sh). Extra arguments go to ctest (for example -R console -V).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-if [ -z "${QV590_DISPLAY:-}" ]; then
-  scripts/install-deps.sh
-  exec scripts/with-display "$0" "$@"
-fi
+source "$(dirname "$0")/preamble.sh"
+qv590_on_display install "$0" "$@"
 
 arch=$(scripts/windows-arch.sh)
 export QV590_WINDOWS_ARCH=$arch
-jobs=${QV590_JOBS:-$(nproc)}
-# Compiler cache hits across clones of the repository, whatever folder they are in.
-export CCACHE_BASEDIR=$root
 
 step() { printf '\n== %s\n' "$*"; }
 step "native build with sanitizers"

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/box/box_fuzz_checks.h"
 #include "base/printable_text.h"
+#include "fuzz/box/box_fuzz_checks.h"
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/text.h"
-#include "virtual_box/protocol/wire.h"
 #include "virtual_box/simulator/box_state.h"
 #include "virtual_box/simulator/command.h"
 
@@ -51,9 +51,9 @@ void RequireWithinLimits(const Command& command) {
     Require(command.line >= 0 && command.line <= 0xFFFF, "a raw line index 0-65535");
   }
   Require(command.code >= 0 && command.code <= 0xFFFF, "an event code 0-65535");
-  Require(command.number >= INT32_MIN && command.number <= INT32_MAX, "a number within 32 bits");
-  if (command.verb == Verb::Flood) Require(command.number >= 1 && command.number <= box::kMaxFlood, "flood count");
-  if (command.verb == Verb::Talk) Require(command.number >= 0, "talk seconds not negative");
+  Require(command.integer >= INT32_MIN && command.integer <= INT32_MAX, "a number within 32 bits");
+  if (command.verb == Verb::Flood) Require(command.integer >= 1 && command.integer <= box::kMaxFlood, "flood count");
+  if (command.verb == Verb::Talk) Require(command.integer >= 0, "talk seconds not negative");
   if (command.verb == Verb::Play) {
     // A file path is the rest of the line: blanks allowed, control characters not.
     Require(!command.text.empty() && command.text.size() <= box::kMaxLineLength, "a path within one line");
@@ -61,7 +61,7 @@ void RequireWithinLimits(const Command& command) {
   } else {
     RequireText(command.text, box::kMaxLongText);
   }
-  RequireText(command.text2, box::kMaxShortText);
+  RequireText(command.unitId, box::kMaxShortText);
   if (command.verb == Verb::Unit) RequireText(command.text, box::kMaxShortText);
 }
 
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Command& command = *parsed.command;
     RequireWithinLimits(command);
-    if (command.verb == Verb::Flood && command.number > kLargestFloodRun) return;
+    if (command.verb == Verb::Flood && command.integer > kLargestFloodRun) return;
     RequireOneLineEach(simulated.Execute(command));
   });
   qv590::testing::RequireAllTravelIntact(simulated.UnitsOnline());

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "virtual_box/protocol/wire.h"
+#include "virtual_box/protocol/limits_and_port.h"
 
 namespace qv590::testing {
 namespace {

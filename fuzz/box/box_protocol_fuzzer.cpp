@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/box/box_fuzz_checks.h"
 #include "base/printable_text.h"
+#include "fuzz/box/box_fuzz_checks.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
 #include "virtual_box/simulator/box_state.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "logger/url_setting.h"
 #include "fuzz/logger/memory_logger_platform.h"
+#include "logger/url_setting.h"
 
 namespace {
 

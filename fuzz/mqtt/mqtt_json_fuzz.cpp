@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/utf8.h"
 #include "logger/mqtt/call_message.h"
 #include "mqtt/flat_json.h"
-#include "base/utf8.h"
 
 namespace {
 

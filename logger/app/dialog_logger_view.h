@@ -1,6 +1,6 @@
 #pragma once
 // The logger's fields as the dialog's text boxes, attached once when the dialog starts.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include <array>
 

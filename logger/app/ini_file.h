@@ -1,6 +1,6 @@
 #pragma once
 // ringbook.ini beside the program: its path, and one key's value as GetPrivateProfileString reads it.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // Ringbook.exe: the caller logger.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include "logger/app/ringbook_app.h"
 #include "win32/exception_trace.h"

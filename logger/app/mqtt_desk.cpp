@@ -1,9 +1,9 @@
 #include "logger/app/mqtt_desk.h"
 
-#include "logger/app_directory.h"
+#include "base/utf8.h"
 #include "logger/app/ini_file.h"
 #include "logger/app/password_protection.h"
-#include "base/utf8.h"
+#include "logger/app_directory.h"
 
 namespace qv590::logger {
 namespace {
@@ -62,10 +62,10 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   if (!window_->Create(instance)) return;
   const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
   link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
-  window_->Attach(&link_->client());
+  window_->Attach(&link_->MqttClient());
   logger_.SetListener(link_.get());
   logger_.SetDeskName(settings.desk);
-  OnStatusChanged(link_->client().status());
+  OnStatusChanged(link_->MqttClient().Status());
   link_->Start(MqttWindow::Now());
   window_->ArmTimer();
 }

@@ -3,14 +3,13 @@
 // a broker is set, links this desk to it and keeps the tray icon's tip saying how the desk stands with the
 // broker (a refusal also shows one balloon, the first time). Without a broker it does nothing at all and opens
 // no socket; with unusable settings it shows one message and stays off.
-#include "logger/app/mqtt_window.h"
-
 #include <memory>
 #include <string>
 
+#include "logger/app/mqtt_window.h"
+#include "logger/app/win32_outbox_file.h"
 #include "logger/caller_logger.h"
 #include "logger/mqtt/desk_link.h"
-#include "logger/app/win32_outbox_file.h"
 #include "win32/system_tray.h"
 
 namespace qv590::logger {

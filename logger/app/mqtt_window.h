@@ -2,9 +2,8 @@
 // The MQTT side's hidden window: the broker connection over Winsock with every network event arriving as a
 // window message (WSAAsyncSelect, WSAAsyncGetHostByName), its timer, and the one notice about unusable
 // settings. Everything runs on the dialog's thread; nothing here waits.
+#include "logger/app/windows_headers.h"
 #include <winsock2.h>
-
-#include "logger/app/win32_api.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
 #include "logger/app/password_protection.h"
 
-#include "base/hex_digits.h"
-#include "logger/app/win32_api.h"
-
+#include "logger/app/windows_headers.h"
 #include <wincrypt.h>
 
 #include <string_view>
+
+#include "base/hex_digits.h"
 
 namespace qv590::logger {
 namespace {

@@ -1,11 +1,11 @@
 #include "logger/app/phonebook_desk.h"
 
+#include "base/utf8.h"
 #include "logger/app/ini_file.h"
 #include "logger/app/win32_files.h"
 #include "logger/app_directory.h"
 #include "logger/mqtt/mqtt_settings.h"
 #include "logger/phonebook/phonebook_settings.h"
-#include "base/utf8.h"
 #include "win32/text.h"
 
 namespace qv590::logger {
@@ -19,13 +19,13 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
-  if (!file.valid() || !GetFileSizeEx(file.get(), &size) || static_cast<ULONGLONG>(size.QuadPart) > kMaxFileBytes)
+  if (!file.Valid() || !GetFileSizeEx(file.Get(), &size) || static_cast<ULONGLONG>(size.QuadPart) > kMaxFileBytes)
     return std::nullopt;
   std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD read = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) {
+    if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) {
       return std::nullopt;
     }
     if (read == 0) break;  // the file shrank meanwhile

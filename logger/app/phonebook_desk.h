@@ -5,7 +5,7 @@
 // timer compares the files' times and sizes, and a change loads them all again. It names callers for the logger and
 // gives the call notice as a balloon from the tray icon. Without the file or its keys it names no one and
 // shows nothing.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include <memory>
 #include <string>

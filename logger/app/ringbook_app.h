@@ -1,7 +1,7 @@
 #pragma once
 // CRingbookApp: Ringbook's program entry. Registers the common controls, then runs the dialog; the
 // program ends when the dialog does.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 namespace qv590::logger {
 

@@ -1,7 +1,7 @@
 #pragma once
 // CRingbookDlg: Ringbook's one window. Shows the last call, holds the "Open URL:" setting, lives behind a
 // tray icon (closing only hides it) and owns the device library's session for as long as it exists.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include "logger/app/dialog_logger_view.h"
 #include "logger/app/mqtt_desk.h"

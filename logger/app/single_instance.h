@@ -2,7 +2,7 @@
 // One Ringbook per program folder. Two from the same folder would share its files (the outbox, the log files'
 // names) and its desk name on the broker, each undoing the other's work: a second start finds the running one,
 // shows its window and ends before it touches anything.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 namespace qv590::logger {
 

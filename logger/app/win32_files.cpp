@@ -38,9 +38,9 @@ bool ReplaceFileAtomically(const std::wstring& path, std::string_view bytes) {
   FileHandle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
-  if (WriteAll(file.get(), bytes) && FlushFileBuffers(file.get())) {
-    if (RenameOver(file.get(), path)) return true;
+  if (!file.Valid()) return false;
+  if (WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get())) {
+    if (RenameOver(file.Get(), path)) return true;
     // A system that refuses the rename on the handle: the same replace by name, once the file is closed.
     file.Close();
     const DWORD replace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;

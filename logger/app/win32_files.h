@@ -1,6 +1,6 @@
 #pragma once
 // Ringbook's file writes with Win32 calls, shared by the setting, the call logs and the MQTT outbox.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include <string>
 #include <string_view>
@@ -14,10 +14,10 @@ class FileHandle {
   ~FileHandle() { Close(); }
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
   void Close() {
-    if (valid()) CloseHandle(handle_);
+    if (Valid()) CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
   }
 

@@ -1,11 +1,11 @@
 #include "logger/app/win32_logger_platform.h"
 
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include <algorithm>
 
-#include "logger/app_directory.h"
 #include "logger/app/win32_files.h"
+#include "logger/app_directory.h"
 #include "win32/text.h"
 
 namespace qv590::logger {
@@ -35,26 +35,26 @@ void Win32LoggerPlatform::CreateDirectory(const std::wstring& path) { CreateDire
 FileCreateResult Win32LoggerPlatform::CreateNewFile(const std::wstring& path, std::string_view bytes) {
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) {
+  if (!file.Valid()) {
     const DWORD error = GetLastError();
     const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
     return taken ? FileCreateResult::NameTaken : FileCreateResult::Failed;
   }
   // The name is used from here on, whether or not every byte reached the disk.
-  WriteAll(file.get(), bytes);
+  WriteAll(file.Get(), bytes);
   return FileCreateResult::Written;
 }
 
 std::optional<std::string> Win32LoggerPlatform::ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) {
   FileHandle file(
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return std::nullopt;
+  if (!file.Valid()) return std::nullopt;
   std::string bytes(maxBytes, '\0');
   std::size_t filled = 0;
   while (filled < maxBytes) {
     DWORD read = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(maxBytes - filled, 1u << 20));
-    if (!ReadFile(file.get(), bytes.data() + filled, chunk, &read, nullptr) || read == 0) break;
+    if (!ReadFile(file.Get(), bytes.data() + filled, chunk, &read, nullptr) || read == 0) break;
     filled += read;
   }
   bytes.resize(filled);

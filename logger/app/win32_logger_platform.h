@@ -1,7 +1,7 @@
 #pragma once
 // The logger's platform on Windows: the program's path, the local clock, the system code page, files
 // and the shell's "open" verb.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include "logger/logger_platform.h"
 

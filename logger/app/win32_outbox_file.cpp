@@ -13,17 +13,17 @@ HANDLE OpenFile(const std::wstring& path, DWORD access, DWORD disposition) {
 
 std::optional<std::string> Win32OutboxFile::ReadAll(const std::wstring& path) {
   FileHandle file(OpenFile(path, GENERIC_READ, OPEN_EXISTING));
-  if (!file.valid()) return std::nullopt;
+  if (!file.Valid()) return std::nullopt;
   std::string content;
   char buffer[8192];
   DWORD read = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
+  while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
   return content;
 }
 
 bool Win32OutboxFile::Append(const std::wstring& path, std::string_view bytes) {
   FileHandle file(OpenFile(path, FILE_APPEND_DATA, OPEN_ALWAYS));
-  return file.valid() && WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+  return file.Valid() && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
 }
 
 bool Win32OutboxFile::Replace(const std::wstring& path, std::string_view bytes) {

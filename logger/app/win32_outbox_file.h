@@ -1,6 +1,6 @@
 #pragma once
 // The outbox's file operations with Win32 calls: appends reach the disk (FlushFileBuffers) before returning.
-#include "logger/app/win32_api.h"
+#include "logger/app/windows_headers.h"
 
 #include "logger/mqtt/outbox.h"
 

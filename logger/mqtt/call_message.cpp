@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "logger/call_texts.h"
 #include "base/decimal_text.h"
-#include "mqtt/flat_json.h"
 #include "base/utf8.h"
+#include "logger/call_texts.h"
+#include "mqtt/flat_json.h"
 
 namespace qv590::logger {
 

@@ -1,7 +1,7 @@
 #include "logger/mqtt/desk_link.h"
 
-#include "logger/mqtt/call_message.h"
 #include "base/utf8.h"
+#include "logger/mqtt/call_message.h"
 
 namespace qv590::logger {
 

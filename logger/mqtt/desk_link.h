@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "logger/caller_logger.h"
-#include "mqtt/client.h"
 #include "logger/call_listener.h"
+#include "logger/caller_logger.h"
 #include "logger/mqtt/mqtt_settings.h"
 #include "logger/mqtt/outbox.h"
 #include "logger/mqtt/recent_ids.h"
+#include "mqtt/client.h"
 
 namespace qv590::logger {
 
@@ -50,7 +50,7 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   void Start(mqtt::Millis now);
   // The desk says "offline" and leaves cleanly.
   void Stop();
-  mqtt::Client& client() { return client_; }
+  mqtt::Client& MqttClient() { return client_; }
 
   void OnCallLogged(const LoggedCall& call) override;
   void OnBoxStateChanged(bool online) override;

@@ -3,7 +3,7 @@
 #   check_pe.sh exports OBJDUMP FILE.dll DEF   the DLL exports exactly the .def's names, undecorated
 #   check_pe.sh imports OBJDUMP FILE           only system DLLs (and QV590Device.dll) are imported
 #   check_pe.sh lean OBJDUMP FILE              a shipped release file: stripped, and without the parts of the
-#                                              C++ runtime that runtime/ keeps out (demangling terminate
+#                                              C++ runtime that lean_runtime/ keeps out (demangling terminate
 #                                              handler, string-carrying exceptions and std::random_device)
 #   check_pe.sh threadless OBJDUMP FILE        a window program: the POSIX thread library left out, so it
 #                                              imports nothing that starts or suspends a thread (work

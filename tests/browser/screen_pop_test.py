@@ -64,7 +64,7 @@ def run(root, bin_dir, work):
     env.update(QV590_BOX_PORT=str(box_port), QV590_BROWSER_LOG=os.path.join(work, "browser.log"),
                QV590_BROWSER_COMMAND=os.path.join(root, "tests", "browser", "chromium-dump-dom"),
                QV590_DOM_DIR=dom_dir, QV590_CHROMIUM_PROFILE=os.path.join(work, "profile"))
-    wine_exec = os.path.join(scripts, "wine-exec")
+    wine_exec = os.path.join(scripts, "wine-exec.sh")
     processes = Processes()
     proxy = None
     try:

@@ -61,7 +61,7 @@ class Prefix:
                                         "QV590")
 
     def wine(self, *args):
-        command = [os.path.join(self.root, "scripts", "wine-exec"), *args]
+        command = [os.path.join(self.root, "scripts", "wine-exec.sh"), *args]
         with open(self.env["QV590_WINE_LOG"], "ab") as log:
             return subprocess.run(command, env=self.env, stdout=subprocess.PIPE, stderr=log)
 
@@ -138,7 +138,7 @@ def check_ringbook_call(failures, prefix, work, processes):
     """Ringbook started from the installed folder (its working folder elsewhere) logs a call beside itself."""
     box_port = free_port()
     env = dict(prefix.env, QV590_BOX_PORT=str(box_port))
-    wine_exec = os.path.join(prefix.root, "scripts", "wine-exec")
+    wine_exec = os.path.join(prefix.root, "scripts", "wine-exec.sh")
     folder = prefix.install_folder
     processes.start([wine_exec, os.path.join(folder, "qv590box.exe"), "serve", "--port", str(box_port)], env=env,
                     cwd=work)

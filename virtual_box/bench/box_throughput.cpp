@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "virtual_box/simulator/box_client.h"
-#include "virtual_box/simulator/box_server.h"
 #include "virtual_box/library/device_link.h"
 #include "virtual_box/library/device_session.h"
+#include "virtual_box/simulator/box_client.h"
+#include "virtual_box/simulator/box_server.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "virtual_box/net/line_reader.h"
 #include "virtual_box/net/socket.h"
 #include "virtual_box/protocol/library_call.h"
-#include "virtual_box/protocol/wire.h"
+#include "virtual_box/protocol/limits_and_port.h"
 
 namespace qv590::box {
 

@@ -9,7 +9,7 @@
 #include "device/device_library.h"
 #include "virtual_box/library/device_session.h"
 #include "virtual_box/library/window_sink.h"
-#include "virtual_box/protocol/wire.h"
+#include "virtual_box/protocol/limits_and_port.h"
 
 namespace {
 

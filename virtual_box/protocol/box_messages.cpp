@@ -6,9 +6,9 @@
 
 #include "base/decimal_text.h"
 #include "base/printable_text.h"
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
-#include "virtual_box/protocol/wire.h"
 
 namespace qv590::box {
 namespace {

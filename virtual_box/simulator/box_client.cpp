@@ -2,7 +2,7 @@
 
 #include "virtual_box/protocol/box_messages.h"
 #include "virtual_box/protocol/client_messages.h"
-#include "virtual_box/protocol/wire.h"
+#include "virtual_box/protocol/limits_and_port.h"
 
 namespace qv590::box {
 

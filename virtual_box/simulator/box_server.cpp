@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/text.h"
-#include "virtual_box/protocol/wire.h"
 
 namespace qv590::box {
 namespace {

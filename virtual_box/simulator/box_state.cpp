@@ -58,10 +58,10 @@ Outcome Box::Execute(const Command& command) {
     case Verb::Unplug: return OnUnplug();
     case Verb::Plug: return OnPlug();
     case Verb::RawEvent:
-      return Sent("sent", Event(command.line, command.code, static_cast<std::int32_t>(command.number)));
+      return Sent("sent", Event(command.line, command.code, static_cast<std::int32_t>(command.integer)));
     case Verb::Flood: {
-      Outcome outcome{true, "sent " + std::to_string(command.number), {}, {}};
-      for (std::int32_t data = 0; data < command.number; ++data)
+      Outcome outcome{true, "sent " + std::to_string(command.integer), {}, {}};
+      for (std::int32_t data = 0; data < command.integer; ++data)
         outcome.broadcast.emplace_back(Event(command.line, command.code, data));
       return outcome;
     }
@@ -85,9 +85,9 @@ Outcome Box::OnLineCommand(const Command& command) {
     case Verb::Missed: return OnMissed(line);
     case Verb::Digits: return OnDigits(line, Field::Digits, qv590::EVT_DIAL_DIGIT, command.text);
     case Verb::Collateral: return OnDigits(line, Field::Collateral, qv590::EVT_COLLATERAL_DIGIT, command.text);
-    case Verb::Talk: return OnTalk(line, command.number);
+    case Verb::Talk: return OnTalk(line, command.integer);
     case Verb::NoLine: return OnNoLine(line);
-    case Verb::Unit: return OnUnit(line, command.text, command.text2);
+    case Verb::Unit: return OnUnit(line, command.text, command.unitId);
     default: return Refuse("not a line command");
   }
 }

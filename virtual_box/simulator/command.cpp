@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
-#include "base/printable_text.h"
 #include "base/hex_digits.h"
+#include "base/printable_text.h"
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/text.h"
-#include "virtual_box/protocol/wire.h"
 
 namespace qv590::box {
 namespace {
@@ -79,27 +79,27 @@ std::string ReadArgument(char kind, std::string_view word, Command& command) {
     case 'D': {
       const auto data = ParseInteger(word, INT32_MIN, INT32_MAX);
       if (!data) return Cat({"event data must be a 32-bit integer, got ", Quoted(word)});
-      command.number = *data;
+      command.integer = *data;
       return {};
     }
     case 'S': {
       const auto seconds = ParseInteger(word, 0, INT32_MAX);
       if (!seconds) return Cat({"seconds must be 0-2147483647, got ", Quoted(word)});
-      command.number = *seconds;
+      command.integer = *seconds;
       return {};
     }
     case 'N': {
       const auto count = ParseInteger(word, 1, kMaxFlood);
       if (!count) return Cat({"count must be 1-", std::to_string(kMaxFlood), ", got ", Quoted(word)});
-      command.number = *count;
+      command.integer = *count;
       return {};
     }
     default: {
       const std::size_t limit = kind == 'T' ? kMaxLongText : kMaxShortText;
       if (word.size() > limit) return Cat({"text longer than ", std::to_string(limit), " bytes"});
       if (std::string error = ControlCharacterError("text", word); !error.empty()) return error;
-      // Words are never empty, so the first text argument fills text and a second one text2.
-      (command.text.empty() ? command.text : command.text2) = std::string(word);
+      // Words are never empty, so the first text argument fills text and a second one unitId.
+      (command.text.empty() ? command.text : command.unitId) = std::string(word);
       return {};
     }
   }

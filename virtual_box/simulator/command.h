@@ -30,11 +30,11 @@ enum class Verb {
 
 struct Command {
   Verb verb = Verb::Status;
-  int line = 0;             // 0-based line index; for raw commands any index 0-65535
-  int code = 0;             // raw event code
-  std::int64_t number = 0;  // talk seconds, raw event data, flood count
-  std::string text;         // caller number, digits, firmware version, scenario file
-  std::string text2;        // unit identifier
+  int line = 0;              // 0-based line index; for raw commands any index 0-65535
+  int code = 0;              // raw event code
+  std::int64_t integer = 0;  // talk seconds, raw event data, flood count
+  std::string text;          // caller number, digits, firmware version, scenario file
+  std::string unitId;        // unit identifier
   bool operator==(const Command&) const = default;
 };
 

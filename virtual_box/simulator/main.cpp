@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/text.h"
-#include "virtual_box/protocol/wire.h"
 #include "virtual_box/simulator/box_client.h"
 #include "virtual_box/simulator/box_server.h"
 #include "virtual_box/simulator/command.h"

@@ -1,7 +1,8 @@
 // QV590Demo under Wine with the virtual box, looked at the way a user sees it.
-#include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>

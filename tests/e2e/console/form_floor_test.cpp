@@ -1,8 +1,9 @@
 // The console's start-up is measured against form_floor.exe, its window created the plain way. That figure
 // means something only while the floor's window is the console's: the same controls, classes, captions,
 // places and styles, the same list columns and rows, the same first choices.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 

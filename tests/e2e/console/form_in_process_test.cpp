@@ -1,8 +1,9 @@
 // Form1 in this process over a recording device: the font its controls are drawn in, and, however its message
 // loop ends, the window destroyed while the form is whole and the library freed exactly once.
-#include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>

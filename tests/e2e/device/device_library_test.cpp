@@ -1,5 +1,7 @@
 // QV590Device.dll as the programs use it: a window registered with the library, the virtual box on the
 // other side, events and data checked as the window's own thread sees them.
+#include "device/device_library.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <thread>
 
-#include "device/device_library.h"
 #include "tests/e2e/device/event_window.h"
 #include "tests/support/windows/box_process.h"
 

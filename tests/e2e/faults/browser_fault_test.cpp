@@ -9,10 +9,10 @@
 #include "tests/e2e/faults/logged_calls.h"
 #include "tests/e2e/faults/responsiveness.h"
 #include "tests/e2e/logger/browser_log.h"
-#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/support/windows/wait.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/wait.h"
 
 namespace qv590::e2e {
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "tests/e2e/faults/responsiveness.h"
 #include "tests/e2e/console/console_session.h"
+#include "tests/e2e/faults/responsiveness.h"
 #include "tests/e2e/logger/browser_log.h"
-#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
 #include "tests/support/windows/list_view_reader.h"

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "device/device_event.h"
-#include "tests/e2e/faults/responsiveness.h"
 #include "tests/e2e/console/console_session.h"
+#include "tests/e2e/faults/responsiveness.h"
+#include "tests/e2e/faults/working_set.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
 #include "tests/support/windows/list_view_reader.h"
 #include "tests/support/windows/program_process.h"
 #include "tests/support/windows/window_search.h"
-#include "tests/e2e/faults/working_set.h"
 
 namespace qv590::e2e {
 namespace {

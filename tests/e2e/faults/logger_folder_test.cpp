@@ -13,11 +13,11 @@
 #include "tests/e2e/faults/logged_calls.h"
 #include "tests/e2e/faults/responsiveness.h"
 #include "tests/e2e/logger/browser_log.h"
-#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/support/windows/wait.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/unique_handle.h"
+#include "tests/support/windows/wait.h"
 
 namespace qv590::e2e {
 namespace {
@@ -28,7 +28,7 @@ constexpr char kUrlBase[] = "http://crm.test/lookup";
 constexpr wchar_t kTypedUrlBase[] = L"http://typed.test/who";
 constexpr char kEarlierLog[] = "call-01-01-01-200000(0)SS.txt";
 constexpr char kEarlierRecord[] = "Line:01|call:111";
-// Made by scripts/fault-folders.sh in the Linux folder QV590_FAULT_FOLDERS names (one per build, so that the
+// Made by tests/fixtures/fault-folders.sh in the Linux folder QV590_FAULT_FOLDERS names (one per build, so that the
 // test runs of several builds leave each other's mounts alone), seen through Wine's Z: drive.
 fs::path FaultRoot() {
   const char* folder = std::getenv("QV590_FAULT_FOLDERS");
@@ -107,7 +107,7 @@ TEST_F(LoggerFolder, LogIsAFile) {
 
 TEST_F(LoggerFolder, LogIsOnAReadOnlyMount) {
   const fs::path app = FaultRoot() / L"readonly" / L"app";
-  ASSERT_TRUE(fs::is_directory(app / L"Log")) << "scripts/fault-folders.sh setup has not run in " << FaultRoot();
+  ASSERT_TRUE(fs::is_directory(app / L"Log")) << "tests/fixtures/fault-folders.sh setup has not run in " << FaultRoot();
   KeepEarlierAsFound(app / L"Log" / kEarlierLog);
   ASSERT_EQ(earlier_.begin()->second, kEarlierRecord);
   KeepEarlier(app / "url.usb", kUrlBase);
@@ -134,7 +134,7 @@ TEST_F(LoggerFolder, LogMarkedReadOnlyByWindows) {
 
 TEST_F(LoggerFolder, DiskIsFull) {
   const fs::path disk = FaultRoot() / L"full";
-  ASSERT_TRUE(fs::is_directory(disk)) << "scripts/fault-folders.sh setup has not run in " << FaultRoot();
+  ASSERT_TRUE(fs::is_directory(disk)) << "tests/fixtures/fault-folders.sh setup has not run in " << FaultRoot();
   const fs::path app = disk / L"app";
   fs::remove_all(app);
   fs::create_directories(app / L"Log");

@@ -16,7 +16,7 @@ std::string Variable(const char* name) {
   return length > 0 && length < sizeof(value) ? std::string(value, length) : std::string();
 }
 
-// The same choice as scripts/record-browser makes.
+// The same choice as tests/fixtures/record-browser makes.
 std::string RecorderFile() {
   const std::string chosen = Variable("QV590_BROWSER_LOG");
   if (!chosen.empty()) return chosen;

@@ -1,5 +1,5 @@
 #pragma once
-// The addresses Ringbook handed to the browser. The test prefix's browser is scripts/record-browser, a
+// The addresses Ringbook handed to the browser. The test prefix's browser is tests/fixtures/record-browser, a
 // Linux script that appends each address to $QV590_BROWSER_LOG, or to $WINEPREFIX.browser.log when that
 // is unset. Wine starts Windows programs with their parent's Linux environment, so a variable a test sets
 // while running never reaches the recorder: the file is the one the whole run was started with, and a

@@ -1,8 +1,8 @@
 // What Ringbook.exe carries and loads: its version, icon, dialog template and themed common controls.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 #include <psapi.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>

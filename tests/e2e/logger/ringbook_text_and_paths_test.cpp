@@ -1,18 +1,18 @@
 // Ringbook with the virtual box where text and paths are at their limits: a program path too long to be
 // known, characters the system code page cannot hold, a double-byte code page, the shell call's parameters
 // and an end of the dialog's loop from outside.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/logger/browser_log.h"
-#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/e2e/logger/shell_call_log.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/wait.h"
 

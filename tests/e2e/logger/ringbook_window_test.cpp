@@ -1,16 +1,16 @@
 // Ringbook's dialog, its URL setting and its tray icon, seen from outside as a user and the shell see them.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 #include <shellapi.h>
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/e2e/logger/shell_tray.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/windows/wait.h"
 
 namespace qv590::e2e {

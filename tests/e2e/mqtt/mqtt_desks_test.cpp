@@ -1,11 +1,9 @@
 // Calls on every desk: Ringbook under Wine with the virtual box and Debian's mosquitto.
 #include <windows.h>
 #include <shellapi.h>
+#include <winsock2.h>
 
 #include <gtest/gtest.h>
-#include <winsock2.h>
-#include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,16 +12,16 @@
 #include <regex>
 #include <string>
 
-#include "tests/e2e/mqtt/mosquitto.h"
-#include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/shell_tray.h"
 #include "base/utf8.h"
-#include "tests/support/file_bytes.h"
-#include "tests/support/windows/unique_handle.h"
+#include "tests/e2e/logger/browser_log.h"
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/support/windows/wait.h"
+#include "tests/e2e/logger/shell_tray.h"
+#include "tests/e2e/mqtt/mosquitto.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
+#include "tests/support/windows/unique_handle.h"
+#include "tests/support/windows/wait.h"
 #include "tests/support/windows/window_search.h"
 
 namespace qv590::e2e {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/file_bytes.h"
 #include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 
 namespace {

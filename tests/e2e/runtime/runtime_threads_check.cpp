@@ -1,4 +1,4 @@
-// The runtime's thread functions of the window programs (runtime/runtime_threads.cpp), linked into this test
+// The runtime's thread functions of the window programs (lean_runtime/runtime_threads.cpp), linked into this test
 // program in place of the POSIX thread library: exceptions on many threads at once, each thread's exception
 // state its own and freed when the thread ends, one-time set-ups, mutual exclusion, and the last error kept.
 // Threads are started with CreateThread, and the checks are a plain program rather than GoogleTest: both

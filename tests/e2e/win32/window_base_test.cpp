@@ -1,9 +1,10 @@
 // The window base in this process: each control notification reaches the handler of the control it comes from
 // and nothing else, what no attached control takes still reaches the window, and an exception thrown by a
 // handler becomes one debug trace while the window goes on working.
-#include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>

@@ -6,6 +6,8 @@
 //   qv590::testing::BoxProcess box;                       // started and listening, or box.Running() is false
 //   box.Command("call 2 +15551234567");        // lines 1-4 as users see them
 //   box.WaitForJournalLine("QV590Demo.exe QV590_SetLED 0 1");
+#include <windows.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -13,8 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <windows.h>
 
 #include "tests/support/windows/unique_handle.h"
 

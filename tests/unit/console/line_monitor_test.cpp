@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/event_code_name.h"
 #include "tests/unit/console/fake_device.h"
 #include "tests/unit/console/fake_view.h"
 
@@ -16,6 +17,7 @@ namespace qv590::console {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::EventCodeName;
 using testing::FakeDevice;
 using testing::FakeView;
 using ::testing::IsEmpty;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/event_code_name.h"
+
 namespace qv590 {
 namespace {
+
+using testing::EventCodeName;
 
 struct DecodeCase {
   std::uint64_t wParam;

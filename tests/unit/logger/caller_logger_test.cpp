@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "logger/app_directory.h"
 #include "tests/unit/logger/fake_caller_id_device.h"
 #include "tests/unit/logger/fake_logger_view.h"
-#include "logger/app_directory.h"
 #include "tests/unit/logger/posix_logger_platform.h"
 
 namespace qv590::logger {

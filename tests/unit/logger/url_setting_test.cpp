@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/unit/logger/fake_logger_view.h"
 #include "logger/app_directory.h"
+#include "tests/unit/logger/fake_logger_view.h"
 #include "tests/unit/logger/posix_logger_platform.h"
 
 namespace qv590::logger {

@@ -39,7 +39,7 @@ class MqttClientTest : public ::testing::Test {
  protected:
   // Start, TCP up, CONNACK: the usual way to a connected client.
   void Connect(Millis now) {
-    if (client.state() == Client::State::Idle) client.Start(now);
+    if (client.CurrentState() == Client::State::Idle) client.Start(now);
     client.OnOpened(now);
     client.OnReceived(Connack(), now);
     ASSERT_TRUE(client.Connected());
@@ -81,7 +81,7 @@ TEST_F(MqttClientTest, ReconnectsWithABackoffFromOneSecondDoublingToThirty) {
   const Millis expectedWaits[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
   for (const Millis wait : expectedWaits) {
     client.OnClosed(now);  // refused
-    EXPECT_EQ(client.state(), Client::State::WaitingToReconnect);
+    EXPECT_EQ(client.CurrentState(), Client::State::WaitingToReconnect);
     ASSERT_EQ(client.NextTimer(), std::optional<Millis>(now + wait));
     const int opens = transport.opens;
     client.OnTimer(now + wait - 1);
@@ -112,34 +112,34 @@ TEST_F(MqttClientTest, ReconnectsWithABackoffFromOneSecondDoublingToThirty) {
 
 TEST_F(MqttClientTest, TellsHowItStandsWithTheBroker) {
   using Kind = LinkStatus::Kind;
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connecting, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Connecting, 0}));
   client.Start(0);
   client.OnClosed(10);  // no broker listening
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Unreachable, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Unreachable, 0}));
   client.OnTimer(2000);
   client.OnOpened(2000);
   client.OnReceived(Connack(4), 2000);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Refused, 4}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Refused, 4}));
   client.OnTimer(10000);
   client.OnOpened(10000);
   client.OnTimer(10000 + kConnectTimeout);  // a broker that never answers
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Unreachable, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Unreachable, 0}));
   client.OnTimer(100000);
   client.OnOpened(100000);
   client.OnReceived(Connack(5), 100000);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Refused, 5}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Refused, 5}));
   client.OnTimer(200000);
   Connect(200000);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connected, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Connected, 0}));
   std::string id;
   for (const RawPacket& packet : transport.TakePackets())
     if (packet.type == PacketType::Subscribe) id = packet.body.substr(0, 2);
   ASSERT_EQ(id.size(), 2u);
   client.OnReceived(std::string{static_cast<char>(0x90), 3} + id + static_cast<char>(0x80), 200001);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::SubscriptionRefused, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::SubscriptionRefused, 0}));
   EXPECT_TRUE(client.Connected()) << "the desk still publishes";
   client.OnClosed(200002);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connecting, 0})) << "lost, and being made again";
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Connecting, 0})) << "lost, and being made again";
   EXPECT_EQ(listener.statuses, (std::vector<LinkStatus>{{Kind::Unreachable, 0},
                                                         {Kind::Refused, 4},
                                                         {Kind::Unreachable, 0},
@@ -163,27 +163,27 @@ TEST_F(MqttClientTest, ThreeAcceptedConnectionsClosedBeforeAMinuteInARowAreATake
   };
   shortConnection(5000);
   shortConnection(20000);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connecting, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Connecting, 0}));
   shortConnection(kSteadyConnection - 1);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::TakenOver, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::TakenOver, 0}));
   client.OnTimer(now);
   Connect(now);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::TakenOver, 0})) << "said until a connection stays";
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::TakenOver, 0})) << "said until a connection stays";
   client.OnTimer(now + kSteadyConnection);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connected, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Connected, 0}));
   now += kSteadyConnection + 1;
   client.OnClosed(now);
   now += kLongestBackoff;
   shortConnection(1000);
   shortConnection(1000);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connecting, 0})) << "counted afresh after the steady one";
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::Connecting, 0})) << "counted afresh after the steady one";
 
   // A broker that refuses or cannot be reached in between does not break the row.
   client.OnTimer(now);
   client.OnClosed(now);
   now += kLongestBackoff;
   shortConnection(1000);
-  EXPECT_EQ(client.status(), (LinkStatus{Kind::TakenOver, 0}));
+  EXPECT_EQ(client.Status(), (LinkStatus{Kind::TakenOver, 0}));
 }
 
 TEST_F(MqttClientTest, ARetainedMessageIsHandedOverWithItsFlag) {
@@ -196,7 +196,7 @@ TEST_F(MqttClientTest, ARefusedConnectionAndASilentBrokerAreRetried) {
   client.Start(0);
   client.OnOpened(0);
   client.OnReceived(Connack(5), 100);  // not authorised
-  EXPECT_EQ(client.state(), Client::State::WaitingToReconnect);
+  EXPECT_EQ(client.CurrentState(), Client::State::WaitingToReconnect);
   EXPECT_EQ(transport.closes, 1);
   EXPECT_EQ(listener.connected, 0);
 
@@ -204,9 +204,9 @@ TEST_F(MqttClientTest, ARefusedConnectionAndASilentBrokerAreRetried) {
   EXPECT_EQ(transport.opens, 2);
   client.OnOpened(1100);  // accepted by TCP, then nothing
   client.OnTimer(1100 + kConnectTimeout - 1);
-  EXPECT_EQ(client.state(), Client::State::AwaitingConnack);
+  EXPECT_EQ(client.CurrentState(), Client::State::AwaitingConnack);
   client.OnTimer(1100 + kConnectTimeout);
-  EXPECT_EQ(client.state(), Client::State::WaitingToReconnect);
+  EXPECT_EQ(client.CurrentState(), Client::State::WaitingToReconnect);
   EXPECT_EQ(transport.closes, 2);
 }
 
@@ -229,7 +229,7 @@ TEST_F(MqttClientTest, PingsWhenIdleAndDropsABrokerThatStopsAnswering) {
   pinging.OnTimer(60000);
   ASSERT_EQ(transport.TakePackets().size(), 1u);
   pinging.OnTimer(60000 + kPingTimeout);
-  EXPECT_EQ(pinging.state(), Client::State::WaitingToReconnect);
+  EXPECT_EQ(pinging.CurrentState(), Client::State::WaitingToReconnect);
 }
 
 TEST_F(MqttClientTest, Qos1MessagesWaitForTheBrokerGoInOrderAndComeAgainAfterALostConnection) {
@@ -334,7 +334,7 @@ TEST_F(MqttClientTest, ReceivedMessagesAreHandedOverThenAcknowledged) {
 TEST_F(MqttClientTest, GarbageFromTheBrokerDropsTheConnection) {
   Connect(0);
   client.OnReceived(std::string{static_cast<char>(0xF0), 0}, 1);
-  EXPECT_EQ(client.state(), Client::State::WaitingToReconnect);
+  EXPECT_EQ(client.CurrentState(), Client::State::WaitingToReconnect);
   EXPECT_EQ(transport.closes, 1);
 }
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "virtual_box/simulator/box_client.h"
 #include "tests/unit/virtual_box/loopback.h"
-#include "virtual_box/protocol/wire.h"
+#include "virtual_box/protocol/limits_and_port.h"
+#include "virtual_box/simulator/box_client.h"
 
 namespace qv590::box {
 namespace {

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "virtual_box/simulator/demo.h"
 #include "device/device_event.h"
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/parameters.h"
-#include "virtual_box/protocol/wire.h"
+#include "virtual_box/simulator/demo.h"
 #include "virtual_box/simulator/scenario.h"
 
 namespace qv590::box {

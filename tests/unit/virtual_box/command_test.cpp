@@ -5,9 +5,9 @@
 namespace qv590::box {
 namespace {
 
-Command Make(Verb verb, int line = 0, int code = 0, std::int64_t number = 0, std::string text = {},
-             std::string text2 = {}) {
-  return Command{verb, line, code, number, std::move(text), std::move(text2)};
+Command Make(Verb verb, int line = 0, int code = 0, std::int64_t integer = 0, std::string text = {},
+             std::string unitId = {}) {
+  return Command{verb, line, code, integer, std::move(text), std::move(unitId)};
 }
 
 TEST(ParseCommand, AcceptsEveryCommandWithUserLinesTurnedIntoIndexes) {

@@ -3,9 +3,9 @@
 #include <string>
 #include <thread>
 
-#include "virtual_box/simulator/box_server.h"
 #include "virtual_box/net/line_reader.h"
 #include "virtual_box/net/socket.h"
+#include "virtual_box/simulator/box_server.h"
 
 namespace qv590::testing {
 

@@ -11,9 +11,9 @@
 #include "base/printable_text.h"
 #include "virtual_box/protocol/box_messages.h"
 #include "virtual_box/protocol/client_messages.h"
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
-#include "virtual_box/protocol/wire.h"
 
 namespace qv590::box {
 namespace {

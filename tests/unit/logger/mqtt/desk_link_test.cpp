@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unit/mqtt/fake_transport.h"
 #include "logger/caller_logger.h"
 #include "logger/mqtt/call_message.h"
-#include "tests/unit/logger/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/fake_caller_id_device.h"
 #include "tests/unit/logger/fake_logger_view.h"
+#include "tests/unit/logger/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/posix_logger_platform.h"
+#include "tests/unit/mqtt/fake_transport.h"
 
 namespace qv590::logger {
 namespace {
@@ -63,8 +63,8 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
     logger.OnDeviceEvent(DeviceEvent{line, EVT_CALLER_ID, 0});
   }
   void Connect() {
-    link().client().OnOpened(0);
-    link().client().OnReceived(Connack(), 0);
+    link().MqttClient().OnOpened(0);
+    link().MqttClient().OnReceived(Connack(), 0);
   }
   std::vector<PublishPacket> Sent() {
     std::vector<PublishPacket> publishes;
@@ -95,7 +95,7 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
 
 TEST_F(DeskLinkTest, ConnectsAsTheDeskWithItsWillAndSaysOnline) {
   link().Start(0);
-  link().client().OnOpened(0);
+  link().MqttClient().OnOpened(0);
   const auto packets = transport.TakePackets();
   ASSERT_EQ(packets.size(), 1u);
   ConnectOptions expected;
@@ -105,7 +105,7 @@ TEST_F(DeskLinkTest, ConnectsAsTheDeskWithItsWillAndSaysOnline) {
   expected.will = Will{"office/desk/A/status", "offline", 1, true};
   EXPECT_EQ(packets[0].body, EncodeConnect(expected).substr(2));
 
-  link().client().OnReceived(Connack(), 0);
+  link().MqttClient().OnReceived(Connack(), 0);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].topic, "office/desk/A/status");
@@ -132,7 +132,7 @@ TEST_F(DeskLinkTest, ACallFromTheBoxIsOnDiskBeforeItIsSentAndLeavesTheOutboxWhen
   EXPECT_EQ(sent[0].qos, 1);
   EXPECT_EQ(sent[1].payload, "online");
 
-  link().client().OnReceived(Puback(sent[0].packetId), 1);
+  link().MqttClient().OnReceived(Puback(sent[0].packetId), 1);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "mqtt-outbox"));
 }
 
@@ -183,8 +183,8 @@ TEST_F(DeskLinkTest, ACallFromAnotherDeskIsLoggedShownAndOpenedOnceAndNotPublish
   const std::string number =
       "\xD0\x96"
       "555";  // a Cyrillic letter: not Latin-1
-  link().client().OnReceived(Incoming("B", 4, number, 7), 1);
-  link().client().OnReceived(Incoming("B", 4, number, 8), 2);  // redelivered: same id
+  link().MqttClient().OnReceived(Incoming("B", 4, number, 7), 1);
+  link().MqttClient().OnReceived(Incoming("B", 4, number, 8), 2);  // redelivered: same id
 
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId),
             L"\u0416"
@@ -210,24 +210,24 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
   Connect();
   const std::string own = Incoming("A", 1, "555", 1);
   const std::string malformed[] = {"{", "[]", "{\"id\":\"x\"}", std::string(5000, ' ')};
-  link().client().OnReceived(own, 1);
+  link().MqttClient().OnReceived(own, 1);
   std::uint16_t id = 2;
   for (const std::string& payload : malformed)
-    link().client().OnReceived(EncodePublish({"office/call", payload, 1, false, false, id++, false}), 1);
-  link().client().OnReceived(
+    link().MqttClient().OnReceived(EncodePublish({"office/call", payload, 1, false, false, id++, false}), 1);
+  link().MqttClient().OnReceived(
       EncodePublish(
           {"office/other", CallMessageJson({"B-1", "B", 1, "5", "20261215093005", "", ""}), 0, false, false, 0, false}),
       1);
   EXPECT_EQ(logger.CallCounter(), 0);
   EXPECT_TRUE(platform.openedAddresses.empty());
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"");
-  EXPECT_TRUE(link().client().Connected());
+  EXPECT_TRUE(link().MqttClient().Connected());
 
   settings.subscribe = false;  // a desk that does not subscribe ignores even a good call
   Relink();
   link().Start(0);
   Connect();
-  link().client().OnReceived(Incoming("B", 1, "555", 9), 1);
+  link().MqttClient().OnReceived(Incoming("B", 1, "555", 9), 1);
   EXPECT_EQ(logger.CallCounter(), 0);
 }
 
@@ -238,9 +238,9 @@ TEST_F(DeskLinkTest, ARetainedCallIsIgnoredWhateverItHolds) {
   Connect();
   transport.TakePackets();
   for (int reconnect = 0; reconnect < 3; ++reconnect) {
-    link().client().OnReceived(Incoming("B", 2, "555", 1, true), 1);
-    link().client().OnClosed(2);
-    link().client().OnTimer(100000);
+    link().MqttClient().OnReceived(Incoming("B", 2, "555", 1, true), 1);
+    link().MqttClient().OnClosed(2);
+    link().MqttClient().OnTimer(100000);
     Connect();
   }
   EXPECT_EQ(logger.CallCounter(), 0);
@@ -251,7 +251,7 @@ TEST_F(DeskLinkTest, ARetainedCallIsIgnoredWhateverItHolds) {
   for (const RawPacket& packet : transport.TakePackets()) acknowledged += packet.type == PacketType::Puback ? 1 : 0;
   EXPECT_EQ(acknowledged, 3u) << "each is acknowledged, so the broker does not send it again on this session";
 
-  link().client().OnReceived(Incoming("B", 2, "555", 2, false), 3);
+  link().MqttClient().OnReceived(Incoming("B", 2, "555", 2, false), 3);
   EXPECT_EQ(logger.CallCounter(), 1);
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"555");
 }
@@ -266,13 +266,13 @@ TEST_F(DeskLinkTest, ANumberWithAnythingButDigitsLettersBlanksAndPhoneSignsIsIgn
   std::uint16_t id = 1;
   int counter = 0;
   for (const std::string& number : forged)
-    link().client().OnReceived(Incoming("B", 1, number, id++, false, counter++), 1);
+    link().MqttClient().OnReceived(Incoming("B", 1, number, id++, false, counter++), 1);
   EXPECT_EQ(logger.CallCounter(), 0);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "Log"));
   EXPECT_TRUE(platform.openedAddresses.empty());
-  EXPECT_TRUE(link().client().Connected());
+  EXPECT_TRUE(link().MqttClient().Connected());
 
-  link().client().OnReceived(Incoming("B", 1, "+1 (555) 010-9999", id++, false, counter++), 1);
+  link().MqttClient().OnReceived(Incoming("B", 1, "+1 (555) 010-9999", id++, false, counter++), 1);
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"+1 (555) 010-9999");
 }
 
@@ -299,11 +299,11 @@ TEST_F(DeskLinkTest, AQueuedFloodOfCallsOpensFivePagesAndNoneForOldCalls) {
   link().Start(0);
   Connect();
   for (int i = 0; i < 8; ++i)
-    link().client().OnReceived(Incoming("B", 1, "555", static_cast<std::uint16_t>(i + 1), false, i), 10);
+    link().MqttClient().OnReceived(Incoming("B", 1, "555", static_cast<std::uint16_t>(i + 1), false, i), 10);
   EXPECT_EQ(logger.CallCounter(), 8);
   EXPECT_EQ(platform.openedAddresses.size(), 5u);
   platform.now = {2026, 12, 15, 9, 45, 0};  // this desk's clock is now 15 minutes past the calls
-  link().client().OnReceived(Incoming("B", 2, "556", 20, false, 20), 100000);
+  link().MqttClient().OnReceived(Incoming("B", 2, "556", 20, false, 20), 100000);
   EXPECT_EQ(logger.CallCounter(), 9);
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"556");
   EXPECT_EQ(platform.openedAddresses.size(), 5u);
@@ -335,12 +335,12 @@ TEST_F(DeskLinkTest, StatusTextsSayHowTheDeskStandsInAFewWords) {
 
 TEST_F(DeskLinkTest, TheSinkHearsEveryChangeOfStatus) {
   link().Start(0);
-  link().client().OnOpened(0);
-  link().client().OnReceived(Connack(4), 0);
-  link().client().OnTimer(100000);
-  link().client().OnOpened(100000);
-  link().client().OnReceived(Connack(), 100000);
-  link().client().OnReceived(std::string{static_cast<char>(0x90), 3, 0, 1, static_cast<char>(0x80)}, 100000);
+  link().MqttClient().OnOpened(0);
+  link().MqttClient().OnReceived(Connack(4), 0);
+  link().MqttClient().OnTimer(100000);
+  link().MqttClient().OnOpened(100000);
+  link().MqttClient().OnReceived(Connack(), 100000);
+  link().MqttClient().OnReceived(std::string{static_cast<char>(0x90), 3, 0, 1, static_cast<char>(0x80)}, 100000);
   using Kind = LinkStatus::Kind;
   EXPECT_EQ(statuses,
             (std::vector<LinkStatus>{{Kind::Refused, 4}, {Kind::Connected, 0}, {Kind::SubscriptionRefused, 0}}));
@@ -392,7 +392,7 @@ TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) 
   const auto incoming = [&](const std::string& id, const std::string& number, const std::string& name,
                             std::uint16_t packetId) {
     CallMessage message{id, "B", 2, number, "20261215093005", "", name};
-    link().client().OnReceived(
+    link().MqttClient().OnReceived(
         EncodePublish({"office/call", CallMessageJson(message), 1, false, false, packetId, false}), 1);
   };
   incoming("B-1", "02079460018", "Their Name", 1);     // this desk knows it: its own name wins

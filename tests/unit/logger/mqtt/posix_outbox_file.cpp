@@ -1,9 +1,9 @@
 #include "tests/unit/logger/mqtt/posix_outbox_file.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "tests/support/file_bytes.h"
 

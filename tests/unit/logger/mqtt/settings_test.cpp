@@ -1,8 +1,8 @@
-#include "logger/mqtt/mqtt_settings.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "logger/mqtt/mqtt_settings.h"
 
 namespace qv590::logger {
 namespace {

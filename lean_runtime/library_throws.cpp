@@ -1,12 +1,12 @@
 // The C++ library reports a broken precondition (a string past its maximum size, a position out of range)
 // through these functions. The runtime's own throw std::length_error and its kin, whose string members pull
-// in the library's copy-on-write string, its explicit string instantiations and std::random_device: about
-// 80 KB of every program that uses std::string at all. These throw the same allocation errors and, for the
+// in the library's copy-on-write string, its explicit string instantiations and std::random_device: a large
+// part of every program that uses std::string at all. These throw the same allocation errors and, for the
 // rest, an exception that carries the library's message without a string. The programs catch every
 // exception the same way (catch (...)), so nothing they do depends on the type.
 // std::thread, std::mutex and std::condition_variable report a failed system call through
-// __throw_system_error, whose std::system_error brings error categories with std::string messages (about
-// 90 KB of the device library, which uses them): here it throws the same string-free exception.
+// __throw_system_error, whose std::system_error brings error categories with std::string messages (a large
+// part of the device library, which uses them): here it throws the same string-free exception.
 // Every function of the runtime's own file is defined here, so that file never joins the link.
 #include <exception>
 #include <new>

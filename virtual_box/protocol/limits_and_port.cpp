@@ -1,4 +1,4 @@
-#include "virtual_box/protocol/wire.h"
+#include "virtual_box/protocol/limits_and_port.h"
 
 #include "base/port_number.h"
 

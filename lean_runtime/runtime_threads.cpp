@@ -1,7 +1,7 @@
 // The C++ runtime's exception support (its unwinder, its per-thread exception state and its emergency
 // allocation pool) locks, runs one-time set-ups and keeps per-thread data through eight POSIX thread
 // functions. The POSIX thread library that normally provides them brings its whole thread machinery along
-// (thread creation, cancellation, condition variables, read-write locks: about 32 KB of each program). The
+// (thread creation, cancellation, condition variables, read-write locks) into each program. The
 // window programs start no std::thread of their own, so they link these eight instead, built on Windows' own
 // primitives and as thread-safe as the originals. A program that does use std::thread needs the rest of that
 // library, and the link then stops with "multiple definition of pthread_once": use the full library there.

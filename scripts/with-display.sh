@@ -2,7 +2,7 @@
 # Runs a command with an X display, the one way the scripts get one: the caller's display, or a private Xvfb
 # screen started for the command and ended after it (with --private always a private one, so nothing else
 # shows in a picture). The command sees QV590_DISPLAY=shared or private; a script runs itself on a display by
-#   [ -n "${QV590_DISPLAY:-}" ] || exec scripts/with-display "$0" "$@"
+#   [ -n "${QV590_DISPLAY:-}" ] || exec scripts/with-display.sh "$0" "$@"
 # Xvfb picks a free display number itself (-displayfd): parallel runs never race for one, as xvfb-run -a can.
 set -euo pipefail
 private=false
