@@ -2,18 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <system_error>
 #include <vector>
 
 #include "virtual_box/protocol/text.h"
 
 namespace qv590::box {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -69,17 +63,6 @@ std::string_view PartRefusal(std::string_view part) {
 
 ScenarioPath Refused(std::string_view why, std::string_view requested) { return {{}, Cat({why, ": ", requested})}; }
 
-// Whether path lies inside folder, both as the file system has them once links are followed.
-bool LiesInside(const fs::path& folder, const fs::path& path) {
-  std::error_code error;
-  const fs::path realFolder = fs::canonical(folder, error);
-  if (error) return false;
-  const fs::path realPath = fs::canonical(path, error);
-  if (error) return false;
-  const auto mismatch = std::mismatch(realFolder.begin(), realFolder.end(), realPath.begin(), realPath.end());
-  return mismatch.first == realFolder.end() && mismatch.second != realPath.end();
-}
-
 }  // namespace
 
 ScenarioPath CheckScenarioPath(std::string_view folder, std::string_view requested) {
@@ -115,22 +98,14 @@ ScenarioPath CheckScenarioPath(std::string_view folder, std::string_view request
 ScenarioText ReadBoxScenario(const std::string& folder, std::string_view requested) {
   const ScenarioPath checked = CheckScenarioPath(folder, requested);
   if (checked.path.empty()) return {std::nullopt, checked.error};
-  const std::string cannotRead = Cat({"cannot read ", requested});
-  std::error_code error;
-  // Not a pipe or anything else that may keep the box waiting.
-  if (!fs::is_regular_file(checked.path, error) || !LiesInside(folder, checked.path)) return {std::nullopt, cannotRead};
-  const std::string tooLarge = Cat({requested, " is larger than ", std::to_string(kMaxScenarioBytes), " bytes"});
-  const std::uintmax_t size = fs::file_size(checked.path, error);
-  if (error) return {std::nullopt, cannotRead};
-  if (size > kMaxScenarioBytes) return {std::nullopt, tooLarge};
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(checked.path.c_str(), "rb"), &std::fclose);
-  if (!file) return {std::nullopt, cannotRead};
-  std::string text(kMaxScenarioBytes + 1, '\0');  // one byte more shows a file that grew meanwhile
-  const std::size_t read = std::fread(text.data(), 1, text.size(), file.get());
-  if (std::ferror(file.get())) return {std::nullopt, cannotRead};
-  if (read > kMaxScenarioBytes) return {std::nullopt, tooLarge};
-  text.resize(read);
-  return {std::move(text), {}};
+  std::string text;
+  switch (ReadRegularFileInside(folder, checked.path, kMaxScenarioBytes, text)) {
+    case FileRead::Read: return {std::move(text), {}};
+    case FileRead::TooLarge:
+      return {std::nullopt, Cat({requested, " is larger than ", std::to_string(kMaxScenarioBytes), " bytes"})};
+    case FileRead::CannotRead: break;
+  }
+  return {std::nullopt, Cat({"cannot read ", requested})};
 }
 
 }  // namespace qv590::box

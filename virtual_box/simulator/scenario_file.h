@@ -33,4 +33,10 @@ struct ScenarioText {
 // lies inside the folder once links are followed, of at most kMaxScenarioBytes.
 ScenarioText ReadBoxScenario(const std::string& folder, std::string_view requested);
 
+enum class FileRead { Read, CannotRead, TooLarge };
+// The platform's part (scenario_file_posix.cpp, scenario_file_win.cpp): reads path into text when it is a regular
+// file (never waiting on a pipe or a device) that lies inside folder once links are followed, of at most maxBytes.
+FileRead ReadRegularFileInside(const std::string& folder, const std::string& path, std::size_t maxBytes,
+                               std::string& text);
+
 }  // namespace qv590::box
