@@ -81,6 +81,23 @@ Socket Connect(std::uint16_t port) {
   return socket;
 }
 
+Socket StartConnect(std::uint16_t port) {
+  Socket socket = NewTcpSocket();
+  if (!socket.Valid() || !SetNonBlocking(socket)) return {};
+  NoDelay(socket);
+  sockaddr_in address = LoopbackAddress(port);
+  if (connect(Raw(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+      WSAGetLastError() != WSAEWOULDBLOCK)
+    return {};
+  return socket;
+}
+
+bool ConnectionMade(const Socket& socket) {
+  int error = 0;
+  int length = sizeof error;
+  return getsockopt(Raw(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 && error == 0;
+}
+
 bool SetNonBlocking(const Socket& socket) {
   u_long on = 1;
   return ioctlsocket(Raw(socket), FIONBIO, &on) == 0;

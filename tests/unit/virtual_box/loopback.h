@@ -49,6 +49,7 @@ class RawClient {
       case box::LineReader::Status::Line: return line;
       case box::LineReader::Status::Timeout: return "<timeout>";
       case box::LineReader::Status::Closed: return "<closed>";
+      case box::LineReader::Status::Cancelled: return "<cancelled>";
     }
     return {};
   }
