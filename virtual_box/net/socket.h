@@ -46,8 +46,9 @@ Socket Accept(const Socket& listener);
 Socket Connect(std::uint16_t port);
 // A non-blocking socket whose connection to 127.0.0.1 has started (or is made already); invalid on failure.
 Socket StartConnect(std::uint16_t port);
-// Whether the connection StartConnect began was made, once the socket is writable (or reports an error).
-bool ConnectionMade(const Socket& socket);
+// Waits until the connection StartConnect began is made (true) or has failed, timeoutMs passes or cancel
+// becomes readable (false). Windows' WSAPoll does not report a refused connection on every version: select does.
+bool WaitConnected(const Socket& socket, int timeoutMs, const Socket* cancel);
 // Connects without blocking: waits up to timeoutMs and stops waiting at once when cancel becomes readable. A
 // non-blocking socket, or an invalid one when no connection was made in time.
 Socket ConnectWithin(std::uint16_t port, int timeoutMs, const Socket* cancel);

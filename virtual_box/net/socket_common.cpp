@@ -34,8 +34,7 @@ Readiness WaitReady(const Socket& socket, bool forWrite, int timeoutMs, const So
 
 Socket ConnectWithin(std::uint16_t port, int timeoutMs, const Socket* cancel) {
   Socket socket = StartConnect(port);
-  if (!socket.Valid() || WaitReady(socket, true, timeoutMs, cancel) != Readiness::Ready || !ConnectionMade(socket))
-    return {};
+  if (!socket.Valid() || !WaitConnected(socket, timeoutMs, cancel)) return {};
   return socket;
 }
 

@@ -79,7 +79,8 @@ Socket StartConnect(std::uint16_t port) {
   return socket;
 }
 
-bool ConnectionMade(const Socket& socket) {
+bool WaitConnected(const Socket& socket, int timeoutMs, const Socket* cancel) {
+  if (WaitReady(socket, true, timeoutMs, cancel) != Readiness::Ready) return false;
   int error = 0;
   socklen_t length = sizeof error;
   return ::getsockopt(Fd(socket), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;

@@ -92,10 +92,18 @@ Socket StartConnect(std::uint16_t port) {
   return socket;
 }
 
-bool ConnectionMade(const Socket& socket) {
-  int error = 0;
-  int length = sizeof error;
-  return getsockopt(Raw(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 && error == 0;
+bool WaitConnected(const Socket& socket, int timeoutMs, const Socket* cancel) {
+  fd_set made, failed, cancelled;
+  FD_ZERO(&made);
+  FD_ZERO(&failed);
+  FD_ZERO(&cancelled);
+  FD_SET(Raw(socket), &made);
+  FD_SET(Raw(socket), &failed);
+  if (cancel != nullptr) FD_SET(Raw(*cancel), &cancelled);
+  timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  if (select(0, &cancelled, &made, &failed, timeoutMs < 0 ? nullptr : &wait) <= 0) return false;
+  return FD_ISSET(Raw(socket), &made) && !FD_ISSET(Raw(socket), &failed) &&
+         !(cancel != nullptr && FD_ISSET(Raw(*cancel), &cancelled));
 }
 
 bool SetNonBlocking(const Socket& socket) {
