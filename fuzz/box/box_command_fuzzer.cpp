@@ -11,6 +11,7 @@
 #include "virtual_box/protocol/text.h"
 #include "virtual_box/simulator/box_state.h"
 #include "virtual_box/simulator/command.h"
+#include "virtual_box/simulator/scenario_file.h"
 
 namespace {
 
@@ -44,6 +45,27 @@ void RequireText(const std::string& text, std::size_t limit) {
   Require(text.find(' ') == std::string::npos && text.find('\t') == std::string::npos, "a text argument is one word");
 }
 
+// What the box would open for a play: a file inside its folder, by a name no platform reads as something else.
+void RequireInsideFolder(const std::string& requested) {
+  for (const std::string_view folder : {std::string_view("C:\\QV590\\scenarios"), std::string_view("/srv/scenarios")}) {
+    const box::ScenarioPath checked = box::CheckScenarioPath(folder, requested);
+    Require(checked.path.empty() != checked.error.empty(), "a path is taken or refused with a reason");
+    if (checked.path.empty()) continue;
+    Require(checked.path.size() > folder.size() + 1 && checked.path.compare(0, folder.size(), folder) == 0,
+            "a taken path lies in the folder");
+    const std::string_view rest = std::string_view(checked.path).substr(folder.size());
+    Require(rest.find(':') == std::string_view::npos, "no drive, stream or device after the folder");
+    std::size_t start = 1;
+    for (std::size_t i = 1; i <= rest.size(); ++i) {
+      if (i < rest.size() && rest[i] != '/' && rest[i] != '\\') continue;
+      const std::string_view part = rest.substr(start, i - start);
+      Require(!part.empty() && part != "." && part != "..", "every part names something");
+      Require(part.back() != '.' && part.back() != ' ', "no part Windows would cut");
+      start = i + 1;
+    }
+  }
+}
+
 void RequireWithinLimits(const Command& command) {
   if (TakesUserLine(command.verb)) {
     Require(command.line >= 0 && command.line <= 3, "a user's line 1-4 held as index 0-3");
@@ -58,6 +80,7 @@ void RequireWithinLimits(const Command& command) {
     // A file path is the rest of the line: blanks allowed, control characters not.
     Require(!command.text.empty() && command.text.size() <= box::kMaxLineLength, "a path within one line");
     Require(qv590::IsPrintableText(command.text), "a path without control characters");
+    RequireInsideFolder(command.text);
   } else {
     RequireText(command.text, box::kMaxLongText);
   }

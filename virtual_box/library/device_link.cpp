@@ -7,9 +7,8 @@
 namespace qv590::box {
 namespace {
 
-// How often the receiving thread looks up from a quiet connection to see whether the link is closing.
-// Shutting a socket down does not wake a blocked receive on every platform.
-constexpr int kStopCheckMs = 200;
+// How often the receiving thread looks up from a quiet connection to count the silence.
+constexpr int kSilenceTickMs = 200;
 // Room for the calls of a burst of events, so that recording one does not allocate.
 constexpr std::size_t kCallsReserved = 256;
 
@@ -17,7 +16,7 @@ constexpr std::size_t kCallsReserved = 256;
 
 DeviceLink::DeviceLink(LinkSettings settings, EventSink& sink)
     : settings_(std::move(settings)),
-      delivery_(sink, settings_.holdLimit, settings_.postRetryInterval),
+      delivery_(sink, settings_.holdLimit, settings_.postRetryInterval, settings_.queueBounds),
       reader_(kMaxLineLength + 2) {
   calls_.reserve(kCallsReserved);
 }
@@ -26,15 +25,19 @@ DeviceLink::~DeviceLink() { Close(); }
 
 bool DeviceLink::Open() {
   if (running_) return true;
+  stop_ = MakeWakePair();
+  if (!stop_.reader.Valid()) return false;
   reader_ = LineReader(kMaxLineLength + 2);
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
   Connection connection = Greet(reader_);
   if (!connection) return false;
   {
     std::lock_guard lock(mutex_);
     connection_ = std::move(connection);
-    stopping_ = false;
     senderDone_ = false;
-    abandonSends_ = false;
     running_ = true;
   }
   delivery_.Start();
@@ -53,14 +56,12 @@ void DeviceLink::Close() {
   {
     std::unique_lock lock(mutex_);
     wake_.wait_for(lock, settings_.closeGrace, [this] { return senderDone_; });  // queued calls go first
-    // Cutting the connection also ends a send the box no longer takes.
-    abandonSends_ = true;
-    if (connection_) connection_->Shutdown();
-    if (pending_) pending_->Shutdown();
   }
+  const char stop = 1;
+  Send(stop_.writer, &stop, 1);  // never read: every later wait on stop_.reader ends at once too
+  delivery_.Stop();
   sender_.join();
   receiver_.join();
-  delivery_.Stop();
   std::lock_guard lock(mutex_);
   connection_.reset();
   calls_.clear();  // abandoned ones, if the box stopped reading
@@ -85,22 +86,16 @@ void DeviceLink::Record(const LibraryCall& call) {
 }
 
 DeviceLink::Connection DeviceLink::Greet(LineReader& reader) {
-  auto connection = std::make_shared<Socket>(Connect(settings_.port));
-  if (!connection->Valid() || !SetNonBlocking(*connection)) return nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return nullptr;
-    pending_ = connection;
-  }
+  const int timeoutMs = static_cast<int>(settings_.handshakeTimeout.count());
+  auto connection = std::make_shared<Socket>(ConnectWithin(settings_.port, timeoutMs, &stop_.reader));
+  if (!connection->Valid()) return nullptr;
   const std::string hello = Encode(HelloMessage{settings_.exeName}) + "\n";
   std::string line;
-  const bool answered =
-      SendAll(*connection, hello.data(), hello.size()) &&
-      reader.Next(*connection, line, static_cast<int>(settings_.handshakeTimeout.count())) == LineReader::Status::Line;
+  const bool answered = SendAll(*connection, hello.data(), hello.size(), &stop_.reader) &&
+                        reader.Next(*connection, line, timeoutMs, &stop_.reader) == LineReader::Status::Line;
   const std::optional<Answer> answer = answered ? ParseAnswer(line) : std::nullopt;
   const bool greeted = answer && answer->ok;
   std::lock_guard lock(mutex_);
-  pending_.reset();
   return greeted && !stopping_ ? connection : nullptr;
 }
 
@@ -110,7 +105,8 @@ void DeviceLink::ReceiveLoop() {
   std::chrono::milliseconds silence{0};
   for (;;) {
     const Connection connection = CurrentConnection();
-    const auto status = connection ? reader_.Next(*connection, line, kStopCheckMs) : LineReader::Status::Closed;
+    const auto status =
+        connection ? reader_.Next(*connection, line, kSilenceTickMs, &stop_.reader) : LineReader::Status::Closed;
     if (status == LineReader::Status::Line) {
       silence = {};
       // Greetings, refusals, heartbeats and anything newer than us are not for the program.
@@ -120,7 +116,7 @@ void DeviceLink::ReceiveLoop() {
     if (status == LineReader::Status::Timeout) {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      silence += std::chrono::milliseconds(kStopCheckMs);
+      silence += std::chrono::milliseconds(kSilenceTickMs);
       if (silence < settings_.silenceLimit) continue;
     }
     silence = {};
@@ -173,7 +169,7 @@ void DeviceLink::SendLoop() {
     text.clear();
     for (const LibraryCall& call : batch) AppendCallLine(text, call);
     batch.clear();
-    if (connection) SendAll(*connection, text.data(), text.size(), &abandonSends_);
+    if (connection) SendAll(*connection, text.data(), text.size(), &stop_.reader);
     lock.lock();
   }
 }

@@ -2,7 +2,6 @@
 // The library's connection to the box: a receiving thread that hands what the box says to EventDelivery, a
 // sending thread that forwards the program's calls in order, in batches, and reconnection when the box goes
 // away. Portable: the window that receives events sits behind EventSink.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,12 +25,15 @@ struct LinkSettings {
   std::chrono::milliseconds reconnectInterval{500};
   std::chrono::milliseconds handshakeTimeout{3000};
   std::chrono::milliseconds postRetryInterval{10};
-  std::chrono::milliseconds closeGrace{1000};  // a box that stops reading must not hold a closing program
+  // How long Close lets queued calls go out to a box that stopped reading: a closing program never waits long.
+  std::chrono::milliseconds closeGrace{100};
   // Quiet this long while waiting (the box PINGs every second) means the box is gone.
   std::chrono::milliseconds silenceLimit{4000};
   // How long a line's next value waits for the program to read the one its last event announced. A window
   // busy for 2 s in one handler must still read its own caller ID, hence the margin above 2 s.
   std::chrono::milliseconds holdLimit{2500};
+  // How much may wait for a window that does not take its events (see EventDelivery).
+  QueueBounds queueBounds;
 };
 
 class DeviceLink {
@@ -43,7 +45,9 @@ class DeviceLink {
 
   // Connects and greets the box; false when none answers (nothing runs then).
   bool Open();
-  // Sends the calls still queued (for at most closeGrace), then stops the threads and closes the connection.
+  // Sends the calls still queued (for at most closeGrace), then stops the threads and closes the connection. Returns
+  // soon after closeGrace at the latest, whatever the box does: a connect, a greeting or a send under way is
+  // cancelled.
   void Close();
   bool Connected() const;
   // Forwarded to the box in call order, off the caller's thread; dropped while the box is away.
@@ -73,10 +77,11 @@ class DeviceLink {
   bool stopping_ = false;
   bool running_ = false;
   bool senderDone_ = false;
-  std::atomic<bool> abandonSends_{false};  // set when the close grace has passed
-  Connection connection_;                  // null while the box is away
-  Connection pending_;                     // a connection being greeted, so that Close can cut it short
-  std::vector<LibraryCall> calls_;         // recorded, not sent yet
+  // A byte sent on stop_.writer when Close gives up waiting: every wait of the link's threads on a socket also
+  // waits on stop_.reader, so a connect, a greeting, a receive or a send ends at once.
+  WakePair stop_;
+  Connection connection_;           // null while the box is away
+  std::vector<LibraryCall> calls_;  // recorded, not sent yet
   std::thread receiver_;
   std::thread sender_;
 };

@@ -1,5 +1,6 @@
 #include "virtual_box/library/event_delivery.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "device/device_event.h"
@@ -9,11 +10,21 @@ namespace {
 
 unsigned Bit(Field field) { return 1u << static_cast<unsigned>(field); }
 
+// State the next value of its kind makes stale; 0 for messages that carry something of their own.
+int StateKind(const BoxMessage& message) {
+  if (std::holds_alternative<RingMessage>(message)) return -1;
+  if (std::holds_alternative<ParametersMessage>(message)) return -2;
+  const auto* event = std::get_if<EventMessage>(&message);
+  if (event != nullptr && (event->code == qv590::EVT_LINE_STATE || event->code == qv590::EVT_TALK_TIME))
+    return event->code;
+  return 0;
+}
+
 }  // namespace
 
 EventDelivery::EventDelivery(EventSink& sink, std::chrono::milliseconds holdLimit,
-                             std::chrono::milliseconds postRetryInterval)
-    : sink_(sink), holdLimit_(holdLimit), postRetryInterval_(postRetryInterval) {}
+                             std::chrono::milliseconds postRetryInterval, QueueBounds bounds)
+    : sink_(sink), holdLimit_(holdLimit), postRetryInterval_(postRetryInterval), bounds_(bounds) {}
 
 EventDelivery::~EventDelivery() { Stop(); }
 
@@ -21,6 +32,7 @@ void EventDelivery::Start() {
   std::lock_guard lock(mutex_);
   if (thread_.joinable()) return;
   stopping_ = false;
+  lastTaken_ = Clock::now();
   thread_ = std::thread(&EventDelivery::Run, this);
 }
 
@@ -30,17 +42,31 @@ void EventDelivery::Stop() {
     stopping_ = true;
   }
   wake_.notify_all();
+  room_.notify_all();
   if (thread_.joinable()) thread_.join();
   std::lock_guard lock(mutex_);
   queues_.clear();
+  queued_ = 0;
 }
 
 void EventDelivery::Push(BoxMessage message) {
   bool idle;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const int line = LineOf(message);
+    while (!stopping_ && Full(line)) {
+      // A window that takes nothing for stallLimit has stopped answering: the latest state is what it needs.
+      const auto stalledAt = lastTaken_ + bounds_.stallLimit;
+      if (Clock::now() >= stalledAt && Coalesce(line, message)) return;
+      pushWaiting_ = true;
+      if (Clock::now() < stalledAt)
+        room_.wait_until(lock, stalledAt);
+      else
+        room_.wait(lock);
+    }
+    if (stopping_) return;
     queues_[line].messages.push_back(Queued{nextOrder_++, std::move(message)});
+    mostQueued_ = std::max(mostQueued_, ++queued_);
     idle = waiting_;
   }
   // A busy thread takes the message on its next turn: only a waiting one needs waking.
@@ -66,6 +92,32 @@ std::size_t EventDelivery::ReadText(int line, Field field, char* buffer, std::si
   }
   if (released) wake_.notify_all();
   return copied;
+}
+
+std::size_t EventDelivery::QueuedMessages() {
+  std::lock_guard lock(mutex_);
+  return queued_;
+}
+
+std::size_t EventDelivery::MostQueuedMessages() {
+  std::lock_guard lock(mutex_);
+  return mostQueued_;
+}
+
+bool EventDelivery::Full(int line) const {
+  if (queued_ >= bounds_.inAll) return true;
+  const auto queue = queues_.find(line);
+  return queue != queues_.end() && queue->second.messages.size() >= bounds_.perLine;
+}
+
+bool EventDelivery::Coalesce(int line, BoxMessage& message) {
+  const int kind = StateKind(message);
+  const auto queue = queues_.find(line);
+  if (kind == 0 || queue == queues_.end() || queue->second.messages.empty()) return false;
+  Queued& last = queue->second.messages.back();
+  if (StateKind(last.message) != kind) return false;
+  last.message = std::move(message);  // keeps its place: nothing else of the line came after it
+  return true;
 }
 
 int EventDelivery::ReadRingIndex(int line) {
@@ -133,6 +185,12 @@ std::optional<BoxMessage> EventDelivery::TakeReady(Clock::time_point now, Clock:
   BoxMessage message = std::move(first->messages.front().message);
   first->messages.pop_front();
   first->heldUntil.reset();
+  --queued_;
+  lastTaken_ = now;
+  if (pushWaiting_) {
+    pushWaiting_ = false;
+    room_.notify_all();
+  }
   return message;
 }
 

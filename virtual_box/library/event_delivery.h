@@ -8,6 +8,13 @@
 // that never reads still gets every event. A field the program let go unread for holdLimit is not held again
 // until the program reads it (Ringbook never reads versions), and a line disabled (255) starts afresh: so a
 // program that does not read a field pays the wait once, not on every value.
+//
+// What waits is bounded, per line and in all. At a bound the connection's thread waits for room, so the box keeps
+// the rest (and drops the connection, which the program sees as the box leaving, when even it cannot); nothing
+// that carries data (a caller ID, digits, an event of any other code) is dropped on the way. Only once the window
+// has taken nothing for stallLimit does a state event (line state, talk time) or stored state (ring count,
+// parameters) replace the one of the same kind queued last on its line, so that a window that stopped answering
+// finds the latest state when it comes back, and the library does not grow meanwhile.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -30,11 +37,18 @@ class EventSink {
   virtual bool TargetAlive() = 0;                                // false: give the event up
 };
 
+struct QueueBounds {
+  std::size_t perLine = 4096;  // messages waiting for one line index
+  std::size_t inAll = 16384;   // messages waiting for every line together
+  std::chrono::milliseconds stallLimit{500};
+};
+
 class EventDelivery {
  public:
   using Clock = std::chrono::steady_clock;
 
-  EventDelivery(EventSink& sink, std::chrono::milliseconds holdLimit, std::chrono::milliseconds postRetryInterval);
+  EventDelivery(EventSink& sink, std::chrono::milliseconds holdLimit, std::chrono::milliseconds postRetryInterval,
+                QueueBounds bounds = {});
   ~EventDelivery();
   EventDelivery(const EventDelivery&) = delete;
   EventDelivery& operator=(const EventDelivery&) = delete;
@@ -42,8 +56,11 @@ class EventDelivery {
   void Start();
   // Ends the thread; what was not delivered yet is dropped.
   void Stop();
-  // From the box, in the order it arrived.
+  // From the box, in the order it arrived. Waits while the queues are full (see above), until Stop.
   void Push(BoxMessage message);
+  // Messages waiting now, and the most that ever waited at once: what the bounds keep small.
+  std::size_t QueuedMessages();
+  std::size_t MostQueuedMessages();
 
   // The program's reads: one copy, into the caller's buffer. Reading a text releases a value waiting behind it.
   std::size_t ReadText(int line, Field field, char* buffer, std::size_t size);
@@ -64,14 +81,23 @@ class EventDelivery {
   // The ready message that came first, taken off its queue; nothing when every queue waits (wake says until when).
   std::optional<BoxMessage> TakeReady(Clock::time_point now, Clock::time_point& wake);
   bool FrontWaits(int line, const BoxMessage& front) const;
+  bool Full(int line) const;
+  // Replaces the line's last queued message by message when both are state of the same kind.
+  bool Coalesce(int line, BoxMessage& message);
   void Post(const EventMessage& event, std::unique_lock<std::mutex>& lock);
 
   EventSink& sink_;
   const std::chrono::milliseconds holdLimit_;
   const std::chrono::milliseconds postRetryInterval_;
+  const QueueBounds bounds_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable room_;  // a message left the queues
+  bool pushWaiting_ = false;
+  Clock::time_point lastTaken_;  // when the thread last took a message off the queues
+  std::size_t queued_ = 0;
+  std::size_t mostQueued_ = 0;
   bool stopping_ = false;
   bool waiting_ = false;       // the thread waits for a message, a read or the end of a hold
   bool readSeen_ = false;      // a read released a held value

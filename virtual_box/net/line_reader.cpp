@@ -16,9 +16,11 @@ bool LineReader::TakeLine(std::string& line) {
   return true;
 }
 
-LineReader::Status LineReader::Next(const Socket& socket, std::string& line, int timeoutMs) {
+LineReader::Status LineReader::Next(const Socket& socket, std::string& line, int timeoutMs, const Socket* cancel) {
   while (!TakeLine(line)) {
-    if (!WaitReadable(socket, timeoutMs)) return Status::Timeout;
+    const Readiness readiness = WaitReady(socket, false, timeoutMs, cancel);
+    if (readiness == Readiness::Cancelled) return Status::Cancelled;
+    if (readiness != Readiness::Ready) return Status::Timeout;
     char chunk[4096];
     const long received = Receive(socket, chunk, sizeof chunk);
     if (received == kWouldBlock) continue;

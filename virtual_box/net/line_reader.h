@@ -8,13 +8,14 @@ namespace qv590::box {
 
 class LineReader {
  public:
-  enum class Status { Line, Closed, Timeout };
+  enum class Status { Line, Closed, Timeout, Cancelled };
 
   explicit LineReader(std::size_t maxLine) : maxLine_(maxLine) {}
   // Waits up to timeoutMs (negative: for ever) for the next line; works on blocking and non-blocking sockets. A line
   // longer than maxLine is cut there; its rest arrives as the next line, so the reader's memory stays bounded whatever
   // the peer sends.
-  Status Next(const Socket& socket, std::string& line, int timeoutMs);
+  // Stops waiting at once when cancel (if given) becomes readable.
+  Status Next(const Socket& socket, std::string& line, int timeoutMs, const Socket* cancel = nullptr);
 
  private:
   bool TakeLine(std::string& line);

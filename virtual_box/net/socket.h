@@ -1,7 +1,6 @@
 #pragma once
 // A thin, blocking-or-not TCP socket on 127.0.0.1: POSIX sockets natively, Winsock in the Windows build.
 // Portable: the platform headers stay in socket_posix.cpp and socket_win.cpp.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,12 +44,20 @@ std::uint16_t LocalPort(const Socket& socket);
 Socket Accept(const Socket& listener);
 // Blocking connect to 127.0.0.1; invalid socket when nothing listens there.
 Socket Connect(std::uint16_t port);
+// A non-blocking socket whose connection to 127.0.0.1 has started (or is made already); invalid on failure.
+Socket StartConnect(std::uint16_t port);
+// Waits until the connection StartConnect began is made (true) or has failed, timeoutMs passes or cancel
+// becomes readable (false). Windows' WSAPoll does not report a refused connection on every version: select does.
+bool WaitConnected(const Socket& socket, int timeoutMs, const Socket* cancel);
+// Connects without blocking: waits up to timeoutMs and stops waiting at once when cancel becomes readable. A
+// non-blocking socket, or an invalid one when no connection was made in time.
+Socket ConnectWithin(std::uint16_t port, int timeoutMs, const Socket* cancel);
 bool SetNonBlocking(const Socket& socket);
 
 long Send(const Socket& socket, const char* data, std::size_t size);
 long Receive(const Socket& socket, char* buffer, std::size_t size);
-// Sends everything, waiting while the peer is slow; false on failure, or once abandon is set.
-bool SendAll(const Socket& socket, const char* data, std::size_t size, const std::atomic<bool>* abandon = nullptr);
+// Sends everything, waiting while the peer is slow; false on failure, or once cancel becomes readable.
+bool SendAll(const Socket& socket, const char* data, std::size_t size, const Socket* cancel = nullptr);
 
 struct PollEntry {
   const Socket* socket = nullptr;
@@ -69,5 +76,8 @@ WakePair MakeWakePair();
 // Waits until one entry is ready or timeoutMs passes (negative: no limit); false on a failure of the wait.
 bool Poll(std::vector<PollEntry>& entries, int timeoutMs);
 bool WaitReadable(const Socket& socket, int timeoutMs);
+enum class Readiness { Ready, Timeout, Cancelled, Failed };
+// Waits until socket is readable (or writable when forWrite), timeoutMs passes or cancel becomes readable.
+Readiness WaitReady(const Socket& socket, bool forWrite, int timeoutMs, const Socket* cancel);
 
 }  // namespace qv590::box

@@ -10,14 +10,11 @@ Socket& Socket::operator=(Socket&& other) noexcept {
   return *this;
 }
 
-bool SendAll(const Socket& socket, const char* data, std::size_t size, const std::atomic<bool>* abandon) {
-  constexpr int kCheckAbandonMs = 100;
+bool SendAll(const Socket& socket, const char* data, std::size_t size, const Socket* cancel) {
   while (size > 0) {
-    if (abandon != nullptr && *abandon) return false;
     const long sent = Send(socket, data, size);
     if (sent == kWouldBlock) {
-      std::vector<PollEntry> entries{{&socket, true, false, false}};
-      if (!Poll(entries, kCheckAbandonMs)) return false;
+      if (WaitReady(socket, true, -1, cancel) != Readiness::Ready) return false;
       continue;
     }
     if (sent <= 0) return false;
@@ -25,6 +22,20 @@ bool SendAll(const Socket& socket, const char* data, std::size_t size, const std
     size -= static_cast<std::size_t>(sent);
   }
   return true;
+}
+
+Readiness WaitReady(const Socket& socket, bool forWrite, int timeoutMs, const Socket* cancel) {
+  std::vector<PollEntry> entries{{&socket, forWrite, false, false}};
+  if (cancel != nullptr) entries.push_back({cancel, false, false, false});
+  if (!Poll(entries, timeoutMs)) return Readiness::Failed;
+  if (cancel != nullptr && entries[1].readable) return Readiness::Cancelled;
+  return entries[0].readable || entries[0].writable ? Readiness::Ready : Readiness::Timeout;
+}
+
+Socket ConnectWithin(std::uint16_t port, int timeoutMs, const Socket* cancel) {
+  Socket socket = StartConnect(port);
+  if (!socket.Valid() || !WaitConnected(socket, timeoutMs, cancel)) return {};
+  return socket;
 }
 
 WakePair MakeWakePair() {

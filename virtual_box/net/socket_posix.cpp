@@ -68,6 +68,24 @@ Socket Connect(std::uint16_t port) {
   return socket;
 }
 
+Socket StartConnect(std::uint16_t port) {
+  Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket.Valid()) return {};
+  const int yes = 1;
+  ::setsockopt(Fd(socket), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  sockaddr_in address = LoopbackAddress(port);
+  if (::connect(Fd(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS)
+    return {};
+  return socket;
+}
+
+bool WaitConnected(const Socket& socket, int timeoutMs, const Socket* cancel) {
+  if (WaitReady(socket, true, timeoutMs, cancel) != Readiness::Ready) return false;
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(Fd(socket), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
 bool SetNonBlocking(const Socket& socket) {
   const int flags = ::fcntl(Fd(socket), F_GETFL, 0);
   return flags >= 0 && ::fcntl(Fd(socket), F_SETFL, flags | O_NONBLOCK) == 0;

@@ -81,6 +81,31 @@ Socket Connect(std::uint16_t port) {
   return socket;
 }
 
+Socket StartConnect(std::uint16_t port) {
+  Socket socket = NewTcpSocket();
+  if (!socket.Valid() || !SetNonBlocking(socket)) return {};
+  NoDelay(socket);
+  sockaddr_in address = LoopbackAddress(port);
+  if (connect(Raw(socket), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+      WSAGetLastError() != WSAEWOULDBLOCK)
+    return {};
+  return socket;
+}
+
+bool WaitConnected(const Socket& socket, int timeoutMs, const Socket* cancel) {
+  fd_set made, failed, cancelled;
+  FD_ZERO(&made);
+  FD_ZERO(&failed);
+  FD_ZERO(&cancelled);
+  FD_SET(Raw(socket), &made);
+  FD_SET(Raw(socket), &failed);
+  if (cancel != nullptr) FD_SET(Raw(*cancel), &cancelled);
+  timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  if (select(0, &cancelled, &made, &failed, timeoutMs < 0 ? nullptr : &wait) <= 0) return false;
+  return FD_ISSET(Raw(socket), &made) && !FD_ISSET(Raw(socket), &failed) &&
+         !(cancel != nullptr && FD_ISSET(Raw(*cancel), &cancelled));
+}
+
 bool SetNonBlocking(const Socket& socket) {
   u_long on = 1;
   return ioctlsocket(Raw(socket), FIONBIO, &on) == 0;

@@ -30,10 +30,16 @@ void AppendCallLine(std::string& text, const LibraryCall& call) {
   text += '\n';
 }
 
+bool StartsAsClientMessage(std::string_view start) {
+  const std::string_view verb = start.substr(0, start.find(' '));
+  return verb == "HELLO" || verb == "CALL" || verb == "COMMAND";
+}
+
 ParsedClientMessage ParseClientMessage(std::string_view line) {
   const std::size_t space = line.find(' ');
   const std::string_view verb = line.substr(0, space);
   const std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  if (!StartsAsClientMessage(line)) return {std::nullopt, "not a message of the box protocol", true};
   if (verb == "HELLO") {
     if (rest.empty() || !IsPrintableText(rest)) return {std::nullopt, "HELLO needs the program's name"};
     return {HelloMessage{std::string(rest)}, {}};
@@ -43,8 +49,7 @@ ParsedClientMessage ParseClientMessage(std::string_view line) {
     if (!parsed.call) return {std::nullopt, std::move(parsed.error)};
     return {*parsed.call, {}};
   }
-  if (verb == "COMMAND") return {CommandMessage{std::string(rest)}, {}};
-  return {std::nullopt, "unknown message"};
+  return {CommandMessage{std::string(rest)}, {}};
 }
 
 }  // namespace qv590::box

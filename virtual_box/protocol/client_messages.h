@@ -35,7 +35,12 @@ void AppendCallLine(std::string& text, const LibraryCall& call);
 struct ParsedClientMessage {
   std::optional<ClientMessage> message;
   std::string error;  // set when message is empty: the box answers "ERR <error>"
+  // The line is no message of this protocol at all (an HTTP request line, a header): the box answers and hangs up.
+  bool foreign = false;
 };
 ParsedClientMessage ParseClientMessage(std::string_view line);
+// Whether a line starting with these bytes can be a message of this protocol: it begins with one of the
+// protocol's words (HELLO, CALL, COMMAND) and nothing else.
+bool StartsAsClientMessage(std::string_view start);
 
 }  // namespace qv590::box

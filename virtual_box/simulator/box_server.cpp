@@ -8,6 +8,7 @@
 
 #include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/text.h"
+#include "virtual_box/simulator/scenario_file.h"
 
 namespace qv590::box {
 namespace {
@@ -19,8 +20,8 @@ constexpr auto kHeartbeatInterval = std::chrono::milliseconds(kHeartbeatMs);
 
 }  // namespace
 
-BoxServer::BoxServer(std::uint16_t port, std::size_t maxQueuedBytes)
-    : listener_(Listen(port)), wake_(MakeWakePair()), maxQueuedBytes_(maxQueuedBytes) {
+BoxServer::BoxServer(std::uint16_t port, std::string scenarioFolder, BoxLimits limits)
+    : listener_(Listen(port)), wake_(MakeWakePair()), scenarioFolder_(std::move(scenarioFolder)), limits_(limits) {
   if (!wake_.reader.Valid()) listener_.Close();  // without a way to stop it, the box does not serve
   if (listener_.Valid()) port_ = LocalPort(listener_);
 }
@@ -60,6 +61,7 @@ void BoxServer::Run() {
 
 void BoxServer::AcceptClients() {
   for (Socket socket = Accept(listener_); socket.Valid(); socket = Accept(listener_)) {
+    if (clients_.size() >= limits_.maxClients) continue;  // closed as it goes out of scope
     clients_.push_back(Client{std::move(socket), {}, {}, false, false, false, "?"});
   }
 }
@@ -80,7 +82,7 @@ void BoxServer::ReadFrom(Client& client) {
         std::string line = std::move(client.input);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > kMaxLineLength)
-          RefuseLongLine(client);
+          RefuseLongLine(client, line);
         else
           OnLine(client, line);
       }
@@ -90,17 +92,26 @@ void BoxServer::ReadFrom(Client& client) {
       client.input += c;
       if (client.input.size() > kMaxLineLength + 1) {  // +1: room for a CR before the newline
         client.discarding = true;
-        RefuseLongLine(client);
+        RefuseLongLine(client, client.input);
       }
     }
   }
   WriteTo(client);
 }
 
-// The line is dropped unread; the connection goes on with the next one.
-void BoxServer::RefuseLongLine(Client& client) {
+// The line is dropped unread; the connection goes on with the next one if the line began as a message.
+void BoxServer::RefuseLongLine(Client& client, std::string_view start) {
+  if (!StartsAsClientMessage(start)) return HangUp(client);
   client.input.clear();
   SendAnswer(client, false, Cat({"line longer than ", std::to_string(kMaxLineLength), " bytes refused"}));
+}
+
+// A line of another protocol (a web page posting to this port) ends the connection before anything after it is
+// read: nothing a page puts in its body reaches the box.
+void BoxServer::HangUp(Client& client) {
+  SendAnswer(client, false, "not a message of the box protocol; closing the connection");
+  WriteTo(client);
+  client.closing = true;
 }
 
 void BoxServer::WriteTo(Client& client) {
@@ -117,6 +128,7 @@ void BoxServer::WriteTo(Client& client) {
 
 void BoxServer::OnLine(Client& client, std::string_view line) {
   const ParsedClientMessage parsed = ParseClientMessage(line);
+  if (parsed.foreign) return HangUp(client);
   if (!parsed.message) return SendAnswer(client, false, parsed.error);
   if (const auto* hello = std::get_if<HelloMessage>(&*parsed.message)) return OnHello(client, *hello);
   if (const auto* call = std::get_if<LibraryCall>(&*parsed.message)) return OnCall(client, *call);
@@ -148,10 +160,15 @@ void BoxServer::OnCommand(Client& client, const CommandMessage& request) {
 }
 
 void BoxServer::OnPlay(Client& client, const std::string& path) {
-  const std::optional<std::string> text = ReadScenarioFile(path);
-  if (!text) return SendAnswer(client, false, Cat({"cannot read ", path}));
-  const Scenario scenario = ParseScenario(*text);
+  if (scenarioFolder_.empty()) return SendAnswer(client, false, "play: this box has no scenario folder");
+  const ScenarioText text = ReadBoxScenario(scenarioFolder_, path);
+  if (!text.text) return SendAnswer(client, false, Cat({"play: ", text.error}));
+  const Scenario scenario = ParseScenario(*text.text);
   if (!scenario.error.empty()) return SendAnswer(client, false, Cat({path, ": ", scenario.error}));
+  if (scenario.steps.size() > limits_.maxPendingSteps - std::min(playing_.size(), limits_.maxPendingSteps)) {
+    return SendAnswer(client, false,
+                      Cat({"play: more than ", std::to_string(limits_.maxPendingSteps), " steps would wait"}));
+  }
   if (playing_.empty()) nextStepAt_ = std::chrono::steady_clock::now();
   playing_.insert(playing_.end(), scenario.steps.begin(), scenario.steps.end());
   SendAnswer(client, true, Cat({"playing ", std::to_string(scenario.steps.size()), " steps"}));
@@ -203,7 +220,7 @@ bool BoxServer::HasLibraryClient() const {
 
 void BoxServer::Queue(Client& client, std::string_view line) {
   if (client.closing) return;
-  if (client.output.size() + line.size() + 1 > maxQueuedBytes_) {
+  if (client.output.size() + line.size() + 1 > limits_.maxQueuedBytes) {
     client.closing = true;  // it stopped reading; keeping it would grow without bound
     return;
   }

@@ -10,6 +10,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "virtual_box/net/socket.h"
 #include "virtual_box/protocol/box_messages.h"
@@ -19,12 +20,18 @@
 
 namespace qv590::box {
 
+// What the box keeps for its clients is bounded, whatever they send.
+struct BoxLimits {
+  std::size_t maxQueuedBytes = 4 << 20;  // a client that lets this much pile up is dropped
+  std::size_t maxClients = 64;           // a connection beyond them is closed at once
+  std::size_t maxPendingSteps = 100000;  // scenario steps waiting to be played; a play past them is refused
+};
+
 class BoxServer {
  public:
-  static constexpr std::size_t kMaxQueuedBytes = 4 << 20;  // a client that lets this much pile up is dropped
-
-  // Listens at once; port 0 picks a free port (see Port()).
-  explicit BoxServer(std::uint16_t port, std::size_t maxQueuedBytes = kMaxQueuedBytes);
+  // Listens at once; port 0 picks a free port (see Port()). "play" takes files inside scenarioFolder only
+  // (none when it is empty).
+  explicit BoxServer(std::uint16_t port, std::string scenarioFolder = {}, BoxLimits limits = {});
   bool Listening() const { return listener_.Valid(); }
   std::uint16_t Port() const { return port_; }
 
@@ -46,7 +53,8 @@ class BoxServer {
   void AcceptClients();
   void ReadFrom(Client& client);
   void WriteTo(Client& client);
-  void RefuseLongLine(Client& client);
+  void RefuseLongLine(Client& client, std::string_view start);
+  void HangUp(Client& client);
   void OnLine(Client& client, std::string_view line);
   void OnHello(Client& client, const HelloMessage& hello);
   void OnCall(Client& client, const LibraryCall& call);
@@ -64,7 +72,8 @@ class BoxServer {
   Socket listener_;
   WakePair wake_;  // Stop() sends a byte here
   std::uint16_t port_ = 0;
-  std::size_t maxQueuedBytes_;
+  std::string scenarioFolder_;
+  BoxLimits limits_;
   std::atomic<bool> stopping_{false};
   std::list<Client> clients_;
   Box box_;

@@ -123,6 +123,10 @@ ParsedCommand ParseCommand(std::string_view text) {
       const std::size_t start = static_cast<std::size_t>(words[1].data() - text.data());
       const std::size_t end = text.find_last_not_of(" \t\r") + 1;
       command.text = std::string(text.substr(start, end - start));
+      // No longer than a line of the protocol that carries it to the box.
+      if (command.text.size() > kMaxLineLength) {
+        return {std::nullopt, Cat({syntax.name, ": file path longer than ", std::to_string(kMaxLineLength), " bytes"})};
+      }
       if (std::string error = ControlCharacterError("file path", command.text); !error.empty()) {
         return {std::nullopt, Cat({syntax.name, ": ", error})};
       }

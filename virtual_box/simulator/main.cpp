@@ -13,6 +13,7 @@
 #include "virtual_box/simulator/box_server.h"
 #include "virtual_box/simulator/command.h"
 #include "virtual_box/simulator/demo.h"
+#include "virtual_box/simulator/program_folder.h"
 #include "virtual_box/simulator/scenario.h"
 
 namespace {
@@ -37,12 +38,19 @@ void PrintUsage(std::FILE* to) {
   PrintTo(to, {CommandUsage(), "The port is QV590_BOX_PORT, else ", std::to_string(kDefaultPort), ".\n"});
 }
 
+// What "play" may read: the scenarios folder beside the program, as installed.
+std::string ScenarioFolder() {
+  const std::string folder = ProgramFolder();
+  return folder.empty() ? std::string()
+                        : Cat({folder, folder.find('\\') != std::string::npos ? "\\" : "/", "scenarios"});
+}
+
 int Serve(std::uint16_t port, bool withDemo) {
   // A box that was just ended may still hold the port for a moment (under Wine, until its last I/O is
   // cleaned up), so a restarted box waits for it a little.
   std::unique_ptr<BoxServer> server;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    server = std::make_unique<BoxServer>(port);
+    server = std::make_unique<BoxServer>(port, ScenarioFolder());
     if (server->Listening() || port == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

@@ -2,9 +2,12 @@
 // other side, events and data checked as the window's own thread sees them.
 #include "device/device_library.h"
 
+#include <winsock2.h>  // before <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -284,6 +287,112 @@ TEST_F(DeviceLibrary, UnplugDisablesEveryLineAndRefusesNewPrograms) {
   ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_USB_DISABLE) == 4; }, 10s));
   EventWindow second;
   EXPECT_EQ(QV590_InitDevice(second.Handle()), 0) << "an unplugged box cannot be opened";
+}
+
+// What may sit on the port once the box is gone, while the library reconnects: nothing, a box that takes no
+// connections (a hung box whose queue of connections is full: a connect waits for ever), or one that accepts and
+// never answers the greeting.
+class BoxAway {
+ public:
+  enum Kind { Nothing, TakesNoConnections, NeverAnswers };
+  BoxAway(std::uint16_t port, Kind kind) : kind_(kind) {
+    if (kind == Nothing) return;
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The box that was there may hold the port a moment longer.
+    for (int i = 0; i < 100 && bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0; ++i)
+      Sleep(50);
+    listening_ = listen(listener_, kind == TakesNoConnections ? 0 : 16) == 0;
+    for (int i = 0; i < 64 && kind == TakesNoConnections; ++i) {
+      // Fill the queue nobody accepts from, until a connect gets no answer.
+      SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+      u_long on = 1;
+      ioctlsocket(filler, FIONBIO, &on);
+      connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      sockets_.push_back(filler);
+      fd_set writable;
+      FD_ZERO(&writable);
+      FD_SET(filler, &writable);
+      timeval wait{0, 300000};
+      if (select(0, nullptr, &writable, nullptr, &wait) != 1) break;
+    }
+    if (kind == NeverAnswers) {
+      acceptor_ = std::thread([this] {
+        while (!done_) {
+          fd_set readable;
+          FD_ZERO(&readable);
+          FD_SET(listener_, &readable);
+          timeval wait{0, 50000};
+          if (select(0, &readable, nullptr, nullptr, &wait) == 1)
+            sockets_.push_back(accept(listener_, nullptr, nullptr));
+        }
+      });
+    }
+  }
+  ~BoxAway() { Release(); }
+  bool Ready() const { return kind_ == Nothing || listening_; }
+  void Release() {
+    done_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    for (SOCKET s : sockets_) closesocket(s);
+    sockets_.clear();
+    if (listener_ != INVALID_SOCKET) closesocket(listener_);
+    listener_ = INVALID_SOCKET;
+  }
+
+ private:
+  Kind kind_;
+  SOCKET listener_ = INVALID_SOCKET;
+  bool listening_ = false;
+  std::vector<SOCKET> sockets_;
+  std::atomic<bool> done_{false};
+  std::thread acceptor_;
+};
+
+TEST(DeviceLibraryFree, ReturnsAtOnceWhileTheLibraryReconnectsWhateverIsOnThePort) {
+  struct Case {
+    const char* name;
+    BoxAway::Kind kind;
+  };
+  const Case cases[] = {{"the box away, nothing on its port", BoxAway::Nothing},
+                        {"a box that takes no connections", BoxAway::TakesNoConnections},
+                        {"a box that accepts and never answers", BoxAway::NeverAnswers}};
+  for (const Case& c : cases) {
+    BoxProcess box;
+    ASSERT_TRUE(box.Running());
+    EventWindow window;
+    ASSERT_NE(QV590_InitDevice(window.Handle()), 0) << c.name;
+    ASSERT_TRUE(window.PumpUntil([&] { return Count(window, qv590::EVT_DEVICE_ID) == 4; }, 20s)) << c.name;
+    const std::uint16_t port = box.Port();
+    box.Stop();
+    ASSERT_TRUE(window.PumpUntil([&] { return Count(window, qv590::EVT_USB_DISABLE) == 4; }, 20s)) << c.name;
+    BoxAway away(port, c.kind);
+    ASSERT_TRUE(away.Ready()) << c.name;
+    window.PumpFor(1500ms);  // reconnects every 500 ms: one of them is under way
+    std::atomic<bool> freed{false};
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    std::thread freeing([&] {
+      QV590_FreeDevice();
+      QueryPerformanceCounter(&end);
+      freed = true;
+    });
+    for (int i = 0; i < 300 && !freed; ++i) Sleep(10);  // 3 s at most, then the box lets go
+    const bool quick = freed;
+    away.Release();
+    freeing.join();
+    const double ms =
+        static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    std::printf("[ figure ] QV590_FreeDevice with %s: %.1f ms\n", c.name, ms);
+    EXPECT_TRUE(quick) << "QV590_FreeDevice with " << c.name << " took " << ms << " ms";
+    EXPECT_LT(ms, 1000.0) << c.name;  // 200 ms is the aim; the bound allows for a loaded machine
+  }
 }
 
 TEST(DeviceLibraryWithoutBox, InitReturnsZeroAndGettersAnswerEmpty) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "tests/unit/virtual_box/loopback.h"
@@ -62,8 +63,6 @@ TEST(BoxServer, BadInputGetsAClearErrorAndChangesNothing) {
   EXPECT_EQ(client.Command("call 9 123"), "ERR call: line must be 1-4, got '9'");
   EXPECT_EQ(client.Command("reboot"), "ERR unknown command 'reboot'");
   EXPECT_EQ(client.Command("hangup 1"), "ERR Line1 is not off hook (idle)");
-  client.Send("GARBAGE\n");
-  EXPECT_EQ(client.ReadLine(), "ERR unknown message");
   client.Send("HELLO\n");
   EXPECT_EQ(client.ReadLine(), "ERR HELLO needs the program's name");
   client.Send("CALL QV590_Nothing 1\n");
@@ -83,6 +82,53 @@ TEST(BoxServer, BadInputGetsAClearErrorAndChangesNothing) {
   client.Send("COMMAND journal\n");
   EXPECT_EQ(client.ReadLine(), "OK 0 calls");
   EXPECT_EQ(client.Command("ring 1"), "OK Line1 ring 1");  // the first ring: nothing before changed the line
+}
+
+// A web page may post to the box's port: the request line and headers come before a body that holds commands.
+TEST(BoxServer, TheFirstLineThatIsNoProtocolMessageClosesTheConnectionBeforeAnythingAfterIt) {
+  const std::string body = "COMMAND call 1 666\n";
+  const std::string post = "POST / HTTP/1.1\r\nHost: 127.0.0.1:45900\r\nContent-Type: text/plain\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n" + body;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"an HTTP POST", post},
+      {"an HTTP GET", "GET /?COMMAND%20call HTTP/1.1\r\nHost: localhost\r\n\r\n" + body},
+      {"an empty line", "\n" + body},
+      {"an unknown word", "GARBAGE\n" + body},
+      {"a verb in lower case", "command call 1 666\n" + body},
+      {"an over-long line of no message", "POST /" + std::string(2000, 'a') + " HTTP/1.1\r\n" + body},
+      {"an accepted command first", "COMMAND status\nX-Header: 1\n" + body},
+  };
+  for (const Case& c : cases) {
+    RunningBox box;
+    RawClient library(box.Port());
+    library.Send("HELLO Ringbook.exe\n");
+    for (int i = 0; i < 17; ++i) library.ReadLine();
+    RawClient page(box.Port());
+    ASSERT_TRUE(page.Send(c.bytes)) << c.name;
+    std::string line = page.ReadLine();
+    while (line.starts_with("DATA ") || line.starts_with("OK ")) line = page.ReadLine();  // the accepted status
+    EXPECT_EQ(line, "ERR not a message of the box protocol; closing the connection") << c.name;
+    EXPECT_EQ(page.ReadLine(), "<closed>") << c.name;
+    RawClient control(box.Port());
+    EXPECT_EQ(control.Command("status"), "OK plugged in") << c.name;
+    EXPECT_EQ(control.Command("ring 1"), "OK Line1 ring 1") << c.name;  // no call came before
+    // The library hears this ring first: no call before it.
+    for (const char* heard : {"SET 0 callerid ", "SET 0 ring 1", "EVENT 0 8 7"}) EXPECT_EQ(library.ReadLine(), heard);
+  }
+}
+
+TEST(BoxServer, AProtocolMessageTheBoxCannotActOnIsAnsweredAndTheConnectionGoesOn) {
+  RunningBox box;
+  RawClient client(box.Port());
+  for (const char* line : {"COMMAND reboot\n", "CALL QV590_SetLED 0\n", "HELLO\n", "COMMAND\n"}) {
+    client.Send(line);
+    EXPECT_EQ(client.ReadLine().substr(0, 4), "ERR ") << line;
+  }
+  EXPECT_EQ(client.Command("ring 2"), "OK Line2 ring 1");
 }
 
 TEST(BoxServer, ALineOfExactlyTheLimitIsAccepted) {
@@ -117,7 +163,7 @@ TEST(BoxServer, AClientGoneMidLineLeavesNoTraceAndTheBoxServesOn) {
 TEST(BoxServer, AClientThatNeverReadsDoesNotStallTheOthers) {
   constexpr int kRounds = 40;
   constexpr std::size_t kPerRound = 10000;  // about 180 kB of events a round, 7 MB in all
-  RunningBox box(0, 512 * 1024);
+  RunningBox box(0, {.maxQueuedBytes = 512 * 1024});
   RawClient stuck(box.Port());
   stuck.Send("HELLO Stuck.exe\n");  // then never reads
   RawClient listener(box.Port());
@@ -156,13 +202,52 @@ TEST(BoxServer, PlaysAScenarioFileItselfPacedByItsPauses) {
   for (int i = 0; i < 17; ++i) library.ReadLine();
   RawClient control(box.Port());
   EXPECT_EQ(control.Command("play " + bad), "ERR " + bad + ": line 2: ring: line must be 1-4, got '7'");
-  EXPECT_EQ(control.Command("play " + path + ".missing"), "ERR cannot read " + path + ".missing");
+  EXPECT_EQ(control.Command("play " + path + ".missing"), "ERR play: cannot read " + path + ".missing");
   EXPECT_EQ(control.Command("play " + path), "OK playing 3 steps");
   EXPECT_EQ(library.ReadLine(), "EVENT 1 5 1");
   EXPECT_EQ(library.ReadLine(100), "<timeout>");  // the pause is kept
   EXPECT_EQ(library.ReadLine(), "EVENT 1 5 2");
   std::remove(path.c_str());
   std::remove(bad.c_str());
+}
+
+TEST(BoxServer, PlaysOnlyFilesOfItsScenarioFolderAndBoundsTheStepsWaiting) {
+  const std::string path = ::testing::TempDir() + "box_server_steps.txt";
+  std::ofstream(path) << "sleep 60000\nring 1\nring 1\n";
+  RunningBox box(0, {.maxPendingSteps = 4});
+  RawClient control(box.Port());
+  EXPECT_EQ(control.Command("play box_server_steps.txt"), "OK playing 3 steps");  // relative to the folder
+  EXPECT_EQ(control.Command("play " + path), "ERR play: more than 4 steps would wait");
+  EXPECT_EQ(control.Command("play ../box_server_steps.txt"),
+            "ERR play: '..' and names ending in a dot or a blank are refused: ../box_server_steps.txt");
+  EXPECT_EQ(control.Command("play \\\\fileserver\\share\\calls.txt"),
+            "ERR play: network and device paths are refused: \\\\fileserver\\share\\calls.txt");
+  EXPECT_EQ(control.Command("play CON"), "ERR play: device names are refused: CON");
+  EXPECT_EQ(control.Command("play /etc/hostname"),
+            "ERR play: only files inside the scenario folder are played: /etc/hostname");
+  EXPECT_EQ(control.Command("status").substr(0, 13), "OK plugged in");  // the box still answers at once
+  std::remove(path.c_str());
+}
+
+TEST(BoxServer, AConnectionBeyondTheClientBoundIsClosedAndOneLeavingMakesRoom) {
+  RunningBox box(0, {.maxClients = 3});
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(std::make_unique<RawClient>(box.Port()));
+    EXPECT_EQ(clients.back()->Command("status"), "OK plugged in") << "client " << i;
+  }
+  RawClient extra(box.Port());
+  extra.Send("COMMAND status\n");
+  EXPECT_EQ(extra.ReadLine(), "<closed>");
+  clients.front()->Close();
+  std::string answer;
+  for (int i = 0; i < 50 && answer != "OK plugged in"; ++i) {
+    RawClient later(box.Port());
+    answer = later.Command("status");
+    if (answer != "OK plugged in") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(answer, "OK plugged in");
+  for (std::size_t i = 1; i < clients.size(); ++i) EXPECT_EQ(clients[i]->Command("ring 2").substr(0, 9), "OK Line2 ");
 }
 
 TEST(BoxClient, PlayStopsAtARefusalUnlessToldToKeepGoing) {

@@ -92,6 +92,8 @@ TEST(ParseCommand, RefusesBadInputWithAClearReason) {
       // The fuzzer's finding (fuzz/box/seeds/box_command_fuzzer/play-tab-0x1a): a path of one control byte.
       {"play\t\x1a", "play: file path with control characters: byte 1 is 0x1A"},
       {"play scenarios/a\x1b[2Jb.txt", "play: file path with control characters: byte 12 is 0x1B"},
+      // The fuzzer's finding (fuzz/box/seeds/box_command_fuzzer/play-longer-than-a-line): no line carries it.
+      {"play " + std::string(1025, 'a'), "play: file path longer than 1024 bytes"},
   };
   for (const Case& c : cases) {
     const ParsedCommand parsed = ParseCommand(c.text);

@@ -1,10 +1,19 @@
 #include "virtual_box/library/device_link.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -247,6 +256,92 @@ TEST_F(DeviceLinkTest, CloseWhileTheBoxIsAwayDoesNotWaitForIt) {
   EXPECT_FALSE(link_.Connected());
 }
 
+// A box on the port the link reconnects to that misbehaves: its listening socket takes no more connections (a
+// hung box: the connect waits for ever), or it accepts and never answers the greeting.
+class MisbehavingBox {
+ public:
+  enum Kind { TakesNoConnections, NeverAnswers };
+  MisbehavingBox(std::uint16_t port, Kind kind) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The box that was there may hold the port a moment longer.
+    for (int i = 0; i < 100 && ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0; ++i)
+      std::this_thread::sleep_for(10ms);
+    listening_ = ::listen(listener_, kind == TakesNoConnections ? 0 : 16) == 0;
+    if (kind == TakesNoConnections) {
+      // Fill the queue of connections nobody accepts: the next connect then gets no answer at all.
+      for (int i = 0; i < 16; ++i) {
+        Socket filler = ConnectWithin(port, 200, nullptr);
+        if (!filler.Valid()) break;
+        fillers_.push_back(std::move(filler));
+      }
+    } else {
+      acceptor_ = std::thread([this] {
+        while (!done_) {
+          pollfd waiting{listener_, POLLIN, 0};
+          if (::poll(&waiting, 1, 50) != 1) continue;
+          const int client = ::accept(listener_, nullptr, nullptr);
+          if (client >= 0) accepted_.emplace_back(client);  // read nothing, answer nothing
+        }
+      });
+    }
+  }
+  ~MisbehavingBox() { Release(); }
+  // Lets whatever waits on it go on: the listener closes.
+  void Release() {
+    done_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    if (listener_ >= 0) ::close(listener_);
+    listener_ = -1;
+    fillers_.clear();
+  }
+  bool Listening() const { return listening_; }
+
+ private:
+  int listener_ = -1;
+  bool listening_ = false;
+  std::vector<Socket> fillers_;
+  std::vector<Socket> accepted_;
+  std::atomic<bool> done_{false};
+  std::thread acceptor_;
+};
+
+TEST(DeviceLink, CloseReturnsAtOnceWhileReconnectingToABoxThatMisbehaves) {
+  struct Case {
+    const char* name;
+    MisbehavingBox::Kind kind;
+  };
+  const Case cases[] = {{"takes no connections", MisbehavingBox::TakesNoConnections},
+                        {"accepts and never answers", MisbehavingBox::NeverAnswers}};
+  for (const Case& c : cases) {
+    auto box = std::make_unique<RunningBox>();
+    RecordingSink sink;
+    DeviceLink link(Settings(box->Port()), sink);
+    ASSERT_TRUE(link.Open());
+    const std::uint16_t port = box->Port();
+    box.reset();
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(3, qv590::EVT_USB_DISABLE))) << c.name;
+    MisbehavingBox misbehaving(port, c.kind);
+    ASSERT_TRUE(misbehaving.Listening()) << c.name;
+    std::this_thread::sleep_for(300ms);  // several reconnects: one of them is waiting on the box now
+    const auto start = std::chrono::steady_clock::now();
+    auto closed = std::async(std::launch::async, [&link] { link.Close(); });
+    const bool quick = closed.wait_for(1s) == std::future_status::ready;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("[ figure ] Close while reconnecting to a box that %s: %lld ms%s\n", c.name,
+                static_cast<long long>(took.count()), quick ? "" : " or more");
+    misbehaving.Release();  // a Close still waiting ends once the box is gone
+    closed.wait();
+    EXPECT_TRUE(quick) << "Close waited for a box that " << c.name;
+    EXPECT_FALSE(link.Connected());
+  }
+}
+
 TEST(DeviceLink, CloseDoesNotHangOnABoxThatStoppedReading) {
   Socket listener = Listen(0);
   ASSERT_TRUE(listener.Valid());
@@ -393,6 +488,90 @@ TEST_F(SlowReader, EachEventFindsItsOwnValueAndOtherLinesGoOnMeanwhile) {
     ASSERT_TRUE(sink_.WaitFor(announced(2), 5s)) << "the read did not let the second value go";
     EXPECT_EQ(ReadText(c.line, c.field), c.secondValue);
   }
+}
+
+// A window that stopped answering: every post is refused as by a full message queue, while the box goes on.
+TEST(BoundedDelivery, AStuckWindowKeepsTheLatestStateAndEveryCallerIdWithinTheBounds) {
+  RecordingSink sink;
+  QueueBounds bounds;
+  bounds.perLine = 8;
+  bounds.inAll = 32;
+  bounds.stallLimit = 50ms;
+  EventDelivery delivery(sink, 10s, 1ms, bounds);
+  sink.Watch(delivery);
+  sink.RefuseNext(INT_MAX);
+  delivery.Start();
+  constexpr int kStates = 20000;
+  for (int i = 0; i < kStates; ++i) {
+    delivery.Push(EventMessage{0, qv590::EVT_LINE_STATE, i});
+    delivery.Push(RingMessage{2, i});
+  }
+  EXPECT_LE(delivery.MostQueuedMessages(), 2 * bounds.perLine) << "state of two lines only";
+  // Four calls fill line 1; the fifth waits in Push, since a caller ID is never dropped.
+  const auto call = [&](int i) {
+    delivery.Push(TextMessage{1, Field::CallerId, "555000" + std::to_string(i)});
+    delivery.Push(EventMessage{1, qv590::EVT_CALLER_ID, i});
+  };
+  for (int i = 0; i < 4; ++i) call(i);
+  auto fifth = std::async(std::launch::async, [&] { call(4); });
+  EXPECT_EQ(fifth.wait_for(300ms), std::future_status::timeout) << "a caller ID made room for itself";
+  EXPECT_LE(delivery.MostQueuedMessages(), bounds.inAll);
+
+  sink.RefuseNext(0);  // the window answers again
+  ASSERT_EQ(fifth.wait_for(5s), std::future_status::ready);
+  ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(1, qv590::EVT_CALLER_ID, 5), 5s));
+  ASSERT_TRUE(sink.WaitFor(
+      [](const std::vector<Posted>& events) {
+        return std::any_of(events.begin(), events.end(), [](const Posted& p) { return p.data == kStates - 1; });
+      },
+      5s));
+  std::vector<std::string> numbers;
+  std::vector<std::int32_t> states;
+  for (const Posted& p : sink.Events()) {
+    if (p.code == qv590::EVT_CALLER_ID) numbers.push_back(p.stored.callerId);
+    if (p.line == 0 && p.code == qv590::EVT_LINE_STATE) states.push_back(p.data);
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"5550000", "5550001", "5550002", "5550003", "5550004"}));
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), kStates - 1) << "the latest line state reaches the window";
+  EXPECT_TRUE(std::is_sorted(states.begin(), states.end()));
+  EXPECT_LE(states.size(), bounds.perLine + 1);
+  EXPECT_EQ(Read(delivery, 2).ringIndex, kStates - 1) << "the latest ring count is stored";
+  delivery.Stop();
+}
+
+TEST(BoundedDelivery, AWindowThatKeepsTakingGetsEveryStateEventWhileThePusherWaits) {
+  RecordingSink sink;
+  QueueBounds bounds;
+  bounds.perLine = 4;
+  bounds.inAll = 4;
+  bounds.stallLimit = 10s;  // never counts as stalled here
+  EventDelivery delivery(sink, 10s, 1ms, bounds);
+  delivery.Start();
+  constexpr int kEvents = 2000;
+  for (int i = 0; i < kEvents; ++i) delivery.Push(EventMessage{0, qv590::EVT_TALK_TIME, i});
+  ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(0, qv590::EVT_TALK_TIME, kEvents), 10s));
+  std::vector<std::int32_t> data;
+  for (const Posted& p : sink.Events()) data.push_back(p.data);
+  ASSERT_EQ(data.size(), static_cast<std::size_t>(kEvents));
+  for (int i = 0; i < kEvents; ++i) ASSERT_EQ(data[static_cast<std::size_t>(i)], i);
+  EXPECT_LE(delivery.MostQueuedMessages(), bounds.inAll);
+  delivery.Stop();
+}
+
+TEST(BoundedDelivery, StopEndsAPushThatWaitsForRoom) {
+  RecordingSink sink;
+  sink.RefuseNext(INT_MAX);
+  QueueBounds bounds;
+  bounds.perLine = 2;
+  EventDelivery delivery(sink, 10s, 1ms, bounds);
+  delivery.Start();
+  auto pushing = std::async(std::launch::async, [&] {
+    for (int i = 0; i < 10; ++i) delivery.Push(EventMessage{0, 100, i});  // no state: never replaced
+  });
+  EXPECT_EQ(pushing.wait_for(200ms), std::future_status::timeout);
+  delivery.Stop();
+  EXPECT_EQ(pushing.wait_for(2s), std::future_status::ready);
 }
 
 // The posting times of one line's events of one code.

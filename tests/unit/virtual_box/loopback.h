@@ -1,5 +1,7 @@
 #pragma once
 // A real box server on an ephemeral loopback port, and a raw protocol client for it.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <thread>
 
@@ -11,8 +13,9 @@ namespace qv590::testing {
 
 class RunningBox {
  public:
-  explicit RunningBox(std::uint16_t port = 0, std::size_t maxQueuedBytes = box::BoxServer::kMaxQueuedBytes)
-      : server_(port, maxQueuedBytes) {
+  // Plays the files of the test's temporary folder.
+  explicit RunningBox(std::uint16_t port = 0, box::BoxLimits limits = {})
+      : server_(port, ::testing::TempDir(), limits) {
     if (server_.Listening()) thread_ = std::thread([this] { server_.Run(); });
   }
   ~RunningBox() { Stop(); }
@@ -46,6 +49,7 @@ class RawClient {
       case box::LineReader::Status::Line: return line;
       case box::LineReader::Status::Timeout: return "<timeout>";
       case box::LineReader::Status::Closed: return "<closed>";
+      case box::LineReader::Status::Cancelled: return "<cancelled>";
     }
     return {};
   }

@@ -111,6 +111,7 @@ TEST(BoxMessages, AnswersAndListingLinesReadBackAsThemselves) {
 }
 
 TEST(ClientMessages, EachReadsAsItsMessageOrGivesTheBoxsRefusal) {
+  const std::string kForeign = "not a message of the box protocol";
   struct Case {
     std::string line;
     std::optional<ClientMessage> message;
@@ -129,14 +130,20 @@ TEST(ClientMessages, EachReadsAsItsMessageOrGivesTheBoxsRefusal) {
       {"CALL QV590_Nothing 1", std::nullopt, "unknown library function"},
       {"CALL", std::nullopt, "unknown library function"},
       {"CALL QV590_SetLED 0", std::nullopt, "bad arguments to QV590_SetLED"},
-      {"GARBAGE", std::nullopt, "unknown message"},
-      {"hello QV590Demo.exe", std::nullopt, "unknown message"},
-      {"", std::nullopt, "unknown message"},
+      {"GARBAGE", std::nullopt, kForeign},
+      {"hello QV590Demo.exe", std::nullopt, kForeign},
+      {"", std::nullopt, kForeign},
+      {"POST / HTTP/1.1", std::nullopt, kForeign},
+      {"Content-Type: text/plain", std::nullopt, kForeign},
+      {"COMMANDS call 1 666", std::nullopt, kForeign},
+      {" COMMAND call 1 666", std::nullopt, kForeign},
   };
   for (const Case& c : cases) {
     const ParsedClientMessage parsed = ParseClientMessage(c.line);
     EXPECT_EQ(parsed.message, c.message) << c.line;
     EXPECT_EQ(parsed.error, c.error) << c.line;
+    EXPECT_EQ(parsed.foreign, c.error == kForeign) << c.line;
+    EXPECT_EQ(StartsAsClientMessage(c.line), c.error != kForeign) << c.line;
     if (c.message) {
       EXPECT_EQ(Encode(*c.message), c.line);
     }

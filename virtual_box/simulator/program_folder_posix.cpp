@@ -1,0 +1,17 @@
+#include <unistd.h>
+
+#include <string>
+
+#include "virtual_box/simulator/program_folder.h"
+
+namespace qv590::box {
+
+std::string ProgramFolder() {
+  std::string path(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(length));
+  return path.substr(0, path.find_last_of('/'));
+}
+
+}  // namespace qv590::box
