@@ -32,6 +32,7 @@ struct LinkSettings {
   // How long a line's next value waits for the program to read the one its last event announced. A window
   // busy for 2 s in one handler must still read its own caller ID, hence the margin above 2 s.
   std::chrono::milliseconds holdLimit{2500};
+  HoldClock* holdClock = nullptr;  // what the hold is measured by; null: the steady clock
 };
 
 class DeviceLink {

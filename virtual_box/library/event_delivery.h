@@ -30,11 +30,20 @@ class EventSink {
   virtual bool TargetAlive() = 0;                                // false: give the event up
 };
 
+// The time holds are measured in: the steady clock, or one a test moves by hand.
+class HoldClock {
+ public:
+  virtual ~HoldClock() = default;
+  virtual std::chrono::steady_clock::time_point Now() = 0;
+};
+
 class EventDelivery {
  public:
   using Clock = std::chrono::steady_clock;
 
-  EventDelivery(EventSink& sink, std::chrono::milliseconds holdLimit, std::chrono::milliseconds postRetryInterval);
+  // clock: null for the steady clock.
+  EventDelivery(EventSink& sink, std::chrono::milliseconds holdLimit, std::chrono::milliseconds postRetryInterval,
+                HoldClock* clock = nullptr);
   ~EventDelivery();
   EventDelivery(const EventDelivery&) = delete;
   EventDelivery& operator=(const EventDelivery&) = delete;
@@ -66,7 +75,10 @@ class EventDelivery {
   bool FrontWaits(int line, const BoxMessage& front) const;
   void Post(const EventMessage& event, std::unique_lock<std::mutex>& lock);
 
+  Clock::time_point Now() const { return clock_ != nullptr ? clock_->Now() : Clock::now(); }
+
   EventSink& sink_;
+  HoldClock* const clock_;
   const std::chrono::milliseconds holdLimit_;
   const std::chrono::milliseconds postRetryInterval_;
 
