@@ -136,8 +136,9 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 4);
 }
 
-// Every line rings at once: each call is logged with its own counter, the fields end on the last, and each
-// address is opened, in the order the calls came.
+// Every line rings at once: each call is logged with its own counter, in the order the calls came, the fields
+// end on the last, and each address is opened once (each by a browser process of its own, so they may reach
+// the browser log in any order).
 TEST_F(RingbookCalls, CallsOnEveryLineAtOnceAreEachLoggedAndOpenedInOrder) {
   for (int line = 1; line <= 4; ++line) Command("call " + std::to_string(line) + " 555000" + std::to_string(line));
   ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLogFileField).ends_with(L"(3)SS.txt"); }))
@@ -145,8 +146,9 @@ TEST_F(RingbookCalls, CallsOnEveryLineAtOnceAreEachLoggedAndOpenedInOrder) {
   EXPECT_EQ(ringbook_.FieldText(kCallerIdField), L"5550004");
   EXPECT_EQ(ringbook_.FieldText(kLineIdField), L"4");
 
-  const auto addresses = browser_.WaitForLines(4);
+  auto addresses = browser_.WaitForLines(4);
   ASSERT_EQ(addresses.size(), 4u);
+  std::sort(addresses.begin(), addresses.end());  // by number, which is by line here
   for (int counter = 0; counter < 4; ++counter) {
     const std::string line = std::to_string(counter + 1);
     EXPECT_TRUE(addresses[static_cast<std::size_t>(counter)].starts_with(std::string(kUrlBase) + "?tel=555000" + line +

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -277,7 +278,8 @@ TEST_F(MqttDesks, UnusableSettingsShowOneMessageAndRingbookRunsWithoutMqtt) {
   EXPECT_EQ(broker_.Log().find("as ringbook-A"), std::string::npos) << "no connection was made";
 }
 
-// Calls on every line while the settings notice is open: each is logged and opened at once, in order.
+// Calls on every line while the settings notice is open: each is logged (its counter in the order they came) and
+// opened (each by a browser process of its own, so in any order in the browser log) at once.
 TEST_F(MqttDesks, CallsWhileTheSettingsNoticeIsOpenAreEachLoggedAndOpenedInOrder) {
   Desk a("http://desk-a.test/", Ini(broker_.Port(), "A", "publish=maybe\r\n"));
   ASSERT_TRUE(a.ringbook.Start());
@@ -287,8 +289,18 @@ TEST_F(MqttDesks, CallsWhileTheSettingsNoticeIsOpenAreEachLoggedAndOpenedInOrder
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLogFileField).ends_with(L"(3)SS.txt"); }))
       << "log file field: " << Narrow(a.ringbook.FieldText(kLogFileField));
   EXPECT_EQ(a.LogFiles(), 4u);
-  const auto addresses = browser_.WaitForLines(4);
+  for (int counter = 0; counter < 4; ++counter) {
+    const std::string tail = "(" + std::to_string(counter) + ")SS.txt";
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(a.folder.path() / "Log")) {
+      const std::string name = entry.path().filename().string();
+      found = found || (name.ends_with(tail) && name.starts_with("call-0" + std::to_string(counter + 1) + "-"));
+    }
+    EXPECT_TRUE(found) << "call " << counter << " logged on line " << counter + 1;
+  }
+  auto addresses = browser_.WaitForLines(4);
   ASSERT_EQ(addresses.size(), 4u);
+  std::sort(addresses.begin(), addresses.end());  // by number, which is by line here
   for (std::size_t i = 0; i < addresses.size(); ++i) {
     const std::string line = std::to_string(i + 1);
     EXPECT_TRUE(addresses[i].starts_with("http://desk-a.test/?tel=555000" + line + "&line=" + line + "&"))
