@@ -16,7 +16,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import urllib.parse
 
 from screen_pop_support import (DomFields, LinkProxy, PageServer, Processes, box_command, box_is_up,
@@ -74,8 +73,9 @@ def run(root, bin_dir, work):
         proxy = LinkProxy(link_port, box_port)
         processes.start([wine_exec, os.path.join(program, "Ringbook.exe")], cwd=program,
                         env=dict(env, QV590_BOX_PORT=str(link_port)))
+        # Nothing more to wait for: the units' messages and then each call's reach Ringbook in the order the box
+        # and the proxy send them.
         wait_for("Ringbook's device library", proxy.hello.is_set)
-        time.sleep(1)  # the units come online; Ringbook shows "USB Enable"
 
         for line, number in CASES:
             before = datetime.datetime.now().replace(microsecond=0)
