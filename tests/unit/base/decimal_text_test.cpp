@@ -1,4 +1,4 @@
-#include "logger/decimal_text.h"
+#include "base/decimal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace qv590::logger {
+namespace qv590 {
 namespace {
 
-// The cases that matter, appended after what the text already holds.
-TEST(AppendDecimal, WritesEveryWidthAndSign) {
+// The cases that matter, written on their own and appended after what the text already holds.
+TEST(DecimalText, WritesEveryWidthAndSign) {
   struct Case {
     long long value;
     int width;
@@ -35,15 +35,21 @@ TEST(AppendDecimal, WritesEveryWidthAndSign) {
       {LLONG_MAX, 0, "9223372036854775807"},
       {LLONG_MIN, 0, "-9223372036854775808"},
       {LLONG_MIN, 21, "-09223372036854775808"},
+      {4294967295LL, 0, "4294967295"},
+      {4294967296LL, 0, "4294967296"},
+      {-4294967296LL, 12, "-04294967296"},
   };
   for (const Case& c : cases) {
     std::string text = "x";
     EXPECT_EQ(AppendDecimal(text, c.value, c.width), std::string("x") + c.expected) << c.value << " width " << c.width;
+    char written[40];
+    EXPECT_EQ(std::string(written, WriteDecimal(written, c.value, c.width)), c.expected)
+        << c.value << " width " << c.width;
   }
 }
 
 // What printf's own "%0*lld" writes, for values around every power of ten and both signs, at every width.
-TEST(AppendDecimal, WritesWhatPrintfWrites) {
+TEST(DecimalText, WritesWhatPrintfWrites) {
   std::vector<long long> values = {LLONG_MIN, LLONG_MIN + 1, LLONG_MAX};
   for (long long power = 1; power <= LLONG_MAX / 10; power *= 10) {
     for (long long value : {power - 1, power, power + 1}) {
@@ -57,9 +63,11 @@ TEST(AppendDecimal, WritesWhatPrintfWrites) {
       std::snprintf(printed, sizeof printed, "%0*lld", width, value);
       std::string text;
       EXPECT_EQ(AppendDecimal(text, value, width), printed) << value << " width " << width;
+      char written[40];
+      EXPECT_EQ(std::string(written, WriteDecimal(written, value, width)), printed) << value << " width " << width;
     }
   }
 }
 
 }  // namespace
-}  // namespace qv590::logger
+}  // namespace qv590
