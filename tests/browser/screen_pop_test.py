@@ -73,9 +73,10 @@ def run(root, bin_dir, work):
         proxy = LinkProxy(link_port, box_port)
         processes.start([wine_exec, os.path.join(program, "Ringbook.exe")], cwd=program,
                         env=dict(env, QV590_BOX_PORT=str(link_port)))
-        # Nothing more to wait for: the units' messages and then each call's reach Ringbook in the order the box
-        # and the proxy send them.
         wait_for("Ringbook's device library", proxy.hello.is_set)
+        # A line the proxy hands the library before the box's answer to its greeting would spoil the greeting;
+        # after it, the units' messages and each call's reach Ringbook in the order they are sent.
+        wait_for("the box's answer to the library's greeting", proxy.greeted.is_set)
 
         for line, number in CASES:
             before = datetime.datetime.now().replace(microsecond=0)
