@@ -24,10 +24,12 @@ class CSystemTray final : private Window {
   // Removes the icon if it is shown and stops the upkeep.
   void Destroy();
   bool IsShown() const { return shown_; }
-
-  // Shows a balloon notice from the icon (title cut to 63 characters, text to 255); false when the icon is not
-  // shown or the shell refuses it. The balloon is not part of the record: an upkeep does not show it again.
-  bool ShowBalloon(std::wstring_view title, std::wstring_view text);
+  // A new tip (cut to 127 characters), shown at once and kept for every later upkeep.
+  void SetTooltip(std::wstring_view tooltip);
+  // Shows a balloon from the icon (title cut to 63 characters, text to 255), with a warning sign or an
+  // information sign; false when the icon is not shown or the shell refuses it. The balloon is not part of the
+  // record: an upkeep does not show it again.
+  bool ShowBalloon(std::wstring_view title, std::wstring_view text, bool warning = false);
 
   // The upkeep itself, also callable by the owner: adds the icon, or refreshes it if the shell still has it.
   bool Restore();

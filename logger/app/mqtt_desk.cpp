@@ -26,7 +26,8 @@ std::wstring ComputerName() {
 
 }  // namespace
 
-MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger) : platform_(platform), logger_(logger) {}
+MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, std::wstring trayTip)
+    : platform_(platform), logger_(logger), tray_(tray), trayTip_(std::move(trayTip)) {}
 
 MqttDesk::~MqttDesk() { Stop(); }
 
@@ -56,6 +57,7 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
+  settings_ = settings;
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
   const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
@@ -63,25 +65,37 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
   logger_.SetDeskName(settings.desk);
+  OnStatusChanged(link_->client().status());
   link_->Start(MqttWindow::Now());
   window_->ArmTimer();
 }
 
 void MqttDesk::Stop() {
   if (link_) {
+    // Safe inside a client call too: the client only says goodbye, closes and marks itself stopped.
     logger_.SetListener(nullptr);
     link_->Stop();
     window_->Attach(nullptr);
   }
+  // Asked from inside a call into the client (the shell pumped the end of the session while it opened a call's
+  // page): the client and its window are still running below us. They go with this object instead.
+  if (window_ && window_->InClientCall()) return;
   link_.reset();
   window_.reset();
   if (winsockStarted_) WSACleanup();
   winsockStarted_ = false;
 }
 
-void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
-                              const std::string& name) {
-  logger_.LogCallFromElsewhere(lineNumber, number, time, name);
+void MqttDesk::OnReceivedCall(const ReceivedCall& call) { logger_.LogCallFromElsewhere(call); }
+
+void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
+  const std::wstring text = WideFromUtf8(DeskStatusText(status, settings_)).value_or(std::wstring());
+  tray_.SetTooltip(trayTip_ + L"\n" + text);
+  // Told once: the client goes on retrying, and the tip keeps saying it.
+  const unsigned kind = 1u << static_cast<unsigned>(status.kind);
+  if (!IsDeskProblem(status) || (told_ & kind) != 0) return;
+  told_ |= kind;
+  tray_.ShowBalloon(trayTip_, text, true);
 }
 
 }  // namespace qv590::logger

@@ -21,7 +21,7 @@ CRingbookDlg::CRingbookDlg(DeviceApi& device, LoggerPlatform& platform)
     : device_(device),
       url_(platform),
       logger_(device, platform, view_, url_),
-      mqtt_(platform, logger_),
+      mqtt_(platform, logger_, tray_, kTrayTooltip),
       phonebook_(platform, logger_, tray_) {}
 
 CRingbookDlg::~CRingbookDlg() {
@@ -65,6 +65,7 @@ LRESULT CRingbookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CRingbookDlg::OnInitDialog() {
   initialised_ = true;
+  if (mark_[0] != L'\0') SetPropW(Handle(), mark_, Handle());
   view_.Attach(*this);
   view_.Field(LoggerField::OpenUrl).onTextChanged = [this] { url_.Save(view_.FieldText(LoggerField::OpenUrl)); };
   icon_ = LoadProgramIcon(instance_, SM_CXICON, SM_CYICON);
@@ -119,6 +120,7 @@ void CRingbookDlg::OnEndSession(WPARAM ending) {
 }
 
 LRESULT CRingbookDlg::OnDestroy() {
+  if (mark_[0] != L'\0') RemovePropW(Handle(), mark_);
   const LRESULT result = DefaultProcedure(WM_DESTROY, 0, 0);  // the dialog manager's own destroy handling first
   Shutdown();
   return result;
