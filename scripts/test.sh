@@ -32,7 +32,15 @@ cmake -S tests/all -B build/all -DQV590_TEST_BUILDS="$builds" >/dev/null
 step "tests"
 export WINEPREFIX=$root/build/wine/test-$arch
 scripts/wine-prefix.sh
-rc=0
-ctest --test-dir build/all --output-on-failure -j "$jobs" "$@" || rc=$?
+output=build/all/last-run.txt
+set +e
+ctest --test-dir build/all --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$output"
+rc=${PIPESTATUS[0]}
+set -e
+# ctest counts a test that skipped itself as passed; here a skip means a test did not do its work: it fails.
+if [ "$rc" = 0 ] && grep -Eq '\(Skipped\)[[:space:]]*$' "$output"; then
+  printf '\n== the tests above that were skipped fail the run\n' >&2
+  rc=1
+fi
 wineserver -k >/dev/null 2>&1 || true
 exit $rc

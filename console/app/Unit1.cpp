@@ -54,6 +54,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kShowCellsMessage: return OnShowCells();
     case WM_ACTIVATE: return OnActivate(wParam, lParam);
     case WM_SETFOCUS: return OnSetFocus();
+    case WM_ENDSESSION: return OnEndSession(wParam);
     case WM_DESTROY: return OnDestroy();
     default: return DefaultProcedure(message, wParam, lParam);
   }
@@ -137,6 +138,13 @@ LRESULT TForm1::OnSetFocus() {
   const bool remembered = focusedControl_ != nullptr && IsChild(Handle(), focusedControl_);
   HWND control = remembered ? focusedControl_ : GetNextDlgTabItem(Handle(), nullptr, FALSE);
   if (control != nullptr) SetFocus(control);
+  return 0;
+}
+
+// At log-off the system ends the process soon after this returns, without destroying the window: the library
+// is released now. Should the window still be destroyed, it is not released twice.
+LRESULT TForm1::OnEndSession(WPARAM ending) {
+  if (ending) FormClose();
   return 0;
 }
 

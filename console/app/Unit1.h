@@ -50,6 +50,7 @@ class TForm1 final : public win32::Window, public ConsoleView {
   LRESULT OnShowCells();
   LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
   LRESULT OnSetFocus();
+  LRESULT OnEndSession(WPARAM ending);
   LRESULT OnDestroy();
 
   void AttachControls();

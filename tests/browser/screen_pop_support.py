@@ -61,6 +61,7 @@ class LinkProxy:
         self.box_port = box_port
         self.listener = socket.create_server(("127.0.0.1", port))
         self.hello = threading.Event()
+        self.greeted = threading.Event()  # the box's answer to the greeting has reached the library
         self.lock = threading.Lock()
         self.to_library = None
         threading.Thread(target=self._accept, daemon=True).start()
@@ -101,6 +102,8 @@ class LinkProxy:
                 else:
                     with self.lock:  # whole lines only, so an injected line never splits one of the box's
                         sink.sendall(line + b"\n")
+                    if line.startswith(b"OK hello "):
+                        self.greeted.set()
 
     def send_caller_id(self, line, number):
         with self.lock:

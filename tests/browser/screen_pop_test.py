@@ -16,7 +16,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import urllib.parse
 
 from screen_pop_support import (DomFields, LinkProxy, PageServer, Processes, box_command, box_is_up,
@@ -75,7 +74,9 @@ def run(root, bin_dir, work):
         processes.start([wine_exec, os.path.join(program, "Ringbook.exe")], cwd=program,
                         env=dict(env, QV590_BOX_PORT=str(link_port)))
         wait_for("Ringbook's device library", proxy.hello.is_set)
-        time.sleep(1)  # the units come online; Ringbook shows "USB Enable"
+        # A line the proxy hands the library before the box's answer to its greeting would spoil the greeting;
+        # after it, the units' messages and each call's reach Ringbook in the order they are sent.
+        wait_for("the box's answer to the library's greeting", proxy.greeted.is_set)
 
         for line, number in CASES:
             before = datetime.datetime.now().replace(microsecond=0)

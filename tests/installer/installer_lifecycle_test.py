@@ -21,7 +21,6 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 
 import msi_package
 
@@ -148,7 +147,7 @@ def check_ringbook_call(failures, prefix, work, processes):
     try:
         wait_for("Ringbook's device library", lambda: any(
             "Ringbook.exe QV590_InitDevice" in line for line in box_answer(box_port, b"journal")), seconds=120)
-        time.sleep(1)  # the units come online
+        # The call's messages follow the units' on the library's connection, in order: nothing more to wait for.
         box_command(box_port, b"call %d %s" % (CALL_LINE, CALL_NUMBER.encode()))
         names = wait_for("the call's log file in the installed folder",
                          lambda: os.path.isdir(log_folder) and os.listdir(log_folder), seconds=60)

@@ -16,7 +16,7 @@ constexpr std::size_t kCallsReserved = 256;
 
 DeviceLink::DeviceLink(LinkSettings settings, EventSink& sink)
     : settings_(std::move(settings)),
-      delivery_(sink, settings_.holdLimit, settings_.postRetryInterval, settings_.queueBounds),
+      delivery_(sink, settings_.holdLimit, settings_.postRetryInterval, settings_.queueBounds, settings_.holdClock),
       reader_(kMaxLineLength + 2) {
   calls_.reserve(kCallsReserved);
 }

@@ -34,6 +34,7 @@ struct LinkSettings {
   std::chrono::milliseconds holdLimit{2500};
   // How much may wait for a window that does not take its events (see EventDelivery).
   QueueBounds queueBounds;
+  HoldClock* holdClock = nullptr;  // what the hold is measured by; null: the steady clock
 };
 
 class DeviceLink {

@@ -23,8 +23,8 @@ int StateKind(const BoxMessage& message) {
 }  // namespace
 
 EventDelivery::EventDelivery(EventSink& sink, std::chrono::milliseconds holdLimit,
-                             std::chrono::milliseconds postRetryInterval, QueueBounds bounds)
-    : sink_(sink), holdLimit_(holdLimit), postRetryInterval_(postRetryInterval), bounds_(bounds) {}
+                             std::chrono::milliseconds postRetryInterval, QueueBounds bounds, HoldClock* clock)
+    : sink_(sink), clock_(clock), holdLimit_(holdLimit), postRetryInterval_(postRetryInterval), bounds_(bounds) {}
 
 EventDelivery::~EventDelivery() { Stop(); }
 
@@ -134,17 +134,19 @@ void EventDelivery::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     Clock::time_point wake = Clock::time_point::max();
-    std::optional<BoxMessage> message = TakeReady(Clock::now(), wake);
+    const Clock::time_point now = Now();
+    std::optional<BoxMessage> message = TakeReady(now, wake);
     if (!message) {
       // Until new messages, a releasing read, or the end of the earliest hold.
       readSeen_ = false;
       const std::uint64_t seen = nextOrder_;
       const auto changed = [&] { return stopping_ || readSeen_ || nextOrder_ != seen; };
       waiting_ = true;
+      // Waited for as a span, so that a clock a test moves is looked at again after the span.
       if (wake == Clock::time_point::max())
         wake_.wait(lock, changed);
       else
-        wake_.wait_until(lock, wake, changed);
+        wake_.wait_for(lock, wake - now, changed);
       waiting_ = false;
       continue;
     }

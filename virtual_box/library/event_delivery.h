@@ -43,12 +43,20 @@ struct QueueBounds {
   std::chrono::milliseconds stallLimit{500};
 };
 
+// The time holds are measured in: the steady clock, or one a test moves by hand.
+class HoldClock {
+ public:
+  virtual ~HoldClock() = default;
+  virtual std::chrono::steady_clock::time_point Now() = 0;
+};
+
 class EventDelivery {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // clock: null for the steady clock.
   EventDelivery(EventSink& sink, std::chrono::milliseconds holdLimit, std::chrono::milliseconds postRetryInterval,
-                QueueBounds bounds = {});
+                QueueBounds bounds = {}, HoldClock* clock = nullptr);
   ~EventDelivery();
   EventDelivery(const EventDelivery&) = delete;
   EventDelivery& operator=(const EventDelivery&) = delete;
@@ -86,7 +94,10 @@ class EventDelivery {
   bool Coalesce(int line, BoxMessage& message);
   void Post(const EventMessage& event, std::unique_lock<std::mutex>& lock);
 
+  Clock::time_point Now() const { return clock_ != nullptr ? clock_->Now() : Clock::now(); }
+
   EventSink& sink_;
+  HoldClock* const clock_;
   const std::chrono::milliseconds holdLimit_;
   const std::chrono::milliseconds postRetryInterval_;
   const QueueBounds bounds_;

@@ -136,6 +136,7 @@ void BoxServer::OnLine(Client& client, std::string_view line) {
 }
 
 void BoxServer::OnHello(Client& client, const HelloMessage& hello) {
+  if (refusingLibraries_) return SendAnswer(client, false, "the box is disconnected");
   if (!box_.Plugged()) return SendAnswer(client, false, "the box is unplugged");
   // The first library client starts the heartbeat a full interval from now.
   if (!HasLibraryClient()) nextHeartbeatAt_ = std::chrono::steady_clock::now() + kHeartbeatInterval;
@@ -153,10 +154,39 @@ void BoxServer::OnCommand(Client& client, const CommandMessage& request) {
   const ParsedCommand parsed = ParseCommand(request.command);
   if (!parsed.command) return SendAnswer(client, false, parsed.error);
   if (parsed.command->verb == Verb::Play) return OnPlay(client, parsed.command->text);
-  const Outcome outcome = box_.Execute(*parsed.command);
+  const Outcome outcome = Execute(*parsed.command);
   for (const std::string& line : outcome.data) Queue(client, Encode(DataLine{line}));
   SendAnswer(client, outcome.ok, outcome.message);
   Broadcast(outcome.broadcast);
+}
+
+// "disconnect" drops the library connections as a box that vanished would, but the process and its port stay,
+// so that the same box comes back at once on "connect".
+Outcome BoxServer::Execute(const Command& command) {
+  if (command.verb == Verb::Disconnect) {
+    refusingLibraries_ = true;
+    std::size_t dropped = 0;
+    for (Client& client : clients_) {
+      if (!client.library) continue;
+      client.closing = true;
+      ++dropped;
+    }
+    return Outcome{true, Cat({"disconnected ", std::to_string(dropped)}), {}, {}};
+  }
+  if (command.verb == Verb::Connect) {
+    refusingLibraries_ = false;
+    return Outcome{true, "connecting", {}, {}};
+  }
+  // A program is listed until the box has read its connection to the end: every call it made is journalled.
+  if (command.verb == Verb::Programs) {
+    Outcome outcome{true, {}, {}, {}};
+    for (const Client& client : clients_) {
+      if (client.library && !client.closing) outcome.data.push_back(client.exeName);
+    }
+    outcome.message = Cat({std::to_string(outcome.data.size()), " programs"});
+    return outcome;
+  }
+  return box_.Execute(command);
 }
 
 void BoxServer::OnPlay(Client& client, const std::string& path) {
@@ -182,7 +212,7 @@ void BoxServer::PlayDueSteps() {
       nextStepAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.sleepMs);
       continue;
     }
-    const Outcome outcome = box_.Execute(*ParseCommand(step.command).command);
+    const Outcome outcome = Execute(*ParseCommand(step.command).command);
     Broadcast(outcome.broadcast);
     if (!outcome.ok) {
       const std::string report =

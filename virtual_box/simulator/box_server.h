@@ -60,6 +60,8 @@ class BoxServer {
   void OnCall(Client& client, const LibraryCall& call);
   void OnCommand(Client& client, const CommandMessage& command);
   void OnPlay(Client& client, const std::string& path);
+  // A command for the box, or for the server itself (the library connections).
+  Outcome Execute(const Command& command);
   void PlayDueSteps();
   void SendHeartbeats();
   // How long the loop may sleep: until the next scenario step or heartbeat; -1 when nothing is due.
@@ -77,6 +79,7 @@ class BoxServer {
   std::atomic<bool> stopping_{false};
   std::list<Client> clients_;
   Box box_;
+  bool refusingLibraries_ = false;  // after "disconnect", until "connect"
   // Scenario steps played by the box itself ("play FILE" from a client), in order, paced by their sleeps.
   std::deque<ScenarioStep> playing_;
   std::chrono::steady_clock::time_point nextStepAt_;

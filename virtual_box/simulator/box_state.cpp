@@ -70,6 +70,9 @@ Outcome Box::Execute(const Command& command) {
       return Outcome{true, std::to_string(journal_.size()) + " calls", {journal_.begin(), journal_.end()}, {}};
     case Verb::Status: return Outcome{true, plugged_ ? "plugged in" : "unplugged", Status(), {}};
     case Verb::Play: return Refuse("scenario files are played by the server or the client, not the box");
+    case Verb::Disconnect:
+    case Verb::Connect:
+    case Verb::Programs: return Refuse("connections are the server's, not the box's");
     default: return OnLineCommand(command);
   }
 }

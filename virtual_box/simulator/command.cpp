@@ -21,7 +21,7 @@ struct Syntax {
   std::string_view usage;
 };
 
-constexpr std::array<Syntax, 18> kSyntax = {{
+constexpr std::array<Syntax, 21> kSyntax = {{
     {"call", Verb::Call, "LT", "call LINE NUMBER      incoming call: first ring, then the caller ID"},
     {"ring", Verb::Ring, "L", "ring LINE             the next ring (on an idle line: a call without caller ID)"},
     {"answer", Verb::Answer, "L", "answer LINE           hook off (answers a ringing line, else dials out)"},
@@ -34,11 +34,15 @@ constexpr std::array<Syntax, 18> kSyntax = {{
     {"unit", Verb::Unit, "Ltt", "unit LINE VERSION ID  the unit's firmware version and identifier"},
     {"unplug", Verb::Unplug, "", "unplug                the box leaves the USB bus"},
     {"plug", Verb::Plug, "", "plug                  the box comes back"},
+    {"disconnect", Verb::Disconnect, "",
+     "disconnect            the programs' connections drop; they are refused until connect"},
+    {"connect", Verb::Connect, "", "connect               the programs may connect again"},
     {"event", Verb::RawEvent, "ICD", "event INDEX CODE DATA  any event, raw 0-based line index"},
     {"flood", Verb::Flood, "ICN", "flood INDEX CODE COUNT  COUNT raw events at once, data 0 to COUNT-1"},
     {"callerid", Verb::CallerId, "IT", "callerid INDEX NUMBER  store a caller ID without events"},
     {"journal", Verb::Journal, "", "journal               the library calls the programs made"},
     {"status", Verb::Status, "", "status                the state of the lines and the box"},
+    {"programs", Verb::Programs, "", "programs              the programs whose library is connected now"},
     {"play", Verb::Play, "F", "play FILE             play a scenario file (the rest of the line is the path)"},
 }};
 

@@ -121,7 +121,8 @@ int SendCommand(std::uint16_t port, const std::string& text) {
     PrintTo(stderr, {"qv590box: ", reply->message, "\n"});
     return kExitRefused;
   }
-  const bool listing = parsed.command->verb == Verb::Journal || parsed.command->verb == Verb::Status;
+  const bool listing = parsed.command->verb == Verb::Journal || parsed.command->verb == Verb::Status ||
+                       parsed.command->verb == Verb::Programs;
   if (!listing) PrintTo(stdout, {reply->message, "\n"});
   return 0;
 }

@@ -30,6 +30,8 @@ std::vector<std::string> ConsoleBox::ConsoleCalls() {
   return calls;
 }
 
+bool ConsoleBox::WaitUntilConsoleLeft() { return impl_->box.WaitUntilProgramLeft("QV590Demo.exe"); }
+
 void UsePortWithoutBox() { ExportBoxPort(FreeLocalPort()); }
 
 }  // namespace qv590::e2e

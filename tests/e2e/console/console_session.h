@@ -31,6 +31,8 @@ class ConsoleBox {
   bool Send(std::string_view command);
   // The calls QV590Demo.exe made, in order, without the program name: "QV590_SetLED 0 1".
   std::vector<std::string> ConsoleCalls();
+  // Waits until QV590Demo's library has left the box, so that every call it made is journalled.
+  [[nodiscard]] bool WaitUntilConsoleLeft();
 
  private:
   struct Impl;

@@ -60,11 +60,13 @@ class ConsoleWindowTest : public ::testing::Test {
   }
 
   // Runs action and returns the command calls it made. Every action is followed by "Line Free" as a marker,
-  // so an action that sends nothing is seen to send nothing (the marker's call comes right after).
+  // so an action that sends nothing is seen to send nothing (the marker's call comes right after). The marker
+  // is posted: a window handles sent messages before posted ones, so a sent marker could overtake a posted
+  // action (a posted click, a key).
   std::vector<std::string> CallsOf(const std::function<void()>& action) {
     const size_t before = CommandCalls().size();
     action();
-    Click(Ctl(BtnLineFree));
+    PostClick(Ctl(BtnLineFree));
     const std::string marker = "QV590_SetBusy " + std::to_string(line_) + " 1";
     std::vector<std::string> calls;
     const bool marked = WaitUntil([&] {
@@ -287,6 +289,45 @@ TEST_F(ConsoleWindowTest, ACallFromRingToHangUpReachesTheCells) {
   for (int row : {0, 2, 3}) EXPECT_EQ(Cell(row, 4), L"") << "row " << row;
 }
 
+// Calls on every line at once, then again while a message box holds the window: each is shown on its own row,
+// and the library is asked for each number in the order the calls came.
+TEST_F(ConsoleWindowTest, CallsOnEveryLineAtOnceAndDuringAMessageBoxAreAllShown) {
+  auto callOnEveryLine = [this](const std::string& prefix) {
+    for (int line = 1; line <= 4; ++line)
+      ASSERT_TRUE(box_.Send("call " + std::to_string(line) + " " + prefix + std::to_string(line)));
+  };
+  auto everyRowShows = [this](const std::wstring& prefix) {
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_TRUE(WaitForCell(row, 4, prefix + std::to_wstring(row + 1))) << "row " << row;
+    }
+  };
+  callOnEveryLine("555000");
+  everyRowShows(L"555000");
+  for (int line = 1; line <= 4; ++line) ASSERT_TRUE(box_.Send("missed " + std::to_string(line)));
+
+  SetWindowTextTo(Ctl(IDC_EDIT1), L"x");
+  PostClick(Ctl(btnSet));
+  const auto message = WaitForMessageBox(program_->Id());
+  ASSERT_TRUE(message.has_value()) << "a parameter error holds the window in a message box";
+  callOnEveryLine("666000");
+  everyRowShows(L"666000");
+  EXPECT_TRUE(IsWindowVisible(message->window)) << "the message box is still open";
+  EXPECT_TRUE(DismissMessageBox(message->window));
+
+  std::vector<std::string> reads;
+  const std::vector<std::string> expected = {"QV590_GetCallerID 0", "QV590_GetCallerID 1", "QV590_GetCallerID 2",
+                                             "QV590_GetCallerID 3", "QV590_GetCallerID 0", "QV590_GetCallerID 1",
+                                             "QV590_GetCallerID 2", "QV590_GetCallerID 3"};
+  EXPECT_TRUE(WaitUntil([&] {
+    reads.clear();
+    for (const std::string& call : box_.ConsoleCalls()) {
+      if (call.rfind("QV590_GetCallerID ", 0) == 0) reads.push_back(call);
+    }
+    return reads.size() >= expected.size();
+  }));
+  EXPECT_EQ(reads, expected);
+}
+
 TEST_F(ConsoleWindowTest, RawEventsReachTheirLineOnlyWithinTheFour) {
   ASSERT_TRUE(box_.Send("callerid 3 777"));
   ASSERT_TRUE(box_.Send("event 3 9 0"));
@@ -445,22 +486,21 @@ TEST_F(ConsoleWindowTest, TimerSetStopsAtTheFirstBadValue) {
   }
 }
 
-TEST_F(ConsoleWindowTest, AcceleratorsPressTheirButtons) {
-  const int fields[] = {IDC_EDIT1, IDC_EDIT2, IDC_EDIT3, IDC_EDIT4, IDC_EDIT5, Edit1};
-  for (int i = 0; i < 6; ++i) SetWindowTextTo(Ctl(fields[i]), std::to_wstring(10 * (i + 1)));
-  // Two buttons say "&Set": Alt+S presses the next one after the focus, which starts on the list.
-  EXPECT_EQ(CallsOf([&] { PressAccelerator(window_, L's'); }),
-            std::vector<std::string>{"QV590_SetParameter 0 10 20 30 40 50 60 -> 1"});
-  EXPECT_EQ(CallsOf([&] { PressAccelerator(window_, L'r'); }), std::vector<std::string>{"QV590_ReadParameter 0"});
-  PressAccelerator(window_, L'e');
-  EXPECT_TRUE(program_->WaitForExit().has_value());
-}
-
 // The control a user sees focused: a combo box's text part counts as the combo box.
 int FocusedId(HWND window) {
   HWND focused = FocusedControl(window);
   if (focused != nullptr && GetParent(focused) != window) focused = GetParent(focused);
   return focused != nullptr ? GetDlgCtrlID(focused) : 0;
+}
+
+TEST_F(ConsoleWindowTest, AcceleratorsPressTheirButtons) {
+  const int fields[] = {IDC_EDIT1, IDC_EDIT2, IDC_EDIT3, IDC_EDIT4, IDC_EDIT5, Edit1};
+  for (int i = 0; i < 6; ++i) SetWindowTextTo(Ctl(fields[i]), std::to_wstring(10 * (i + 1)));
+  // Two buttons say "&Set": Alt+S presses the next one after the focus, which starts on the list.
+  ASSERT_TRUE(WaitUntil([&] { return FocusedId(window_) == ListView1; })) << "the first control has the focus";
+  EXPECT_EQ(CallsOf([&] { PressAccelerator(window_, L's'); }),
+            std::vector<std::string>{"QV590_SetParameter 0 10 20 30 40 50 60 -> 1"});
+  EXPECT_EQ(CallsOf([&] { PressAccelerator(window_, L'r'); }), std::vector<std::string>{"QV590_ReadParameter 0"});
 }
 
 TEST_F(ConsoleWindowTest, TabVisitsTheControlsInTheirOrder) {
@@ -489,28 +529,58 @@ TEST_F(ConsoleWindowTest, ArrowKeysMoveWithinTheLedGroupOnly) {
   EXPECT_FALSE(IsChecked(Ctl(RadioButton8)));
 }
 
-void ExpectFreedOnceAndEnded(ConsoleBox& box, ProgramProcess& program) {
-  const auto exitCode = program.WaitForExit();
+// Once the program's library has left the box, every call it made is journalled: the last is the one release.
+void ExpectFreedOnce(ConsoleBox& box) {
+  ASSERT_TRUE(box.WaitUntilConsoleLeft());
+  const auto calls = box.ConsoleCalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("QV590_FreeDevice")), 1);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "QV590_FreeDevice") << "no call follows";
+}
+
+struct CloseWay {
+  const char* name;
+  void (*close)(HWND window);
+};
+void PrintTo(const CloseWay& way, std::ostream* out) { *out << way.name; }
+
+class ConsoleClose : public ConsoleWindowTest, public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(ConsoleClose, FreesTheDeviceOnceAndEnds) {
+  GetParam().close(window_);
+  const auto exitCode = program_->WaitForExit();
   ASSERT_TRUE(exitCode.has_value()) << "the program ends";
   EXPECT_EQ(*exitCode, 0u);
-  auto freed = [&box] {
-    const auto calls = box.ConsoleCalls();
-    return std::count(calls.begin(), calls.end(), std::string("QV590_FreeDevice"));
-  };
-  ASSERT_TRUE(WaitUntil([&] { return freed() >= 1; }));
-  Sleep(300);  // anything the program sent before it ended has reached the box by now
-  EXPECT_EQ(freed(), 1);
-  EXPECT_EQ(box.ConsoleCalls().back(), "QV590_FreeDevice") << "no call follows";
+  ExpectFreedOnce(box_);
 }
 
-TEST_F(ConsoleWindowTest, ExitFreesTheDeviceOnceAndEnds) {
-  Click(Ctl(Button3));
-  ExpectFreedOnceAndEnded(box_, *program_);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ConsoleClose,
+    ::testing::Values(CloseWay{"ExitButton", [](HWND window) { Click(Control(window, Button3)); }},
+                      CloseWay{"AltE",
+                               [](HWND window) {
+                                 ASSERT_TRUE(WaitUntil([&] { return FocusedId(window) == ListView1; }));
+                                 PressAccelerator(window, L'e');
+                               }},
+                      CloseWay{"CloseBox", [](HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(ConsoleWindowTest, CloseBoxFreesTheDeviceOnceAndEnds) {
-  PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
-  ExpectFreedOnceAndEnded(box_, *program_);
+// At log-off the system ends the program after WM_ENDSESSION without destroying its window: the library is
+// released while the program still runs, once, and a session that goes on releases nothing.
+TEST_F(ConsoleWindowTest, EndOfSessionFreesTheDeviceOnce) {
+  DWORD_PTR ignored = 0;
+  ASSERT_NE(SendMessageTimeoutW(window_, WM_ENDSESSION, FALSE, 0, SMTO_ABORTIFHUNG, 5000, &ignored), 0);
+  EXPECT_EQ(CallsOf([&] { Click(Ctl(BtnLineBusy)); }), std::vector<std::string>{"QV590_SetBusy 0 0"})
+      << "a session that does not end leaves the library open";
+
+  ASSERT_NE(SendMessageTimeoutW(window_, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 5000, &ignored), 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto calls = box_.ConsoleCalls();
+    return !calls.empty() && calls.back() == "QV590_FreeDevice";
+  })) << "released before the system ends the program";
+  EXPECT_TRUE(program_->IsRunning());
+  program_->Terminate(0);  // as the system does
+  ExpectFreedOnce(box_);
 }
 
 TEST(ConsoleWithoutBox, SaysItCannotInitAndEnds) {

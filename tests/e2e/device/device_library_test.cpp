@@ -166,23 +166,22 @@ std::vector<int> LinesOf(const EventWindow& window, int code) {
   return lines;
 }
 
+// The box drops the connection and refuses the library until told, as a box that is gone; its process and port
+// stay, so that it is there again at once (a restarted box could wait for its port under Wine).
 TEST_F(DeviceLibrary, LosingTheBoxDisablesEveryLineAndItsReturnEnablesEveryLine) {
   InitAndWaitOnline();
-  const std::uint16_t port = box_.Port();
-  box_.Stop();
+  ASSERT_TRUE(box_.Command("disconnect").ok);
   ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_USB_DISABLE) >= 4; }, 20s));
   EXPECT_EQ(LinesOf(window_, qv590::EVT_USB_DISABLE), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(QV590_GetDevice(), 0);
-  BoxProcess again(port);
-  ASSERT_TRUE(again.Running());
+  ASSERT_TRUE(box_.Command("connect").ok);
   ASSERT_TRUE(window_.PumpUntil(
       [this] { return Count(window_, qv590::EVT_USB_ENABLE) >= 4 && Count(window_, qv590::EVT_DEVICE_ID) >= 8; }, 20s))
       << Count(window_, qv590::EVT_USB_DISABLE) << " disable, " << Count(window_, qv590::EVT_USB_ENABLE) << " enable, "
-      << Count(window_, qv590::EVT_DEVICE_ID) << " identifier events; the box "
-      << (again.Running() ? "runs" : "has ended") << " and answers: " << again.Command("status").message;
+      << Count(window_, qv590::EVT_DEVICE_ID) << " identifier events";
   EXPECT_EQ(LinesOf(window_, qv590::EVT_USB_ENABLE), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(QV590_GetDevice(), 1);
-  EXPECT_TRUE(again.WaitForJournalLine(ThisExeName() + " QV590_GetDevice"));
+  EXPECT_TRUE(box_.WaitForJournal([](const std::string& line) { return line == ThisExeName() + " QV590_GetDevice"; }));
 }
 
 TEST_F(DeviceLibrary, OperationsThatNeedTheBoxReturnZeroWhileItIsAwayAndActOnceItIsBack) {
@@ -206,31 +205,29 @@ TEST_F(DeviceLibrary, OperationsThatNeedTheBoxReturnZeroWhileItIsAwayAndActOnceI
       {"QV590_SetDialOutStartTalkingTime", [] { return QV590_SetDialOutStartTalkingTime(6); }},
       {"QV590_SetRingOffTime", [] { return QV590_SetRingOffTime(8); }},
   };
-  const std::uint16_t port = box_.Port();
-  box_.Stop();
+  ASSERT_TRUE(box_.Command("disconnect").ok);
   ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_USB_DISABLE) >= 4; }, 20s));
   for (const Case& c : cases) EXPECT_EQ(c.call(), 0) << c.name << " while the box is away";
 
-  BoxProcess again(port);
-  ASSERT_TRUE(again.Running());
+  ASSERT_TRUE(box_.Command("connect").ok);
   ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_USB_ENABLE) >= 4; }, 20s));
   for (const Case& c : cases) EXPECT_EQ(c.call(), 1) << c.name << " once the box is back";
-  ASSERT_TRUE(again.WaitForJournalLine(ThisExeName() + " QV590_SetRingOffTime 8"));
-  const BoxReply status = again.Command("status");
+  ASSERT_TRUE(box_.WaitForJournalLine(ThisExeName() + " QV590_SetRingOffTime 8"));
+  const BoxReply status = box_.Command("status");
   ASSERT_EQ(status.lines.size(), 5u);
   EXPECT_NE(status.lines[2].find("led=4 busy params=10 20 30 40 50 60"), std::string::npos) << status.lines[2];
   EXPECT_NE(status.lines[4].find("collateral=off dialout=6 ringoff=8"), std::string::npos) << status.lines[4];
-  const auto journal = again.Journal();
+  const auto journal = box_.Journal();
   EXPECT_EQ(std::count(journal.begin(), journal.end(), ThisExeName() + " QV590_SetParameter 2 10 20 30 40 50 60 -> 1"),
             1)
       << "the calls made while the box was away are not sent later";
 }
 
-// A window held up for 2 s in its handler while a second caller ID arrives on the same line 100 ms after the
-// first: each event still reads its own number.
+// A window held up for 1 s in its handler (well within the library's 2.5 s hold) while a second caller ID
+// arrives on the same line 100 ms after the first: each event still reads its own number.
 TEST_F(DeviceLibrary, AWindowBusyInItsHandlerReadsEachCallerIdInOrder) {
   InitAndWaitOnline();
-  window_.SleepBeforeReading(qv590::EVT_CALLER_ID, 2s);
+  window_.SleepBeforeReading(qv590::EVT_CALLER_ID, 1s);
   std::thread driver([this] {
     box_.Command("callerid 0 5550001");
     box_.Command("event 0 9 0");

@@ -76,8 +76,7 @@ TEST_F(ConnectionDrop, MidCallTheProgramsShowTheBoxGoneAndReconnectWhenItIsBack)
   ASSERT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(kCallerIdField) == L"5551234"; }));
   ASSERT_TRUE(testing::WaitUntil([this] { return ConsoleCell(0, kCallerIdColumn) == L"5551234"; }));
 
-  const std::uint16_t port = box_->Port();
-  box_->Stop();  // the connection drops with the call still on the line
+  ASSERT_TRUE(box_->Command("disconnect").ok);  // the connection drops with the call still on the line
   // A box that leaves takes all four lines with it: every row is disabled and its columns 2-8 cleared.
   EXPECT_TRUE(testing::WaitUntil([this] { return EveryRowShows(L"Disable"); }));
   EXPECT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(kLineIdField) == L"USB Disable"; }));
@@ -90,8 +89,7 @@ TEST_F(ConnectionDrop, MidCallTheProgramsShowTheBoxGoneAndReconnectWhenItIsBack)
   EXPECT_TRUE(console_->IsRunning());
   EXPECT_FALSE(ringbook_.HasExited());
 
-  box_ = std::make_unique<testing::BoxProcess>(port);  // plugged in again
-  ASSERT_TRUE(box_->Running());
+  ASSERT_TRUE(box_->Command("connect").ok);  // plugged in again
   EXPECT_TRUE(testing::WaitUntil([this] { return EveryRowShows(L"Enable"); }));
   EXPECT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(kLineIdField) == L"USB Enable"; }));
   EXPECT_TRUE(ringbook_.FieldEnabled(kOpenUrlField));
@@ -119,8 +117,7 @@ TEST_F(ConnectionDrop, SetParametersFailsWhileTheBoxIsAwayAndIsAcceptedOnceItIsB
   for (int i = 0; i < 6; ++i) testing::SetWindowTextTo(testing::Control(consoleWindow_, fields[i]), values[i]);
   const HWND setButton = testing::Control(consoleWindow_, btnSet);
 
-  const std::uint16_t port = box_->Port();
-  box_->Stop();
+  ASSERT_TRUE(box_->Command("disconnect").ok);
   ASSERT_TRUE(testing::WaitUntil([this] { return EveryRowShows(L"Disable"); }));
   testing::PostClick(setButton);
   const auto failed = testing::WaitForMessageBox(console_->Id());
@@ -128,8 +125,7 @@ TEST_F(ConnectionDrop, SetParametersFailsWhileTheBoxIsAwayAndIsAcceptedOnceItIsB
   EXPECT_EQ(failed->text, L"Set parameters failed!");
   EXPECT_TRUE(testing::DismissMessageBox(failed->window));
 
-  box_ = std::make_unique<testing::BoxProcess>(port);
-  ASSERT_TRUE(box_->Running());
+  ASSERT_TRUE(box_->Command("connect").ok);
   ASSERT_TRUE(testing::WaitUntil([this] { return EveryRowShows(L"Enable"); }));
   testing::PostClick(setButton);
   EXPECT_TRUE(box_->WaitForJournalLine("QV590Demo.exe QV590_SetParameter 0 10 20 30 40 50 60 -> 1"));

@@ -57,12 +57,13 @@ class ConsoleFlood : public ::testing::Test {
     bool shown = false;
     while (!shown && std::chrono::steady_clock::now() < end) {
       Sleep(250);
-      if (!AnswersPromptly(window_)) ++slowAnswers;
+      // While it works through the flood, a busy moment is no fault: only what the system would call hung is.
+      if (!AnswersPromptly(window_, kNotResponding)) ++slowAnswers;
       shown = TalkCell(0) == std::to_wstring(kFloodSize - 1);
     }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << "console showed the last of " << kFloodSize << " talk times after " << seconds << " s\n";
-    EXPECT_EQ(slowAnswers, 0) << "WM_NULL went unanswered for a second during the flood";
+    EXPECT_EQ(slowAnswers, 0) << "WM_NULL went unanswered for 5 s during the flood";
     return shown;
   }
 

@@ -27,12 +27,16 @@ TEST(Flood, EveryEventReachesTheWindowWholeAndInOrder) {
   ASSERT_TRUE(box.Running());
   SequenceWindow window(qv590::EVT_TALK_TIME);
   ASSERT_NE(QV590_InitDevice(window.Handle()), 0);
-  window.PumpFor(500ms);  // the units come online first; those events are other codes
+  // The units come online first: a version and an identifier event for each of the four, other codes.
+  constexpr int kUnitEvents = 8;
+  ASSERT_TRUE(window.PumpUntil([&] { return window.OtherEvents() >= kUnitEvents; }, 10s));
 
   const auto reply = box.Command(FloodCommand(2, qv590::EVT_TALK_TIME));
   ASSERT_TRUE(reply.ok) << reply.message;
-  EXPECT_TRUE(window.PumpUntilCount(kFloodSize, kFloodLimit)) << "only " << window.Count() << " events arrived";
-  window.PumpFor(1s);  // anything doubled would arrive after the last one
+  // Events arrive in order: once an event sent after the flood is there, so is everything doubled in it.
+  ASSERT_TRUE(box.Command("event 2 100 0").ok);
+  EXPECT_TRUE(window.PumpUntil([&] { return window.OtherEvents() > kUnitEvents; }, kFloodLimit))
+      << "only " << window.Count() << " events arrived";
   EXPECT_EQ(window.Count(), kFloodSize);
   EXPECT_FALSE(window.FirstBreak().has_value())
       << "event " << window.FirstBreak()->expected << " carried " << window.FirstBreak()->received;

@@ -76,7 +76,7 @@ class LoggerFolder : public ::testing::Test {
   }
 
   void TypeUrlBase() {
-    ringbook_->Type(kOpenUrlField, kTypedUrlBase);
+    ASSERT_TRUE(ringbook_->Type(kOpenUrlField, kTypedUrlBase));
     ASSERT_EQ(ringbook_->FieldText(kOpenUrlField), kTypedUrlBase);
   }
 

@@ -8,6 +8,8 @@
 namespace qv590::e2e {
 
 inline constexpr std::chrono::milliseconds kPromptAnswer{1000};
+// The system itself calls a window that has not taken a message for 5 s "Not Responding".
+inline constexpr std::chrono::milliseconds kNotResponding{5000};
 
 bool AnswersPromptly(HWND window, std::chrono::milliseconds limit = kPromptAnswer);
 

@@ -136,6 +136,35 @@ TEST_F(RingbookCalls, LogsShowsAndLaunchesEachCallWithItsCounter) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(LogFolder()), {}), 4);
 }
 
+// Every line rings at once: each call is logged with its own counter, in the order the calls came, the fields
+// end on the last, and each address is opened once (each by a browser process of its own, so they may reach
+// the browser log in any order).
+TEST_F(RingbookCalls, CallsOnEveryLineAtOnceAreEachLoggedAndOpenedInOrder) {
+  for (int line = 1; line <= 4; ++line) Command("call " + std::to_string(line) + " 555000" + std::to_string(line));
+  ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLogFileField).ends_with(L"(3)SS.txt"); }))
+      << "log file field: " << Narrow(ringbook_.FieldText(kLogFileField));
+  EXPECT_EQ(ringbook_.FieldText(kCallerIdField), L"5550004");
+  EXPECT_EQ(ringbook_.FieldText(kLineIdField), L"4");
+
+  auto addresses = browser_.WaitForLines(4);
+  ASSERT_EQ(addresses.size(), 4u);
+  std::sort(addresses.begin(), addresses.end());  // by number, which is by line here
+  for (int counter = 0; counter < 4; ++counter) {
+    const std::string line = std::to_string(counter + 1);
+    EXPECT_TRUE(addresses[static_cast<std::size_t>(counter)].starts_with(std::string(kUrlBase) + "?tel=555000" + line +
+                                                                         "&line=" + line + "&calldate="))
+        << addresses[static_cast<std::size_t>(counter)];
+    const std::string tail = "(" + std::to_string(counter) + ")SS.txt";
+    std::vector<std::filesystem::path> logged;
+    for (const auto& entry : std::filesystem::directory_iterator(LogFolder())) {
+      if (entry.path().filename().string().ends_with(tail)) logged.push_back(entry.path());
+    }
+    ASSERT_EQ(logged.size(), 1u) << "one log file counted " << counter;
+    EXPECT_TRUE(logged[0].filename().string().starts_with("call-0" + line + "-")) << logged[0];
+    EXPECT_EQ(ReadBytes(logged[0]), "Line:0" + line + "|call:555000" + line);
+  }
+}
+
 TEST_F(RingbookCalls, KeepsTheLastCallWhileHiddenAndLogsCallsThatArriveMeanwhile) {
   Command("call 2 5550002");
   ASSERT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kCallerIdField) == L"5550002"; }));
@@ -143,10 +172,10 @@ TEST_F(RingbookCalls, KeepsTheLastCallWhileHiddenAndLogsCallsThatArriveMeanwhile
   const std::wstring shownTime = ringbook_.FieldText(kCallDateTimeField);
 
   PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   ASSERT_TRUE(WaitUntil([&] { return !ringbook_.Visible(); }));
   PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_LBUTTONDBLCLK);
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_TRUE(ringbook_.Visible());
   EXPECT_EQ(ringbook_.FieldText(kCallerIdField), L"5550002");
   EXPECT_EQ(ringbook_.FieldText(kLineIdField), L"2");

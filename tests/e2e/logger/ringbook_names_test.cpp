@@ -229,22 +229,22 @@ TEST_F(RingbookNames, WithoutRingbookIniBracesAreTextAndThereIsNoNotice) {
   EXPECT_TRUE(addresses[0].starts_with("http://crm.test/%7Bnumber%7D?tel=02079460018&line=1&calldate=") ||
               addresses[0].starts_with("http://crm.test/{number}?tel=02079460018&line=1&calldate="))
       << addresses[0];
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_TRUE(Balloons().empty());
 }
 
 TEST_F(RingbookNames, WithAnEmptyRingbookIniATemplateOpensOnlyAWebAddressAndThereIsNoNotice) {
   Start("\r\n", "file:///C:/windows/notepad.exe?{number}");
   Call(1, "02079460018");
-  ringbook_.SetFieldText(kOpenUrlField, L"C:\\windows\\system32\\cmd.exe /c {number}");
+  ASSERT_TRUE(ringbook_.SetFieldText(kOpenUrlField, L"C:\\windows\\system32\\cmd.exe /c {number}"));
   Call(2, "02079460018");
-  ringbook_.SetFieldText(kOpenUrlField, L"https://crm.test/{line}/{number}");
+  ASSERT_TRUE(ringbook_.SetFieldText(kOpenUrlField, L"https://crm.test/{line}/{number}"));
   Call(3, "+442079460018");
   // Only the last call's address was opened: the two before it were no web addresses.
   const auto addresses = browser_.WaitForLines(1);
   ASSERT_EQ(addresses.size(), 1u);
   EXPECT_EQ(addresses[0], "https://crm.test/3/%2B442079460018");
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_TRUE(Balloons().empty()) << "no phonebook, no balloon= : no notice";
 }
 
@@ -271,7 +271,7 @@ TEST_F(RingbookNames, TheNoticeCanBeTurnedOffAndOnOnItsOwn) {
       ASSERT_TRUE(WaitUntil([&] { return Balloons().size() == before + 1; }));
       EXPECT_EQ(Balloons().back().info, L"07700900300") << "without a phonebook: the number alone";
     } else {
-      ringbook.Sync();
+      ASSERT_TRUE(ringbook.Sync());
       EXPECT_EQ(Balloons().size(), before);
     }
     ringbook.Kill();

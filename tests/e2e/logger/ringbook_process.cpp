@@ -93,9 +93,7 @@ bool RingbookProcess::FindDialog(DWORD processId) {
 bool RingbookProcess::WaitUntilReady() {
   // The fields exist before the dialog's start-up has run. The dialog's loop then shows the window the
   // first time it runs out of messages, which would undo an early hide: wait for that moment too.
-  WaitUntil([this] { return WaitForInputIdle(process_.Handle(), 0) == 0; });
-  Sync();
-  return true;
+  return WaitUntil([this] { return WaitForInputIdle(process_.Handle(), 0) == 0; }) && Sync();
 }
 
 void RingbookProcess::Kill() { process_.Terminate(99); }
@@ -127,24 +125,24 @@ bool RingbookProcess::OtherWindowVisible() const {
   return search.found != nullptr;
 }
 
-void RingbookProcess::Type(int id, std::wstring_view text) const {
+bool RingbookProcess::Type(int id, std::wstring_view text) const {
   for (wchar_t c : text) PostMessageW(field(id), WM_CHAR, c, 1);
-  Sync();
+  return Sync();
 }
 
-void RingbookProcess::SetFieldText(int id, std::wstring_view text) const {
+bool RingbookProcess::SetFieldText(int id, std::wstring_view text) const {
   const std::wstring whole(text);
   SendMessageTimeoutW(field(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(whole.c_str()), SMTO_ABORTIFHUNG, 5000,
                       nullptr);
-  Sync();
+  return Sync();
 }
 
-void RingbookProcess::PressKey(int id, WORD virtualKey) const {
+bool RingbookProcess::PressKey(int id, WORD virtualKey) const {
   // Posted, so they pass through the dialog's own message loop like real key strokes.
   const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
   PostMessageW(field(id), WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | (scan << 16)));
   PostMessageW(field(id), WM_KEYUP, virtualKey, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
-  Sync();
+  return Sync();
 }
 
 LRESULT RingbookProcess::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
@@ -153,14 +151,14 @@ LRESULT RingbookProcess::Send(UINT message, WPARAM wParam, LPARAM lParam) const 
   return static_cast<LRESULT>(result);
 }
 
-void RingbookProcess::Sync() const {
+bool RingbookProcess::Sync() const {
   // A thread takes its posted messages in order, but handles sent ones first, so a sent message proves
   // nothing. Instead a harmless marker is posted last - a new text limit for the read-only caller field,
   // far above anything shown - and read back: once it is there, everything posted before it was handled.
   static std::atomic<int> serial{0};
   const WPARAM marker = 100000 + static_cast<WPARAM>(serial++);
   PostMessageW(field(kCallerIdField), EM_LIMITTEXT, marker, 0);
-  WaitUntil([&] {
+  return WaitUntil([&] {
     DWORD_PTR limit = 0;
     SendMessageTimeoutW(field(kCallerIdField), EM_GETLIMITTEXT, 0, 0, SMTO_ABORTIFHUNG, 5000, &limit);
     return limit == marker;

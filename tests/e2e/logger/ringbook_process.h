@@ -47,24 +47,25 @@ class RingbookProcess {
   bool Minimised() const { return IsIconic(dialog_) != FALSE; }
   // Whether any window of the program other than the dialog is visible (a menu, a message box).
   bool OtherWindowVisible() const;
-  // Replaces a field's whole text at once (one change notification), as a paste does.
-  void SetFieldText(int id, std::wstring_view text) const;
+  // Replaces a field's whole text at once (one change notification), as a paste does. These three return
+  // whether the program has handled what they did (Sync).
+  [[nodiscard]] bool SetFieldText(int id, std::wstring_view text) const;
   // The program's main thread, which runs the dialog.
   DWORD ThreadId() const { return process_.ThreadId(); }
   // Types text into a field key by key, as a user does.
-  void Type(int id, std::wstring_view text) const;
-  void PressKey(int id, WORD virtualKey) const;
+  [[nodiscard]] bool Type(int id, std::wstring_view text) const;
+  [[nodiscard]] bool PressKey(int id, WORD virtualKey) const;
   // Sends a message and waits until the program has handled it.
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const;
-  // Waits until the program has handled everything posted to it so far.
-  void Sync() const;
+  // Waits until the program has handled everything posted to it so far; false if it did not in time.
+  [[nodiscard]] bool Sync() const;
 
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
   // Waits for the dialog of processId (0: of any process) and all its fields.
   bool FindDialog(DWORD processId);
-  // Waits for the program's first idle moment, when its dialog's start-up is over.
+  // Waits for the program's first idle moment, when its dialog's start-up is over; false if it never came.
   bool WaitUntilReady();
 
   std::filesystem::path folder_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/windows/box_process.h"
 #include "tests/support/windows/unique_handle.h"
 
 namespace qv590::e2e {
@@ -183,6 +184,7 @@ TEST(RingbookProgram, DialogTemplateHasItsSizeStylesCaptionAndFont) {
 }
 
 TEST(RingbookProgram, LoadsTheThemedCommonControls) {
+  ExportBoxPort(FreeLocalPort());  // no box: not whatever box runs on the default port
   TemporaryFolder folder;
   RingbookProcess ringbook(folder.path());
   ASSERT_TRUE(ringbook.Start());

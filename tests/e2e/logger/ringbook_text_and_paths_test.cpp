@@ -75,7 +75,7 @@ TEST_F(RingbookLimits, AProgramPathTooLongToKnowWritesNothingButShowsCountsAndOp
   Start(deep, true);
   EXPECT_EQ(ringbook_->FieldText(kOpenUrlField), L"") << "no setting read";
 
-  ringbook_->Type(kOpenUrlField, L"http://typed.test/");
+  ASSERT_TRUE(ringbook_->Type(kOpenUrlField, L"http://typed.test/"));
   Command("call 2 5550123");
   ASSERT_TRUE(WaitUntil([&] { return ringbook_->FieldText(kCallerIdField) == L"5550123"; }));
   EXPECT_EQ(ringbook_->FieldText(kLineIdField), L"2");
@@ -96,9 +96,9 @@ TEST_F(RingbookLimits, AProgramPathTooLongToKnowWritesNothingButShowsCountsAndOp
 // Saved as the default character, never as a look-alike: best fit would turn the full-width one into a plain "1"
 // and "\u0101" into "a", and the address would differ from what was typed.
 TEST_F(RingbookLimits, AUrlCharacterTheCodePageCannotHoldIsSavedAsTheDefaultCharacter) {
-  if (GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, this run has " << GetACP();
+  ASSERT_EQ(GetACP(), 1252u) << "a test of the ordinary run, under code page 1252";
   Start(folder_.path());
-  ringbook_->SetFieldText(kOpenUrlField, L"http://crm.test/\uFF11/\u0101");
+  ASSERT_TRUE(ringbook_->SetFieldText(kOpenUrlField, L"http://crm.test/\uFF11/\u0101"));
   EXPECT_EQ(ReadBytes(folder_.path() / "url.usb"), std::optional<std::string>("http://crm.test/?/?"));
 
   Command("call 1 555");
@@ -107,9 +107,9 @@ TEST_F(RingbookLimits, AUrlCharacterTheCodePageCannotHoldIsSavedAsTheDefaultChar
   EXPECT_TRUE(addresses[0].starts_with("http://crm.test/?/??tel=555&line=1&")) << addresses[0];
 }
 
-// Run by the test RingbookE2E.DoubleByteCodePage under code page 932; skipped in the ordinary run.
+// Run by the test RingbookE2E.DoubleByteCodePage under code page 932 only; the ordinary run leaves it out.
 TEST_F(RingbookLimits, DoubleByteCodePageTheSettingIsCutBetweenCharacters) {
-  if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, this run has " << GetACP();
+  ASSERT_EQ(GetACP(), 932u) << "run by RingbookE2E.DoubleByteCodePage, under code page 932";
   Start(folder_.path());
   struct Case {
     std::wstring field;
@@ -122,7 +122,7 @@ TEST_F(RingbookLimits, DoubleByteCodePageTheSettingIsCutBetweenCharacters) {
       {L"http://crm.test/\u3042", "http://crm.test/\x82\xa0"},
   };
   for (const Case& c : cases) {
-    ringbook_->SetFieldText(kOpenUrlField, c.field);
+    ASSERT_TRUE(ringbook_->SetFieldText(kOpenUrlField, c.field));
     EXPECT_EQ(ReadBytes(folder_.path() / "url.usb"), std::optional<std::string>(c.saved));
   }
 }
@@ -148,8 +148,7 @@ TEST_F(RingbookLimits, AQuitMessageEndsTheProgramWithTheLibraryFreedOnce) {
   Start(folder_.path());
   ASSERT_TRUE(PostThreadMessageW(ringbook_->ThreadId(), WM_QUIT, 0, 0));
   ASSERT_TRUE(WaitUntil([&] { return ringbook_->HasExited(); }));
-  ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_FreeDevice"));
-  Sleep(300);  // anything sent before the end has reached the box by now
+  ASSERT_TRUE(box_.WaitUntilProgramLeft("Ringbook.exe")) << "every call it made is journalled";
   const auto calls = RingbookCalls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "Ringbook.exe QV590_FreeDevice"), 1);
   EXPECT_EQ(calls.back(), "Ringbook.exe QV590_FreeDevice");

@@ -11,6 +11,7 @@
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/e2e/logger/shell_tray.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/windows/box_process.h"
 #include "tests/support/windows/wait.h"
 
 namespace qv590::e2e {
@@ -28,6 +29,8 @@ std::array<std::wstring, 5> AllFieldTexts(const RingbookProcess& ringbook) {
 
 class RingbookWindow : public ::testing::Test {
  protected:
+  // Without a box of its own, Ringbook would meet whatever box runs on the default port.
+  void SetUp() override { ExportBoxPort(FreeLocalPort()); }
   std::filesystem::path UrlFile() const { return folder_.path() / "url.usb"; }
   void StartRingbook() { ASSERT_TRUE(ringbook_.Start()) << "Ringbook's dialog did not appear"; }
 
@@ -37,7 +40,7 @@ class RingbookWindow : public ::testing::Test {
 
 TEST_F(RingbookWindow, StartsVisibleWithEmptyFieldsAndItsTrayIcon) {
   StartRingbook();
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
 
   EXPECT_TRUE(ringbook_.Visible());
   for (int id : kAllFields) EXPECT_EQ(ringbook_.FieldText(id), L"") << "field " << id;
@@ -55,7 +58,7 @@ TEST_F(RingbookWindow, LoadsTheSettingAndKeepsItsFirst254Bytes) {
   WriteBytes(UrlFile(), stored);
 
   StartRingbook();
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
 
   EXPECT_EQ(ringbook_.FieldText(kOpenUrlField), std::wstring(stored.begin(), stored.begin() + 255));
   EXPECT_EQ(ReadBytes(UrlFile()), stored.substr(0, 254));
@@ -65,13 +68,13 @@ TEST_F(RingbookWindow, RewritesTheSettingOnEveryKeystrokeAndWhenCleared) {
   StartRingbook();
   const std::wstring typed = L"http://x.test/p";
   for (std::size_t i = 1; i <= typed.size(); ++i) {
-    ringbook_.Type(kOpenUrlField, typed.substr(i - 1, 1));
+    ASSERT_TRUE(ringbook_.Type(kOpenUrlField, typed.substr(i - 1, 1)));
     const std::string expected(typed.begin(), typed.begin() + static_cast<std::ptrdiff_t>(i));
     EXPECT_EQ(ReadBytes(UrlFile()), expected) << "after " << i << " keystrokes";
   }
 
   PostMessageW(ringbook_.field(kOpenUrlField), EM_SETSEL, 0, -1);
-  ringbook_.Type(kOpenUrlField, L"\b");
+  ASSERT_TRUE(ringbook_.Type(kOpenUrlField, L"\b"));
 
   EXPECT_EQ(ringbook_.FieldText(kOpenUrlField), L"");
   EXPECT_EQ(ReadBytes(UrlFile()), std::string()) << "a cleared setting leaves an empty file";
@@ -79,11 +82,11 @@ TEST_F(RingbookWindow, RewritesTheSettingOnEveryKeystrokeAndWhenCleared) {
 
 TEST_F(RingbookWindow, EscAndEnterInTheUrlFieldChangeNothing) {
   StartRingbook();
-  ringbook_.Type(kOpenUrlField, L"abc");
+  ASSERT_TRUE(ringbook_.Type(kOpenUrlField, L"abc"));
   const auto before = AllFieldTexts(ringbook_);
 
   for (WORD key : {WORD{VK_ESCAPE}, WORD{VK_RETURN}}) {
-    ringbook_.PressKey(kOpenUrlField, key);
+    ASSERT_TRUE(ringbook_.PressKey(kOpenUrlField, key));
     EXPECT_FALSE(ringbook_.HasExited()) << "key " << key;
     EXPECT_TRUE(ringbook_.Visible()) << "key " << key;
     EXPECT_FALSE(ringbook_.Minimised()) << "key " << key;
@@ -104,11 +107,13 @@ class RingbookClose : public RingbookWindow, public ::testing::WithParamInterfac
 
 TEST_P(RingbookClose, HidesAndComesBackOnlyOnTrayDoubleClick) {
   StartRingbook();
-  ringbook_.Type(kOpenUrlField, L"http://kept.test/");
+  ASSERT_TRUE(ringbook_.Type(kOpenUrlField, L"http://kept.test/"));
   const auto before = AllFieldTexts(ringbook_);
+  // Closing hides only a window whose icon the tray took.
+  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(ringbook_.dialog(), 0); }));
 
   PostMessageW(ringbook_.dialog(), GetParam().message, GetParam().wParam, 0);
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_FALSE(ringbook_.Visible());
   EXPECT_FALSE(ringbook_.HasExited());
   EXPECT_TRUE(TrayIconExists(ringbook_.dialog(), 0));
@@ -116,13 +121,13 @@ TEST_P(RingbookClose, HidesAndComesBackOnlyOnTrayDoubleClick) {
   // A single click or a right click on the icon does nothing: no window, no menu.
   for (UINT mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU}) {
     ringbook_.Send(kTrayNotifyMessage, 0, mouse);
-    ringbook_.Sync();
+    ASSERT_TRUE(ringbook_.Sync());
     EXPECT_FALSE(ringbook_.Visible()) << "mouse message " << mouse;
     EXPECT_FALSE(ringbook_.OtherWindowVisible()) << "mouse message " << mouse;
   }
 
   PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_LBUTTONDBLCLK);
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_TRUE(ringbook_.Visible());
   EXPECT_EQ(AllFieldTexts(ringbook_), before);
 }
@@ -162,13 +167,13 @@ TEST_F(RingbookWindow, WithoutATrayIconLoadsTheSettingMinimisesOnCloseAndAddsThe
   ASSERT_TRUE(refusing.active()) << "the stand-in taskbar is not the one the shell finds";
 
   StartRingbook();
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_GE(refusing.RefusedRequests(), 1);
   EXPECT_FALSE(TrayIconExists(ringbook_.dialog(), 0));
   EXPECT_EQ(ringbook_.FieldText(kOpenUrlField), L"http://early.test/");
 
   PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_TRUE(ringbook_.Visible()) << "with no icon to bring it back, the window must stay reachable";
   EXPECT_TRUE(ringbook_.Minimised());
 
@@ -177,19 +182,19 @@ TEST_F(RingbookWindow, WithoutATrayIconLoadsTheSettingMinimisesOnCloseAndAddsThe
   ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(ringbook_.dialog(), 0); }));
 
   PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_LBUTTONDBLCLK);
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_TRUE(ringbook_.Visible());
   EXPECT_FALSE(ringbook_.Minimised());
 
   PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   EXPECT_FALSE(ringbook_.Visible()) << "with its icon back, closing hides again";
 }
 
 TEST_F(RingbookWindow, AHiddenWindowWhoseIconTheNewTaskbarRefusesComesBackMinimised) {
   StartRingbook();
   PostMessageW(ringbook_.dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   ASSERT_FALSE(ringbook_.Visible());
 
   // The taskbar restarts: the old one forgets the icon, the new one refuses it.
@@ -207,7 +212,7 @@ TEST_F(RingbookWindow, AddsItsTrayIconWithItsTipMessageAndFlags) {
   RecordingTaskbar taskbar;
   ASSERT_TRUE(taskbar.active()) << "the stand-in taskbar is not the one the shell finds";
   StartRingbook();
-  ringbook_.Sync();
+  ASSERT_TRUE(ringbook_.Sync());
   ASSERT_TRUE(WaitUntil([&] { return !taskbar.requests().empty(); }));
   const TrayRequest& added = taskbar.requests().front();
   EXPECT_EQ(added.message, static_cast<DWORD>(NIM_ADD));

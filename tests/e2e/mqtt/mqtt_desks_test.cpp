@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "base/utf8.h"
 #include "tests/e2e/logger/browser_log.h"
@@ -363,7 +366,7 @@ TEST_F(MqttDesks, MalformedMessagesAndRedeliveriesAreIgnored) {
       ++acknowledged;
     return acknowledged >= std::size(bad) + 2;
   })) << broker_.Log();
-  b.ringbook.Sync();
+  ASSERT_TRUE(b.ringbook.Sync());
   EXPECT_EQ(b.LogFiles(), 1u);
   browser_.WaitForLines(1);
   const auto addresses = browser_.Lines();
@@ -380,7 +383,7 @@ TEST_F(MqttDesks, ARetainedCallIsNeverHandledAtStartOrAfterARestart) {
     ASSERT_TRUE(b.ringbook.Start());
     // Handed over on the subscription and acknowledged once handled.
     ASSERT_TRUE(WaitUntil([&] { return Acknowledged("B") >= start; })) << broker_.Log();
-    b.ringbook.Sync();
+    ASSERT_TRUE(b.ringbook.Sync());
     EXPECT_EQ(b.ringbook.FieldText(kCallerIdField), L"");
     ASSERT_TRUE(b.ringbook.EndSession());
   }
@@ -406,7 +409,7 @@ TEST_F(MqttDesks, ANumberThatCouldForgeARecordIsIgnoredAndOneBeyondTheCodePageIs
   ASSERT_TRUE(
       broker_.Publish(kCallTopic, PeerCall("C", 2, 2, "\xD0\x96\xD0\xB0\xD0\xBD\xD0\xBD\xD0\xB0 555", calldate)));
   ASSERT_TRUE(WaitUntil([&] { return Acknowledged("B") >= 3; })) << broker_.Log();
-  b.ringbook.Sync();
+  ASSERT_TRUE(b.ringbook.Sync());
 
   EXPECT_EQ(b.ringbook.FieldText(kCallerIdField), L"\u0416\u0430\u043D\u043D\u0430 555");
   EXPECT_EQ(b.LogFiles(), 1u) << "the two malformed calls were ignored";
@@ -497,7 +500,7 @@ TEST_F(MqttDesks, EveryCallABrokerSentBeforeClosingIsHandled) {
   ResumeThread(thread.Get());
   ASSERT_TRUE(sent);
   EXPECT_TRUE(WaitUntil([&] { return b.LogFiles() == kCalls; })) << b.LogFiles() << " of " << kCalls;
-  b.ringbook.Sync();
+  ASSERT_TRUE(b.ringbook.Sync());
   EXPECT_EQ(b.LogFiles(), static_cast<std::size_t>(kCalls));
   EXPECT_TRUE(browser_.Lines().empty());
 }
@@ -593,6 +596,145 @@ TEST_F(MqttDesks, UnusableSettingsShowOneMessageAndRingbookRunsWithoutMqtt) {
   }
   EXPECT_EQ(broker_.Log().find("as ringbook-A"), std::string::npos) << "no connection was made";
 }
+
+// Calls on every line while the settings notice is open: each is logged (its counter in the order they came) and
+// opened (each by a browser process of its own, so in any order in the browser log) at once.
+TEST_F(MqttDesks, CallsWhileTheSettingsNoticeIsOpenAreEachLoggedAndOpenedInOrder) {
+  Desk a("http://desk-a.test/", Ini(broker_.Port(), "A", "publish=maybe\r\n"));
+  ASSERT_TRUE(a.ringbook.Start());
+  const HWND notice = testing::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
+  ASSERT_NE(notice, nullptr) << "no message box";
+  for (int line = 1; line <= 4; ++line) Call(line, "555000" + std::to_string(line));
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLogFileField).ends_with(L"(3)SS.txt"); }))
+      << "log file field: " << Narrow(a.ringbook.FieldText(kLogFileField));
+  EXPECT_EQ(a.LogFiles(), 4u);
+  for (int counter = 0; counter < 4; ++counter) {
+    const std::string tail = "(" + std::to_string(counter) + ")SS.txt";
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(a.folder.path() / "Log")) {
+      const std::string name = entry.path().filename().string();
+      found = found || (name.ends_with(tail) && name.starts_with("call-0" + std::to_string(counter + 1) + "-"));
+    }
+    EXPECT_TRUE(found) << "call " << counter << " logged on line " << counter + 1;
+  }
+  auto addresses = browser_.WaitForLines(4);
+  ASSERT_EQ(addresses.size(), 4u);
+  std::sort(addresses.begin(), addresses.end());  // by number, which is by line here
+  for (std::size_t i = 0; i < addresses.size(); ++i) {
+    const std::string line = std::to_string(i + 1);
+    EXPECT_TRUE(addresses[i].starts_with("http://desk-a.test/?tel=555000" + line + "&line=" + line + "&"))
+        << addresses[i];
+  }
+  EXPECT_TRUE(IsWindowVisible(notice)) << "the notice is still open";
+  testing::PostClick(GetDlgItem(notice, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notice); }));
+}
+
+// A broker that fails the desk: on 127.0.0.1, it takes connections and never answers, or answers the CONNECT
+// and then stops reading; or the address is one that never answers.
+class FailingBroker {
+ public:
+  enum class Kind { Silent, StopsReading, UnansweredAddress };
+
+  explicit FailingBroker(Kind kind) : kind_(kind) {
+    if (kind == Kind::UnansweredAddress) return;
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    if (kind == Kind::StopsReading) server_ = std::thread([this] { AnswerOnceThenStopReading(); });
+  }
+  ~FailingBroker() {
+    stopping_ = true;
+    if (listener_ != INVALID_SOCKET) closesocket(listener_);
+    if (server_.joinable()) server_.join();
+    for (SOCKET s : accepted_) closesocket(s);
+  }
+  FailingBroker(const FailingBroker&) = delete;
+  FailingBroker& operator=(const FailingBroker&) = delete;
+
+  bool Ready() const { return kind_ == Kind::UnansweredAddress || port_ != 0; }
+  std::string Address() const {
+    return kind_ == Kind::UnansweredAddress ? "10.255.255.1:1883" : "127.0.0.1:" + std::to_string(port_);
+  }
+
+ private:
+  // Each connection gets its CONNACK (session present: no, accepted) after the CONNECT, then nothing is read.
+  void AnswerOnceThenStopReading() {
+    while (!stopping_) {
+      const SOCKET client = accept(listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) return;
+      accepted_.push_back(client);
+      char connect[512];
+      if (recv(client, connect, sizeof connect, 0) <= 0) continue;
+      const char connack[] = {0x20, 0x02, 0x00, 0x00};
+      send(client, connack, sizeof connack, 0);
+    }
+  }
+
+  Kind kind_;
+  SOCKET listener_ = INVALID_SOCKET;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::vector<SOCKET> accepted_;
+  std::thread server_;
+};
+
+struct BrokerFault {
+  const char* name;
+  FailingBroker::Kind kind;
+};
+void PrintTo(const BrokerFault& fault, std::ostream* out) { *out << fault.name; }
+
+class MqttBrokerFault : public MqttDesks, public ::testing::WithParamInterface<BrokerFault> {};
+
+// Whatever the broker does, a call is logged and opened as ever and waits in the outbox; Ringbook still ends
+// when the session does; and once a broker answers, each waiting call is delivered once, in order.
+TEST_P(MqttBrokerFault, CallsAreLoggedAndOpenedKeptInTheOutboxAndDeliveredOnceLater) {
+  constexpr int kCalls = 3;
+  {
+    FailingBroker failing(GetParam().kind);
+    ASSERT_TRUE(failing.Ready());
+    Desk a("http://desk-a.test/", "[mqtt]\r\nbroker=" + failing.Address() + "\r\ndesk=A\r\n");
+    ASSERT_TRUE(a.ringbook.Start());
+    for (int counter = 0; counter < kCalls; ++counter)
+      CallAndWait(a, counter + 1, "555100" + std::to_string(counter), counter);
+    EXPECT_EQ(a.LogFiles(), static_cast<std::size_t>(kCalls));
+    EXPECT_EQ(browser_.WaitForLines(kCalls).size(), static_cast<std::size_t>(kCalls));
+    EXPECT_EQ(Lines(ReadText(a.Outbox())).size(), static_cast<std::size_t>(kCalls)) << "every call is kept";
+    EXPECT_TRUE(a.ringbook.EndSession()) << "Ringbook ends with the session";
+
+    // The same desk starts again, now with a broker that answers.
+    testing::WriteBytes(a.folder.path() / "ringbook.ini", Ini(broker_.Port(), "A"));
+    ASSERT_TRUE(a.ringbook.Start());
+    ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }, std::chrono::seconds(30)))
+        << "the outbox is sent";
+    const auto messages = broker_.Collect("watcher", kCallTopic, kCalls + 1, 3);
+    ASSERT_EQ(messages.size(), static_cast<std::size_t>(kCalls)) << "each call once";
+    for (int counter = 0; counter < kCalls; ++counter) {
+      const std::string line = std::to_string(counter + 1);
+      EXPECT_NE(
+          messages[static_cast<std::size_t>(counter)].find("\"number\":\"555100" + std::to_string(counter) + "\""),
+          std::string::npos)
+          << messages[static_cast<std::size_t>(counter)];
+      EXPECT_NE(messages[static_cast<std::size_t>(counter)].find("-" + line + "-" + std::to_string(counter) + "\""),
+                std::string::npos)
+          << "id with line and counter: " << messages[static_cast<std::size_t>(counter)];
+    }
+    EXPECT_TRUE(a.ringbook.EndSession());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MqttBrokerFault,
+                         ::testing::Values(BrokerFault{"Silent", FailingBroker::Kind::Silent},
+                                           BrokerFault{"StopsReading", FailingBroker::Kind::StopsReading},
+                                           BrokerFault{"UnansweredAddress", FailingBroker::Kind::UnansweredAddress}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MqttDesks, AnEmptyBrokerKeepsRingbookAsItWasWhateverElseTheFileHolds) {
   Desk a("http://desk-a.test/", "[mqtt]\r\nbroker=\r\npublish=maybe\r\ndesk=A\r\n");
@@ -801,7 +943,7 @@ TEST(MqttStatus, TheTrayTipSaysHowTheDeskStandsAndARefusalShowsOneBalloon) {
   {
     Desk plain("http://desk-p.test/", "");
     ASSERT_TRUE(plain.ringbook.Start());
-    plain.ringbook.Sync();
+    ASSERT_TRUE(plain.ringbook.Sync());
     ASSERT_TRUE(WaitUntil([&] { return !tips(plain.ringbook.dialog()).empty(); }));
     EXPECT_EQ(tips(plain.ringbook.dialog()), std::vector<std::wstring>{L"Ringbook"});
     ASSERT_TRUE(plain.ringbook.EndSession());
@@ -811,7 +953,7 @@ TEST(MqttStatus, TheTrayTipSaysHowTheDeskStandsAndARefusalShowsOneBalloon) {
     ASSERT_TRUE(a.ringbook.Start());
     ASSERT_TRUE(WaitUntil([&] { return Occurrences(broker.Log(), "not authorised") >= 3; }, std::chrono::seconds(20)))
         << broker.Log();
-    a.ringbook.Sync();
+    ASSERT_TRUE(a.ringbook.Sync());
     ASSERT_TRUE(WaitUntil([&] {
       const auto seen = tips(a.ringbook.dialog());
       return !seen.empty() && seen.back() == L"Ringbook\nMQTT: broker refused the password (not authorised)";

@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -82,8 +83,6 @@ HANDLE KillOnCloseJob() {
   return job;
 }
 
-bool Listens(std::uint16_t port) { return BoxSocket(port).Connected(); }
-
 }  // namespace
 
 std::uint16_t FreeLocalPort() {
@@ -128,8 +127,10 @@ BoxProcess::BoxProcess(std::uint16_t port) : port_(port) {
   const UniqueHandle thread(started.hThread);
   if (job_) AssignProcessToJobObject(job_.Get(), process_.Get());
   ResumeThread(thread.Get());
+  // Ready once it answers: a connection alone could be taken by a socket some earlier process left behind.
   const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (Running() && !Listens(port_) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  while (Running() && !Command("status").ok && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
 }
 
 BoxProcess::~BoxProcess() { Stop(); }
@@ -162,6 +163,17 @@ BoxReply BoxProcess::Command(std::string_view command) const {
 }
 
 std::vector<std::string> BoxProcess::Journal() const { return Command("journal").lines; }
+
+bool BoxProcess::WaitUntilProgramLeft(std::string_view exeName, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const BoxReply programs = Command("programs");
+    if (programs.ok && std::find(programs.lines.begin(), programs.lines.end(), exeName) == programs.lines.end())
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+}
 
 std::optional<std::string> BoxProcess::WaitForJournalLine(std::string_view text,
                                                           std::chrono::milliseconds timeout) const {

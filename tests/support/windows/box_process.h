@@ -42,6 +42,10 @@ class BoxProcess {
   BoxReply Command(std::string_view command) const;
   // Every library call the programs made so far, "<exe> <function> <args>", oldest first.
   std::vector<std::string> Journal() const;
+  // Waits until no library of the program (its exe name) is connected: the box has then journalled every call
+  // it made. False if one still is after timeout.
+  [[nodiscard]] bool WaitUntilProgramLeft(std::string_view exeName,
+                                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // The journal is filled asynchronously: waits until a line contains text (or matches), and returns it.
   std::optional<std::string> WaitForJournalLine(std::string_view text,
                                                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

@@ -5,12 +5,13 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace qv590 {
 namespace {
 
-// Every case against printf's own "%0*lld", and appended after what the text already holds.
-TEST(DecimalText, WritesWhatPrintfWritesForEveryWidthAndSign) {
+// The cases that matter, written on their own and appended after what the text already holds.
+TEST(DecimalText, WritesEveryWidthAndSign) {
   struct Case {
     long long value;
     int width;
@@ -44,9 +45,27 @@ TEST(DecimalText, WritesWhatPrintfWritesForEveryWidthAndSign) {
     char written[40];
     EXPECT_EQ(std::string(written, WriteDecimal(written, c.value, c.width)), c.expected)
         << c.value << " width " << c.width;
-    char printed[40];
-    std::snprintf(printed, sizeof printed, "%0*lld", c.width, c.value);
-    EXPECT_EQ(std::string(printed), c.expected) << "the table itself agrees with printf";
+  }
+}
+
+// What printf's own "%0*lld" writes, for values around every power of ten and both signs, at every width.
+TEST(DecimalText, WritesWhatPrintfWrites) {
+  std::vector<long long> values = {LLONG_MIN, LLONG_MIN + 1, LLONG_MAX};
+  for (long long power = 1; power <= LLONG_MAX / 10; power *= 10) {
+    for (long long value : {power - 1, power, power + 1}) {
+      values.push_back(value);
+      values.push_back(-value);
+    }
+  }
+  for (const long long value : values) {
+    for (int width = 0; width <= 22; ++width) {
+      char printed[40];
+      std::snprintf(printed, sizeof printed, "%0*lld", width, value);
+      std::string text;
+      EXPECT_EQ(AppendDecimal(text, value, width), printed) << value << " width " << width;
+      char written[40];
+      EXPECT_EQ(std::string(written, WriteDecimal(written, value, width)), printed) << value << " width " << width;
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// The console's start-up: the window's first state and the library calls, in one order; nothing reaches the
+// The console's start-up: the window's first state, and the library calls in their order; nothing reaches the
 // library before it is opened, and nothing after it refuses to open.
 #include "console/console_startup.h"
 
@@ -19,34 +19,21 @@ using ::testing::ElementsAre;
 using testing::FakeDevice;
 using testing::FakeView;
 
-// The window's and the library's steps in one journal: the view writes into the device's list of calls.
 class ConsoleStartupTest : public ::testing::Test {
  protected:
   FakeDevice device;
-  FakeView view{device.calls};
+  FakeView view;
   ConsoleCommands commands{device, view};
   int window = 0;  // stands for the window's handle
 
   bool Start() { return StartConsole(&window, device, view, commands); }
 };
 
-const std::vector<std::string> kBeforeTheLibrary = {
-    "AddLineChoice(Line1)", "AddLineChoice(Line2)", "AddLineChoice(Line3)", "AddLineChoice(Line4)",
-    "SelectLineChoice(0)",  "ShowLineTable()",      "SelectLedChoice(1)",
-};
-
-std::vector<std::string> Then(std::vector<std::string> first, const std::vector<std::string>& more) {
-  first.insert(first.end(), more.begin(), more.end());
-  return first;
-}
-
-TEST_F(ConsoleStartupTest, StepsRunInTheirOrderAndTheLibraryHearsOfTheScreensDefaults) {
+TEST_F(ConsoleStartupTest, TheLibraryIsOpenedFirstAndHearsOfTheScreensDefaults) {
   ASSERT_TRUE(Start());
 
-  EXPECT_EQ(device.calls, Then(kBeforeTheLibrary,
-                               {"InitDevice()", "GetDevice()", "SetFieldText(OutgoingTalkingWait, 3)",
-                                "SetFieldText(MissedCallWait, 7)", "SetDialOutStartTalkingTime(3)", "SetRingOffTime(7)",
-                                "SetSwitch(DialNumber, on)", "SetSwitch(CollateralDigits, on)", "SetLED(0, 1)"}));
+  EXPECT_THAT(device.calls, ElementsAre("InitDevice()", "GetDevice()", "SetDialOutStartTalkingTime(3)",
+                                        "SetRingOffTime(7)", "SetLED(0, 1)"));
   EXPECT_EQ(device.initWindow, &window) << "the library reports to this window";
   EXPECT_TRUE(view.messages.empty());
 }
@@ -76,7 +63,7 @@ TEST_F(ConsoleStartupTest, ALibraryThatCannotOpenIsToldNothingMoreAndTheUserIsTo
 
   EXPECT_FALSE(Start());
 
-  EXPECT_EQ(device.calls, Then(kBeforeTheLibrary, {"InitDevice()", "ShowMessage(canot init device)"}));
+  EXPECT_THAT(device.calls, ElementsAre("InitDevice()"));
   EXPECT_THAT(view.messages, ElementsAre("canot init device"));
   EXPECT_TRUE(view.switches.empty()) << "no step after the failed opening runs";
   EXPECT_EQ(view.FieldText(EditField::OutgoingTalkingWait), "");

@@ -8,6 +8,10 @@
 namespace qv590::console {
 namespace {
 
+// The 36 cells in row order, one bit each.
+static_assert(LineStatusTable::CellBit(0, 0) == 1);
+static_assert(LineStatusTable::CellBit(3, 8) == std::uint64_t{1} << 35);
+
 TEST(LineStatusTable, StartsWithLineNamesAndDisabledDevices) {
   const LineStatusTable table;
   const char* names[] = {"Line1", "Line2", "Line3", "Line4"};
@@ -38,7 +42,6 @@ TEST(LineStatusTable, OnlyADifferentTextMarksACell) {
   table.SetCell(0, kColumnCpuVersion, "V2");
   EXPECT_EQ(table.TakeChangedCells(), LineStatusTable::CellBit(3, 8) | LineStatusTable::CellBit(0, 2));
   EXPECT_EQ(table.Cell(0, kColumnCpuVersion), "V2");
-  EXPECT_EQ(LineStatusTable::CellBit(3, 8), std::uint64_t{1} << 35);
 
   table.SetCell(3, kColumnDeviceId, "X1");
   EXPECT_EQ(table.TakeChangedCells(), 0u);

@@ -45,7 +45,7 @@ TEST(DecodeDeviceEvent, EncodingRoundTrips) {
   }
 }
 
-TEST(DeviceEventMessage, IsWmUserPlus180) { EXPECT_EQ(kDeviceEventMessage, 0x400u + 180u); }
+static_assert(kDeviceEventMessage == 0x400u + 180u, "WM_USER + 180");
 
 TEST(LineStateText, GivesTheTextOfEveryStateAndNothingOutsideTheTable) {
   const std::pair<int, std::string_view> cases[] = {

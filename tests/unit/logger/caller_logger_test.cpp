@@ -59,7 +59,6 @@ TEST_F(CallerLoggerTest, ACallIsLoggedShownCountedAndOpened) {
   EXPECT_EQ(device.callerIdCalls[0].line, 0);
   EXPECT_TRUE(device.callerIdCalls[0].numberGiven && device.callerIdCalls[0].secondGiven &&
               device.callerIdCalls[0].thirdGiven);
-  EXPECT_EQ(platform.clockReadings, 1);
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-01-03-05-201730(0)SS.txt"), "Line:01|call:555");
   EXPECT_EQ(FileNamesIn(LogFolder()).size(), 1u);
   EXPECT_EQ(view.FieldText(LoggerField::CallerId), L"555");
@@ -68,6 +67,20 @@ TEST_F(CallerLoggerTest, ACallIsLoggedShownCountedAndOpened) {
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(0)SS.txt");
   EXPECT_EQ(logger.CallCounter(), 1);
   EXPECT_EQ(platform.openedAddresses, std::vector<std::wstring>{kExampleAddress});
+}
+
+// A clock that moves on every time it is read, at the last second of a minute: the file name, the shown time
+// and the address agree on one time, the one read first.
+TEST_F(CallerLoggerTest, TheFileNameTheFieldAndTheAddressTakeOneReadingOfTheClock) {
+  platform.tickOnEveryRead = true;
+  platform.now = {2017, 3, 5, 14, 7, 59};
+  Call(0, "555");
+
+  EXPECT_EQ(view.FieldText(LoggerField::CallDateTime), L"03-05-2017 14:07:59");
+  EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201780(0)SS.txt");
+  EXPECT_EQ(FileNamesIn(LogFolder()), std::set<std::string>{"call-01-03-05-201780(0)SS.txt"});
+  EXPECT_EQ(platform.openedAddresses,
+            std::vector<std::wstring>{L"http://crm.example/in?tel=555&line=1&calldate=20170305140759"});
 }
 
 TEST_F(CallerLoggerTest, EachLineIsShownOneBased) {
@@ -98,7 +111,6 @@ TEST_F(CallerLoggerTest, CallsInTheSameSecondOrWithCollidingSumsKeepTheirOwnFile
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-02-03-05-201760(2)SS.txt"), "Line:02|call:333");
   EXPECT_EQ(ReadWholeFile(LogFolder() / "call-02-03-05-201760(3)SS.txt"), "Line:02|call:444");
   EXPECT_EQ(logger.CallCounter(), 4);
-  EXPECT_EQ(platform.clockReadings, 4);
 }
 
 TEST_F(CallerLoggerTest, ARestartNeverReplacesAnEarlierRunsFilesAndCountsOnFromTheNameUsed) {
@@ -255,7 +267,6 @@ TEST_F(CallerLoggerTest, AnEmptyNumberChangesNothing) {
   EXPECT_EQ(device.callerIdCalls.size(), 2u);
   EXPECT_TRUE(view.texts.empty());
   EXPECT_EQ(logger.CallCounter(), 0);
-  EXPECT_EQ(platform.clockReadings, 0);
   EXPECT_TRUE(platform.createdDirectories.empty());
   EXPECT_FALSE(std::filesystem::exists(LogFolder()));
   EXPECT_TRUE(platform.openedAddresses.empty());
@@ -289,6 +300,21 @@ TEST_F(CallerLoggerTest, DeviceStateSwitchesTheUrlFieldAndShowsInTheLineField) {
   EXPECT_EQ(logger.CallCounter(), 1);
 }
 
+// A logger on a platform of the test's choosing, in a folder of its own, with a caller on line 1.
+template <class Platform>
+struct LoggerOn {
+  explicit LoggerOn(const std::filesystem::path& programFolder) : platform(programFolder) {
+    device.numberBytes[0] = "555";
+  }
+  void Call() { logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0}); }
+
+  Platform platform;
+  FakeLoggerView view;
+  FakeCallerIdDevice device;
+  UrlSetting url{platform};
+  CallerLogger logger{device, platform, view, url};
+};
+
 // A platform on which every name is taken must not keep the handler looping.
 class EveryNameTakenPlatform : public PosixLoggerPlatform {
  public:
@@ -301,14 +327,10 @@ class EveryNameTakenPlatform : public PosixLoggerPlatform {
 
 TEST(CallerLoggerBrokenPlatform, TheSearchForAFreeNameIsBounded) {
   TemporaryFolder folder;
-  EveryNameTakenPlatform platform{folder.path()};
-  FakeLoggerView view;
-  FakeCallerIdDevice device;
-  UrlSetting url{platform};
-  CallerLogger logger{device, platform, view, url};
-  device.numberBytes[0] = "555";
+  LoggerOn<EveryNameTakenPlatform> rig(folder.path());
+  auto& [platform, view, device, url, logger] = rig;
 
-  logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+  rig.Call();
 
   EXPECT_EQ(platform.fileCreations, kLogFileNameTries);
   // No file was written: the field must not name (0), which is an earlier call's file.
@@ -329,14 +351,10 @@ class TakenThenFailingPlatform : public PosixLoggerPlatform {
 
 TEST(CallerLoggerBrokenPlatform, AFailureAfterTakenNamesCountsOnFromTheNameTriedLast) {
   TemporaryFolder folder;
-  TakenThenFailingPlatform platform{folder.path()};
-  FakeLoggerView view;
-  FakeCallerIdDevice device;
-  UrlSetting url{platform};
-  CallerLogger logger{device, platform, view, url};
-  device.numberBytes[0] = "555";
+  LoggerOn<TakenThenFailingPlatform> rig(folder.path());
+  auto& [platform, view, device, url, logger] = rig;
 
-  logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+  rig.Call();
 
   EXPECT_EQ(platform.fileCreations, 3);
   EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(2)SS.txt");
@@ -358,14 +376,10 @@ TEST(CallerLoggerPathLength, ALogFilePathBeyondThePathBufferIsSkippedButTheCallS
     SCOPED_TRACE(c.pathBufferChars);
     TemporaryFolder root;
     const std::filesystem::path folder = FolderForLogPathOf(root.path(), c.pathBufferChars);
-    PosixLoggerPlatform platform{folder};
-    FakeLoggerView view;
-    FakeCallerIdDevice device;
-    UrlSetting url{platform};
-    CallerLogger logger{device, platform, view, url};
-    device.numberBytes[0] = "555";
+    LoggerOn<PosixLoggerPlatform> rig(folder);
+    auto& [platform, view, device, url, logger] = rig;
 
-    logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+    rig.Call();
 
     EXPECT_EQ(FileNamesIn(folder / "Log").size(), c.written ? 1u : 0u);
     EXPECT_EQ(platform.fileCreations, c.written ? 1 : 0);
@@ -380,14 +394,10 @@ TEST(CallerLoggerPathLength, AProgramFolderTooLongForTheLogFolderCreatesNothing)
   const std::size_t fixed = testing::WindowsStylePath(root.path()).size() + 1 + std::wstring(L"\\Log\\").size();
   const std::filesystem::path folder = root.path() / std::string(kPathBufferSize - fixed, 'd');  // one too long
   std::filesystem::create_directory(folder);
-  PosixLoggerPlatform platform{folder};
-  FakeLoggerView view;
-  FakeCallerIdDevice device;
-  UrlSetting url{platform};
-  CallerLogger logger{device, platform, view, url};
-  device.numberBytes[0] = "555";
+  LoggerOn<PosixLoggerPlatform> rig(folder);
+  auto& [platform, view, device, url, logger] = rig;
 
-  logger.OnDeviceEvent(DeviceEvent{0, EVT_CALLER_ID, 0});
+  rig.Call();
 
   EXPECT_TRUE(platform.createdDirectories.empty());
   EXPECT_EQ(platform.fileCreations, 0);

@@ -58,8 +58,15 @@ PosixLoggerPlatform::PosixLoggerPlatform(const std::filesystem::path& folder, co
 std::optional<std::wstring> PosixLoggerPlatform::ModulePath() { return modulePath; }
 
 logger::LocalTime PosixLoggerPlatform::Now() {
-  ++clockReadings;
-  return now;
+  const logger::LocalTime read = now;
+  if (tickOnEveryRead && ++now.second == 60) {  // within a day is enough for a test
+    now.second = 0;
+    if (++now.minute == 60) {
+      now.minute = 0;
+      ++now.hour;
+    }
+  }
+  return read;
 }
 
 std::wstring PosixLoggerPlatform::WidenAnsi(std::string_view text) {

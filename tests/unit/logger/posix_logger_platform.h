@@ -40,7 +40,7 @@ class PosixLoggerPlatform : public logger::LoggerPlatform {
 
   std::optional<std::wstring> modulePath;  // nullopt: the program's path is not known
   logger::LocalTime now{2017, 3, 5, 14, 7, 9};
-  int clockReadings = 0;
+  bool tickOnEveryRead = false;  // each reading of the clock moves it on by a second, after it was read
   std::vector<std::wstring> openedAddresses;
   std::vector<std::wstring> createdDirectories;
   std::vector<std::wstring> readPaths;      // ReadFilePrefix

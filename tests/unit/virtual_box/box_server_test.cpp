@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "tests/unit/virtual_box/loopback.h"
 #include "virtual_box/protocol/limits_and_port.h"
@@ -193,7 +195,7 @@ TEST(BoxServer, AClientThatNeverReadsDoesNotStallTheOthers) {
 
 TEST(BoxServer, PlaysAScenarioFileItselfPacedByItsPauses) {
   const std::string path = ::testing::TempDir() + "box_server_play.txt";
-  std::ofstream(path) << "# two events a little apart\nevent 1 5 1\nsleep 150\nevent 1 5 2\n";
+  std::ofstream(path) << "# two events a little apart\nevent 1 5 1\nsleep 300\nevent 1 5 2\n";
   const std::string bad = ::testing::TempDir() + "box_server_bad.txt";
   std::ofstream(bad) << "event 1 5 1\nring 7\n";
   RunningBox box;
@@ -203,10 +205,11 @@ TEST(BoxServer, PlaysAScenarioFileItselfPacedByItsPauses) {
   RawClient control(box.Port());
   EXPECT_EQ(control.Command("play " + bad), "ERR " + bad + ": line 2: ring: line must be 1-4, got '7'");
   EXPECT_EQ(control.Command("play " + path + ".missing"), "ERR play: cannot read " + path + ".missing");
+  const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(control.Command("play " + path), "OK playing 3 steps");
   EXPECT_EQ(library.ReadLine(), "EVENT 1 5 1");
-  EXPECT_EQ(library.ReadLine(100), "<timeout>");  // the pause is kept
   EXPECT_EQ(library.ReadLine(), "EVENT 1 5 2");
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(300)) << "the pause is kept";
   std::remove(path.c_str());
   std::remove(bad.c_str());
 }
@@ -292,6 +295,61 @@ TEST(BoxServer, AnUnpluggedBoxRefusesNewLibraryClients) {
   RawClient library(box.Port());
   library.Send("HELLO Late.exe\n");
   EXPECT_EQ(library.ReadLine(), "ERR the box is unplugged");
+}
+
+// A program's calls are all journalled once it is no longer listed: it is listed until its connection is read
+// to the end.
+TEST(BoxServer, ProgramsListsTheConnectedLibraryClientsUntilTheirLastCallIsRead) {
+  RunningBox box;
+  RawClient control(box.Port());
+  RawClient library(box.Port());
+  library.Send("HELLO Listed.exe\n");
+  EXPECT_EQ(library.ReadLine(), "OK hello Listed.exe");
+  control.Send("COMMAND programs\n");
+  EXPECT_EQ(control.ReadLine(), "DATA Listed.exe");
+  EXPECT_EQ(control.ReadLine(), "OK 1 programs");
+
+  library.Send("CALL QV590_SetLED 1 3\nCALL QV590_FreeDevice\n");
+  library.Close();
+  std::string programs;
+  for (int attempt = 0; attempt < 250 && programs != "OK 0 programs"; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    programs = control.Command("programs");
+  }
+  ASSERT_EQ(programs, "OK 0 programs");
+  control.Send("COMMAND journal\n");
+  EXPECT_EQ(control.ReadLine(), "DATA Listed.exe QV590_SetLED 1 3");
+  EXPECT_EQ(control.ReadLine(), "DATA Listed.exe QV590_FreeDevice");
+  EXPECT_EQ(control.ReadLine(), "OK 2 calls");
+}
+
+// The connection drops as a vanished box's would, but the box and its port stay: nothing else changes, and the
+// same box takes the programs back on "connect".
+TEST(BoxServer, DisconnectDropsTheLibraryClientsAndRefusesThemUntilConnect) {
+  RunningBox box;
+  RawClient library(box.Port());
+  library.Send("HELLO Dropped.exe\n");
+  for (int i = 0; i < 17; ++i) library.ReadLine();
+  RawClient control(box.Port());
+  ASSERT_EQ(control.Command("unit 2 V9.99 X2"), "OK Line2 unit V9.99 X2");
+  for (int i = 0; i < 4; ++i) library.ReadLine();
+  EXPECT_EQ(control.Command("disconnect"), "OK disconnected 1");
+  EXPECT_EQ(library.ReadLine(), "<closed>");
+  EXPECT_EQ(control.Command("programs"), "OK 0 programs");
+  EXPECT_EQ(control.Command("status"), "OK plugged in") << "command clients stay";
+
+  RawClient refused(box.Port());
+  refused.Send("HELLO Early.exe\n");
+  EXPECT_EQ(refused.ReadLine(), "ERR the box is disconnected");
+  EXPECT_EQ(control.Command("disconnect"), "OK disconnected 0");
+
+  EXPECT_EQ(control.Command("connect"), "OK connecting");
+  RawClient back(box.Port());
+  back.Send("HELLO Back.exe\n");
+  EXPECT_EQ(back.ReadLine(), "OK hello Back.exe");
+  EXPECT_EQ(back.ReadLine(), "SET 0 version V2.13");
+  for (int i = 0; i < 3; ++i) back.ReadLine();  // the rest of line 0's unit
+  EXPECT_EQ(back.ReadLine(), "SET 1 version V9.99") << "the box kept its state";
 }
 
 }  // namespace

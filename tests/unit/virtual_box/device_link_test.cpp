@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "device/device_event.h"
@@ -574,14 +576,25 @@ TEST(BoundedDelivery, StopEndsAPushThatWaitsForRoom) {
   EXPECT_EQ(pushing.wait_for(2s), std::future_status::ready);
 }
 
-// The posting times of one line's events of one code.
-std::vector<std::chrono::steady_clock::time_point> TimesOf(const std::vector<Posted>& events, int line, int code) {
-  std::vector<std::chrono::steady_clock::time_point> at;
+// The data of one line's events of one code, in the order they were posted.
+std::vector<std::int32_t> DataOf(const std::vector<Posted>& events, int line, int code) {
+  std::vector<std::int32_t> data;
   for (const Posted& p : events) {
-    if (p.line == line && p.code == code) at.push_back(p.at);
+    if (p.line == line && p.code == code) data.push_back(p.data);
   }
-  return at;
+  return data;
 }
+
+// Time that passes only when the test moves it, so that a hold ends exactly when the test says.
+class HandMovedClock final : public HoldClock {
+ public:
+  std::chrono::steady_clock::time_point Now() override { return start_ + elapsed_.load(); }
+  void Advance(std::chrono::milliseconds by) { elapsed_ = elapsed_.load() + by; }
+
+ private:
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::atomic<std::chrono::milliseconds> elapsed_{0ms};
+};
 
 class NeverReading : public ::testing::Test {
  protected:
@@ -598,42 +611,49 @@ class NeverReading : public ::testing::Test {
       ASSERT_EQ(control.Command("event 0 9 " + std::to_string(i)), "OK sent");
     }
   }
-  static LinkSettings HoldFor(std::uint16_t port, std::chrono::milliseconds limit) {
+  static LinkSettings HoldFor(std::uint16_t port, std::chrono::milliseconds limit, HoldClock& clock) {
     LinkSettings settings = Settings(port);
     settings.holdLimit = limit;
+    settings.holdClock = &clock;
     return settings;
   }
+  std::vector<std::int32_t> Callers() { return DataOf(sink_.Events(), 0, qv590::EVT_CALLER_ID); }
+  // What did not come must not come later either: a moment for a wrong delivery to show.
+  void LetAWrongDeliveryShow() { std::this_thread::sleep_for(200ms); }
 
+  static constexpr auto kHold = 400ms;
+  HandMovedClock clock_;
   std::unique_ptr<RunningBox> box_ = std::make_unique<RunningBox>();
   RecordingSink sink_;  // never reads by itself
-  DeviceLink link_{HoldFor(box_->Port(), 400ms), sink_};
+  DeviceLink link_{HoldFor(box_->Port(), kHold, clock_), sink_};
 };
 
 TEST_F(NeverReading, EveryEventArrivesInOrderAndAFieldLeftUnreadIsHeldOnlyOnce) {
   SendCallerIds(0, 4);
   RawClient control(box_->Port());
   ASSERT_EQ(control.Command("flood 1 100 50"), "OK sent 50");
-  ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, 4), 5s));
-  ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(1, 100, 50), 5s));
-  std::vector<std::int32_t> callers;
-  for (const Posted& p : sink_.Events()) {
-    if (p.code == qv590::EVT_CALLER_ID) callers.push_back(p.data);
-  }
-  EXPECT_EQ(callers, (std::vector<std::int32_t>{0, 1, 2, 3})) << "every caller ID event, in order";
-  const auto at = TimesOf(sink_.Events(), 0, qv590::EVT_CALLER_ID);
-  const auto flood = TimesOf(sink_.Events(), 1, 100);
-  EXPECT_GE(at[1] - at[0], 350ms) << "the second caller ID waited for the first to be read";
-  EXPECT_LT(at[3] - at[1], 350ms) << "once left unread, the field is not held again";
-  EXPECT_LT(flood.back(), at[1]) << "the other line waited behind the held one";
+  ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(1, 100, 50), 5s)) << "the other line does not wait behind line 0";
+  LetAWrongDeliveryShow();
+  EXPECT_EQ(Callers(), (std::vector<std::int32_t>{0})) << "the second caller ID waits for the first to be read";
+
+  clock_.Advance(kHold - 1ms);
+  LetAWrongDeliveryShow();
+  EXPECT_EQ(Callers(), (std::vector<std::int32_t>{0})) << "held for the whole hold";
+  clock_.Advance(1ms);
+  ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, 4), 5s))
+      << "once the hold is over, and once left unread, the field is not held again (the clock stands still)";
+  EXPECT_EQ(Callers(), (std::vector<std::int32_t>{0, 1, 2, 3})) << "every caller ID event, in order";
 
   // Reading the field again brings the hold back.
   char number[qv590::kLongTextBufferSize];
   link_.Delivery().ReadText(0, Field::CallerId, number, sizeof number);
   EXPECT_STREQ(number, "5550003");
   SendCallerIds(4, 2);
+  ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, 5), 5s));
+  LetAWrongDeliveryShow();
+  EXPECT_EQ(Callers().size(), 5u) << "held again after the program read one";
+  clock_.Advance(kHold);
   ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, 6), 5s));
-  const auto again = TimesOf(sink_.Events(), 0, qv590::EVT_CALLER_ID);
-  EXPECT_GE(again[5] - again[4], 350ms) << "held again after the program read one";
 }
 
 TEST_F(NeverReading, WhatALostBoxAnnouncedHoldsNothingAfterItsReturn) {
@@ -641,12 +661,10 @@ TEST_F(NeverReading, WhatALostBoxAnnouncedHoldsNothingAfterItsReturn) {
   box_.reset();
   ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(3, qv590::EVT_USB_DISABLE)));
   box_ = std::make_unique<RunningBox>(port);
-  ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(3, qv590::EVT_DEVICE_ID, 2)));
-  // The units' versions and identifiers, unread from the first connection, did not make the new ones wait.
-  const auto enabled = TimesOf(sink_.Events(), 3, qv590::EVT_USB_ENABLE);
-  const auto online = TimesOf(sink_.Events(), 3, qv590::EVT_DEVICE_ID);
-  ASSERT_EQ(enabled.size(), 1u);
-  EXPECT_LT(online.back() - enabled.front(), 350ms);
+  // The units' versions and identifiers, unread from the first connection, do not make the new ones wait: they
+  // come while the clock stands still.
+  ASSERT_TRUE(sink_.WaitFor(RecordingSink::Has(3, qv590::EVT_DEVICE_ID, 2), 5s));
+  EXPECT_EQ(DataOf(sink_.Events(), 3, qv590::EVT_USB_ENABLE).size(), 1u);
 }
 
 TEST(DeviceLink, OpenFailsWhenNoBoxListens) {

@@ -80,18 +80,18 @@ class TestHost final : public SessionHost {
 
 void* Window(std::uintptr_t handle) { return reinterpret_cast<void*>(handle); }
 
-// The box's status lines, once the calls recorded so far have reached it.
-std::string StatusOnceJournalled(std::uint16_t port, const std::string& lastCall) {
+// The box's status lines, once the calls recorded so far have reached it; nothing if lastCall never did.
+std::optional<std::string> StatusOnceJournalled(std::uint16_t port, const std::string& lastCall) {
   RawClient control(port);
-  for (int attempt = 0; attempt < 200; ++attempt) {
+  bool found = false;
+  for (int attempt = 0; attempt < 200 && !found; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(20ms);
     control.Send("COMMAND journal\n");
-    bool found = false;
     for (std::string line = control.ReadLine(); line.starts_with("DATA "); line = control.ReadLine()) {
       found = found || line == "DATA Test.exe " + lastCall;
     }
-    if (found) break;
-    std::this_thread::sleep_for(20ms);
   }
+  if (!found) return std::nullopt;
   control.Send("COMMAND status\n");
   std::string status;
   for (std::string line = control.ReadLine(); line.starts_with("DATA "); line = control.ReadLine())
@@ -139,7 +139,9 @@ TEST(DeviceSession, OperationsThatNeedTheBoxAnswerZeroWhileItIsAwayAndActWhenItI
   ASSERT_TRUE(box->Listening());
   ASSERT_TRUE(sink.WaitFor(3, qv590::EVT_USB_ENABLE, 1));
   for (const Case& c : cases) EXPECT_EQ(c.call(), 1) << c.name << " once the box is back";
-  const std::string status = StatusOnceJournalled(port, "QV590_GetDevice");
+  const std::optional<std::string> journalled = StatusOnceJournalled(port, "QV590_GetDevice");
+  ASSERT_TRUE(journalled.has_value()) << "the calls never reached the box";
+  const std::string& status = *journalled;
   EXPECT_NE(status.find("Line2 idle rings=0 led=7 busy params=10 20 30 40 50 60"), std::string::npos) << status;
   EXPECT_NE(status.find("box plugged collateral=off dialout=5 ringoff=9"), std::string::npos) << status;
   EXPECT_EQ(session.FreeDevice(), 1);
@@ -226,7 +228,7 @@ TEST(DeviceSession, ReadsCopyTheStoredTextIntoTheCallersBufferAndAnswerItsLength
   EXPECT_EQ(session.GetCPUID(2, id), 15);
   EXPECT_STREQ(id, "QV590-5A3C-0003");
   EXPECT_EQ(session.GetCallerID(0, number, nullptr, nullptr), 0) << "no caller on line 1";
-  StatusOnceJournalled(box.Port(), "QV590_GetCallerID 0");  // waits until the calls are journalled
+  ASSERT_TRUE(StatusOnceJournalled(box.Port(), "QV590_GetCallerID 0"));  // the calls are journalled
   RawClient journal(box.Port());
   journal.Send("COMMAND journal\n");
   std::vector<std::string> lines;

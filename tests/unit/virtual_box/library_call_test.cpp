@@ -55,10 +55,11 @@ std::vector<DefExport> ReadDefExports(const char* path) {
   return exports;
 }
 
+static_assert(kOperations.size() == 17);
+
 TEST(LibraryOperations, AreTheExportsOfTheDefFileInItsOrder) {
   const std::vector<DefExport> exports = ReadDefExports(QV590_DEVICE_DEF_FILE);
   ASSERT_EQ(exports.size(), kOperations.size()) << QV590_DEVICE_DEF_FILE;
-  EXPECT_EQ(kOperations.size(), 17u);
   for (std::size_t i = 0; i < exports.size(); ++i) {
     const OperationInfo& operation = kOperations[i];
     EXPECT_EQ(exports[i].name, operation.name) << "export " << i + 1;
