@@ -8,6 +8,7 @@ namespace {
 
 // Read with GetPrivateProfileStringW; this default never comes out of a file, so it means "absent".
 constexpr wchar_t kAbsent[] = L"\x01";
+constexpr std::size_t kMaxAuthorityFileSize = 65536;
 
 std::optional<std::wstring> ReadSetting(const std::wstring& path, const wchar_t* key) {
   wchar_t value[qv590::mqtt::kMaxProtectedPasswordLength + 100] = {};
@@ -46,9 +47,11 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::mqtt::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  const qv590::mqtt::SettingsReading reading = qv590::mqtt::ReadMqttSettings(
+  qv590::mqtt::SettingsReading reading = qv590::mqtt::ReadMqttSettings(
       [&](const wchar_t* key) { return ReadSetting(path, key); }, ComputerName(), UnprotectPassword);
   if (reading.passwordInClear) ProtectPasswordInFile(path, *reading.passwordInClear);
+  if (reading.outcome == qv590::mqtt::SettingsReading::Outcome::On && reading.settings.tls)
+    SetUpTls(reading, *directory);
   switch (reading.outcome) {
     case qv590::mqtt::SettingsReading::Outcome::Off: return;
     case qv590::mqtt::SettingsReading::Outcome::Unusable:
@@ -59,12 +62,37 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   }
 }
 
+void MqttDesk::SetUpTls(qv590::mqtt::SettingsReading& reading, const std::wstring& directory) {
+  const qv590::mqtt::MqttSettings& settings = reading.settings;
+  std::string authority;
+  const std::wstring& caFile = settings.caFile;
+  const bool absolute = caFile.size() > 1 && (caFile[1] == L':' || (caFile[0] == L'\\' && caFile[1] == L'\\'));
+  if (!caFile.empty()) {
+    // A certificate is a few kilobytes; a file far larger is not one.
+    const std::optional<std::string> bytes =
+        platform_.ReadFilePrefix(absolute ? caFile : directory + L"\\" + caFile, kMaxAuthorityFileSize + 1);
+    if (!bytes || bytes->empty() || bytes->size() > kMaxAuthorityFileSize) {
+      reading.problems.push_back({L"cafile", caFile, L"cannot be read, or is not a certificate file"});
+      reading.outcome = qv590::mqtt::SettingsReading::Outcome::Unusable;
+      return;
+    }
+    authority = *bytes;
+  }
+  std::string problem;
+  tls_ = TlsSetup::Create(settings.host, authority, problem);
+  if (tls_) return;
+  reading.problems.push_back(
+      {caFile.empty() ? L"broker" : L"cafile", caFile, std::wstring(problem.begin(), problem.end())});
+  reading.outcome = qv590::mqtt::SettingsReading::Outcome::Unusable;
+}
+
 void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
+  window_->UseTls(tls_.get());
   const std::wstring outbox = directory + L"\\" + qv590::mqtt::kOutboxFileName;
   link_ = std::make_unique<qv590::mqtt::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
@@ -81,6 +109,7 @@ void MqttDesk::Stop() {
   }
   link_.reset();
   window_.reset();
+  tls_.reset();
   if (winsockStarted_) WSACleanup();
   winsockStarted_ = false;
 }

@@ -27,10 +27,14 @@ class MqttDesk final : public mqtt::ReceivedCallSink {
 
  private:
   void Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory);
+  // The system's TLS for broker=mqtts://, with the authority of cafile=; a problem with either makes the
+  // settings unusable.
+  void SetUpTls(qv590::mqtt::SettingsReading& reading, const std::wstring& directory);
 
   LoggerPlatform& platform_;
   CallerLogger& logger_;
   Win32OutboxFile outboxFile_;
+  std::unique_ptr<TlsSetup> tls_;
   std::unique_ptr<MqttWindow> window_;
   std::unique_ptr<qv590::mqtt::DeskLink> link_;
   bool winsockStarted_ = false;

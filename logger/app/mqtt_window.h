@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "logger/app/tls_channel.h"
 #include "logger/mqtt/client.h"
+#include "win32/callback.h"
 #include "win32/window.h"
 
 namespace qv590::logger {
@@ -21,6 +23,12 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
 
   bool Create(HINSTANCE instance);
   void Attach(qv590::mqtt::Client* client) { client_ = client; }
+  // Every connection from now on speaks TLS with these settings; the client hears of a connection only once the
+  // broker's certificate has been checked and the handshake is done.
+  void UseTls(const TlsSetup* setup) { tls_ = setup; }
+  // Called when a broker's certificate is refused; certificateRefusal() says why.
+  win32::Callback onCertificateRefused;
+  const std::wstring& certificateRefusal() const { return certificateRefusal_; }
   // Shows text in a message box owned by owner, once the dialog's start-up has finished.
   void ShowNoticeLater(HWND owner, std::wstring text);
   // Sets the timer for the client's next deadline; called after anything that may have moved it.
@@ -37,6 +45,7 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   void OnResolved(WPARAM lookup, LPARAM status);
   void OnSocketEvent(WPARAM socket, LPARAM event);
   void OnReadable();
+  void OnTlsReceived(std::string_view bytes);
   void OnLost(WPARAM generation);
   void OnTimer();
   void OnNotice();
@@ -53,6 +62,9 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   HANDLE lookup_ = nullptr;
   std::unique_ptr<char[]> hostEntry_;  // WSAAsyncGetHostByName's result buffer
   std::string outgoing_;
+  const TlsSetup* tls_ = nullptr;
+  std::unique_ptr<TlsChannel> channel_;  // this connection's TLS, when tls_ is set
+  std::wstring certificateRefusal_;
   WPARAM generation_ = 0;  // counts connections, so news about an old one is ignored
   HWND noticeOwner_ = nullptr;
   std::wstring notice_;
