@@ -7,11 +7,11 @@ namespace {
 
 constexpr wchar_t kWatcherClass[] = L"QV590SystemTrayWatcher";
 
-void CopyTooltip(std::wstring_view tooltip, NOTIFYICONDATAW& record) {
-  constexpr std::size_t kCapacity = sizeof(record.szTip) / sizeof(record.szTip[0]);
-  const std::size_t length = std::min(tooltip.size(), kCapacity - 1);
-  std::copy_n(tooltip.data(), length, record.szTip);
-  record.szTip[length] = L'\0';
+template <std::size_t kCapacity>
+void CopyText(std::wstring_view text, wchar_t (&field)[kCapacity]) {
+  const std::size_t length = std::min(text.size(), kCapacity - 1);
+  std::copy_n(text.data(), length, field);
+  field[length] = L'\0';
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ bool CSystemTray::Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, 
   record_.uID = id;
   record_.uCallbackMessage = callbackMessage;
   record_.hIcon = icon;
-  CopyTooltip(tooltip, record_);
+  CopyText(tooltip, record_.szTip);
   record_.uFlags = NIF_ICON | NIF_MESSAGE | (record_.szTip[0] != L'\0' ? NIF_TIP : 0u);
   created_ = true;
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -39,6 +39,22 @@ void CSystemTray::Destroy() {
   shown_ = false;
   created_ = false;
   if (Handle() != nullptr) DestroyWindow(Handle());
+}
+
+void CSystemTray::SetTooltip(std::wstring_view tooltip) {
+  CopyText(tooltip, record_.szTip);
+  record_.uFlags |= NIF_TIP;
+  if (shown_) Shell_NotifyIconW(NIM_MODIFY, &record_);
+}
+
+void CSystemTray::ShowBalloon(std::wstring_view title, std::wstring_view text) {
+  if (!shown_) return;
+  NOTIFYICONDATAW balloon = record_;
+  balloon.uFlags = NIF_INFO;
+  balloon.dwInfoFlags = NIIF_WARNING;
+  CopyText(title, balloon.szInfoTitle);
+  CopyText(text, balloon.szInfo);
+  Shell_NotifyIconW(NIM_MODIFY, &balloon);
 }
 
 bool CSystemTray::Restore() {

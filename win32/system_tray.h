@@ -21,6 +21,10 @@ class CSystemTray final : private Window {
   // and tries to add it. Returns whether the icon is shown; when it is not, every later upkeep event
   // tries again.
   bool Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, std::wstring_view tooltip);
+  // Changes the tooltip (cut to 127 characters), now and for every later restore.
+  void SetTooltip(std::wstring_view tooltip);
+  // Shows one warning balloon from the icon (title cut to 63 characters, text to 255), when it is shown.
+  void ShowBalloon(std::wstring_view title, std::wstring_view text);
   // Removes the icon if it is shown and stops the upkeep.
   void Destroy();
   bool IsShown() const { return shown_; }

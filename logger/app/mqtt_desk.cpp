@@ -78,11 +78,11 @@ void MqttDesk::SetUpTls(qv590::mqtt::SettingsReading& reading, const std::wstrin
     }
     authority = *bytes;
   }
-  std::string problem;
+  const char* problem = "";
   tls_ = TlsSetup::Create(settings.host, authority, problem);
   if (tls_) return;
-  reading.problems.push_back(
-      {caFile.empty() ? L"broker" : L"cafile", caFile, std::wstring(problem.begin(), problem.end())});
+  reading.problems.push_back({caFile.empty() ? L"broker" : L"cafile", caFile,
+                              std::wstring(problem, problem + std::char_traits<char>::length(problem))});
   reading.outcome = qv590::mqtt::SettingsReading::Outcome::Unusable;
 }
 
@@ -93,6 +93,7 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& setting
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
   window_->UseTls(tls_.get());
+  window_->onCertificateChecked = [this] { onCertificateChecked(); };
   const std::wstring outbox = directory + L"\\" + qv590::mqtt::kOutboxFileName;
   link_ = std::make_unique<qv590::mqtt::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());

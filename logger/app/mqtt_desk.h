@@ -23,6 +23,11 @@ class MqttDesk final : public mqtt::ReceivedCallSink {
   // Says goodbye to the broker (status offline, DISCONNECT) without waiting for it.
   void Stop();
 
+  // Called when the broker's certificate is refused, and when a broker is trusted again after a refusal.
+  win32::Callback onCertificateChecked;
+  // Why the broker's certificate was refused ("name mismatch"); nullptr when it was not.
+  const wchar_t* CertificateRefusal() const { return window_ ? window_->certificateRefusal() : nullptr; }
+
   void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) override;
 
  private:

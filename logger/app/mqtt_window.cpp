@@ -163,12 +163,18 @@ void MqttWindow::OnTlsReceived(std::string_view bytes) {
   Flush();
   if (status == TlsChannel::Status::Refused) {
     certificateRefusal_ = channel_->refusal();
-    onCertificateRefused();
+    onCertificateChecked();
     return ReportLost();  // retried with the usual backoff
   }
   if (status == TlsChannel::Status::Failed) return ReportLost();
   const WPARAM generation = generation_;
-  if (!wasOpen && status != TlsChannel::Status::Handshaking) client_->OnOpened(Now());
+  if (!wasOpen && status != TlsChannel::Status::Handshaking) {
+    if (certificateRefusal_ != nullptr) {
+      certificateRefusal_ = nullptr;
+      onCertificateChecked();
+    }
+    if (generation == generation_) client_->OnOpened(Now());
+  }
   if (generation == generation_ && !plain.empty()) client_->OnReceived(plain, Now());
   if (generation == generation_ && status == TlsChannel::Status::Closed) ReportLost();
 }

@@ -26,9 +26,10 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   // Every connection from now on speaks TLS with these settings; the client hears of a connection only once the
   // broker's certificate has been checked and the handshake is done.
   void UseTls(const TlsSetup* setup) { tls_ = setup; }
-  // Called when a broker's certificate is refused; certificateRefusal() says why.
-  win32::Callback onCertificateRefused;
-  const std::wstring& certificateRefusal() const { return certificateRefusal_; }
+  // Called when a broker's certificate is refused, and when a broker is trusted again after a refusal;
+  // certificateRefusal() says why it was refused, or is nullptr.
+  win32::Callback onCertificateChecked;
+  const wchar_t* certificateRefusal() const { return certificateRefusal_; }
   // Shows text in a message box owned by owner, once the dialog's start-up has finished.
   void ShowNoticeLater(HWND owner, std::wstring text);
   // Sets the timer for the client's next deadline; called after anything that may have moved it.
@@ -64,7 +65,7 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   std::string outgoing_;
   const TlsSetup* tls_ = nullptr;
   std::unique_ptr<TlsChannel> channel_;  // this connection's TLS, when tls_ is set
-  std::wstring certificateRefusal_;
+  const wchar_t* certificateRefusal_ = nullptr;
   WPARAM generation_ = 0;  // counts connections, so news about an old one is ignored
   HWND noticeOwner_ = nullptr;
   std::wstring notice_;

@@ -67,6 +67,7 @@ BOOL CRingbookDlg::OnInitDialog() {
   tray_.onIconLost = [this] { OnTrayIconLost(); };
   tray_.Create(Handle(), kTrayIconId, WM_TRAY_NOTIFY, smallIcon_, kTrayTooltip);
   url_.Load(view_);
+  mqtt_.onCertificateChecked = [this] { OnCertificateChecked(); };
   mqtt_.Start(instance_, Handle());
   return TRUE;
 }
@@ -85,6 +86,18 @@ void CRingbookDlg::OnClose() {
 void CRingbookDlg::OnTrayIconLost() {
   // A hidden window whose icon the shell no longer takes would be out of reach: bring it back minimised.
   if (!IsWindowVisible(Handle())) ShowWindow(Handle(), SW_SHOWMINNOACTIVE);
+}
+
+void CRingbookDlg::OnCertificateChecked() {
+  const wchar_t* refusal = mqtt_.CertificateRefusal();
+  if (refusal == nullptr) return tray_.SetTooltip(kTrayTooltip);
+  // The tip's first line is the program's name, its second the state; the balloon says the state.
+  wchar_t tip[128] = L"Ringbook\nMQTT: broker certificate not trusted (";
+  lstrcatW(tip, refusal);
+  lstrcatW(tip, L")");
+  tray_.SetTooltip(tip);
+  if (!certificateBalloonShown_) tray_.ShowBalloon(kTrayTooltip, tip + std::size(kTrayTooltip));
+  certificateBalloonShown_ = true;
 }
 
 void CRingbookDlg::OnPaint() {

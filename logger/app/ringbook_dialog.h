@@ -31,6 +31,7 @@ class CRingbookDlg final : public win32::Dialog {
   void OnTrayNotify(LPARAM lParam);
   void OnClose();
   void OnTrayIconLost();
+  void OnCertificateChecked();
   void OnPaint();
   void OnEndSession(WPARAM ending);
   LRESULT OnDestroy();
@@ -47,6 +48,7 @@ class CRingbookDlg final : public win32::Dialog {
   win32::CSystemTray tray_;
   MqttDesk mqtt_;  // calls on every desk, when ringbook.ini names a broker
   bool initialised_ = false;
+  bool certificateBalloonShown_ = false;  // a refused certificate is told by one balloon only
   bool shutDown_ = false;
 };
 

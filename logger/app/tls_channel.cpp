@@ -7,13 +7,15 @@
 namespace qv590::logger {
 
 // The crypt32 functions the check needs, looked up once by name.
-#define QV590_CRYPT32_FUNCTIONS(X)                                                                                   \
-  X(CertOpenStore)                                                                                                   \
-  X(CertCloseStore)                                                                                                  \
-  X(CertAddCertificateContextToStore) X(CertAddStoreToCollection) X(CertCreateCertificateContext)                    \
-      X(CertFreeCertificateContext) X(CertCompareCertificate) X(CertGetCertificateChain) X(CertFreeCertificateChain) \
-          X(CertVerifyCertificateChainPolicy) X(CertCreateCertificateChainEngine) X(CertFreeCertificateChainEngine)  \
-              X(CryptStringToBinaryA)
+#define QV590_CRYPT32_FUNCTIONS(X)                                                                                     \
+  X(CertOpenStore)                                                                                                     \
+  X(CertCloseStore)                                                                                                    \
+  X(CertAddCertificateContextToStore)                                                                                  \
+  X(CertAddStoreToCollection)                                                                                          \
+  X(CertCreateCertificateContext)                                                                                      \
+  X(CertFreeCertificateContext)                                                                                        \
+  X(CertCompareCertificate) X(CertGetCertificateChain) X(CertFreeCertificateChain) X(CertVerifyCertificateChainPolicy) \
+      X(CertCreateCertificateChainEngine) X(CertFreeCertificateChainEngine) X(CryptStringToBinaryA)
 
 struct Crypt32Functions {
 #define QV590_DECLARE(name) decltype(&::name) name = nullptr;
@@ -71,62 +73,61 @@ TlsSetup::~TlsSetup() {
 }
 
 std::unique_ptr<TlsSetup> TlsSetup::Create(const std::string& host, const std::string& authority,
-                                           std::string& problem) {
+                                           const char*& problem) {
   std::unique_ptr<TlsSetup> setup(new TlsSetup);
-  setup->host_.assign(host.begin(), host.end());  // a host name is ASCII
-  setup->secur32_ = LoadLibraryExW(L"secur32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  setup->crypt32_ = LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!setup->Initialise(host, authority, problem)) setup.reset();
+  return setup;
+}
+
+bool TlsSetup::Initialise(const std::string& host, const std::string& authority, const char*& problem) {
+  // A host name is ASCII, and no longer than a setting.
+  for (std::size_t i = 0; i < host.size() && i + 1 < std::size(host_); ++i) host_[i] = static_cast<wchar_t>(host[i]);
+  secur32_ = LoadLibraryExW(L"secur32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  crypt32_ = LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   problem = "the system's TLS (secur32.dll, crypt32.dll) cannot be loaded";
-  if (setup->secur32_ == nullptr || setup->crypt32_ == nullptr) return nullptr;
-  const auto init = Lookup<INIT_SECURITY_INTERFACE_W>(setup->secur32_, SECURITY_ENTRYPOINT_ANSIW);
-  setup->sspi_ = init != nullptr ? init() : nullptr;
-  if (setup->sspi_ == nullptr) return nullptr;
-  setup->crypt_ = std::make_unique<Crypt32Functions>();
-  Crypt32Functions& crypt = *setup->crypt_;
+  if (secur32_ == nullptr || crypt32_ == nullptr) return false;
+  const auto init = Lookup<INIT_SECURITY_INTERFACE_W>(secur32_, SECURITY_ENTRYPOINT_ANSIW);
+  sspi_ = init != nullptr ? init() : nullptr;
+  if (sspi_ == nullptr) return false;
+  crypt_ = std::make_unique<Crypt32Functions>();
+  Crypt32Functions& crypt = *crypt_;
   bool found = true;
-#define QV590_LOOK_UP(name) \
-  found = (crypt.name = Lookup<decltype(&::name)>(setup->crypt32_, #name)) != nullptr && found;
+#define QV590_LOOK_UP(name) found = (crypt.name = Lookup<decltype(&::name)>(crypt32_, #name)) != nullptr && found;
   QV590_CRYPT32_FUNCTIONS(QV590_LOOK_UP)
 #undef QV590_LOOK_UP
-  if (!found) return nullptr;
+  if (!found) return false;
   problem = "the system's TLS refuses a TLS 1.2 client";
-  setup->hasCredentials_ = AcquireCredentials(setup->sspi_, setup->credentials_);
-  if (!setup->hasCredentials_) return nullptr;
-  if (authority.empty()) {
-    problem.clear();
-    return setup;
-  }
+  hasCredentials_ = AcquireCredentials(sspi_, credentials_);
+  if (!hasCredentials_) return false;
+  if (authority.empty()) return true;
 
   // The authority as PEM (its first certificate) or DER.
   problem = "not a certificate (PEM or DER)";
-  std::string der(authority.size(), '\0');
-  DWORD derSize = static_cast<DWORD>(der.size());
-  if (crypt.CryptStringToBinaryA(authority.data(), static_cast<DWORD>(authority.size()), CRYPT_STRING_BASE64HEADER,
-                                 reinterpret_cast<BYTE*>(der.data()), &derSize, nullptr, nullptr))
-    der.resize(derSize);
-  else
-    der = authority;
-  setup->authority_ = crypt.CertCreateCertificateContext(kEncoding, reinterpret_cast<const BYTE*>(der.data()),
-                                                         static_cast<DWORD>(der.size()));
-  if (setup->authority_ == nullptr) return nullptr;
-  setup->authorityStore_ = crypt.CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
-  if (setup->authorityStore_ == nullptr ||
-      !crypt.CertAddCertificateContextToStore(setup->authorityStore_, setup->authority_, CERT_STORE_ADD_ALWAYS,
-                                              nullptr))
-    return nullptr;
+  const auto size = static_cast<DWORD>(authority.size());
+  const std::unique_ptr<BYTE[]> decoded(new BYTE[size]);
+  DWORD decodedSize = size;
+  const bool pem = crypt.CryptStringToBinaryA(authority.data(), size, CRYPT_STRING_BASE64HEADER, decoded.get(),
+                                              &decodedSize, nullptr, nullptr);
+  authority_ =
+      pem ? crypt.CertCreateCertificateContext(kEncoding, decoded.get(), decodedSize)
+          : crypt.CertCreateCertificateContext(kEncoding, reinterpret_cast<const BYTE*>(authority.data()), size);
+  if (authority_ == nullptr) return false;
+  authorityStore_ = crypt.CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+  if (authorityStore_ == nullptr ||
+      !crypt.CertAddCertificateContextToStore(authorityStore_, authority_, CERT_STORE_ADD_ALWAYS, nullptr))
+    return false;
   // A chain engine whose only root is the authority. Its configuration has the Windows 7 size (built for
   // Windows 7, the header ends it at hExclusiveTrustedPeople): the later size with dwExclusiveFlags is refused
   // by some systems.
   CERT_CHAIN_ENGINE_CONFIG config{};
   config.cbSize = sizeof config;
-  config.hExclusiveRoot = setup->authorityStore_;
+  config.hExclusiveRoot = authorityStore_;
   problem = "the system cannot build certificate chains on it";
-  if (!crypt.CertCreateCertificateChainEngine(&config, &setup->engine_)) return nullptr;
-  problem.clear();
-  return setup;
+  if (!crypt.CertCreateCertificateChainEngine(&config, &engine_)) return false;
+  return true;
 }
 
-std::wstring TlsSetup::CheckCertificate(PCCERT_CONTEXT certificate) const {
+const wchar_t* TlsSetup::CheckCertificate(PCCERT_CONTEXT certificate) const {
   const Crypt32Functions& crypt = *crypt_;
   // The chain may need the broker's intermediates, which came with its certificate; Wine does not look for
   // them there by itself, so they are handed over with the authority.
@@ -152,7 +153,7 @@ std::wstring TlsSetup::CheckCertificate(PCCERT_CONTEXT certificate) const {
   if (collection != nullptr) crypt.CertCloseStore(collection, 0);
   if (!built || chain == nullptr) return L"cannot be checked";
 
-  std::wstring refusal;
+  const wchar_t* refusal = nullptr;
   const DWORD errors = chain->TrustStatus.dwErrorStatus;
   const CERT_SIMPLE_CHAIN* simple = chain->cChain > 0 ? chain->rgpChain[0] : nullptr;
   const CERT_CHAIN_ELEMENT* last =
@@ -168,7 +169,7 @@ std::wstring TlsSetup::CheckCertificate(PCCERT_CONTEXT certificate) const {
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
     ssl.dwAuthType = AUTHTYPE_SERVER;
-    ssl.pwszServerName = const_cast<wchar_t*>(host_.c_str());
+    ssl.pwszServerName = const_cast<wchar_t*>(host_);
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
     policy.pvExtraPolicyPara = &ssl;
@@ -197,8 +198,8 @@ SECURITY_STATUS TlsChannel::Step(SecBufferDesc* input, std::string& out) {
   ULONG attributes = 0;
   auto& credentials = const_cast<CredHandle&>(setup_.credentials_);
   const SECURITY_STATUS result = setup_.sspi_->InitializeSecurityContextW(
-      &credentials, hasContext_ ? &context_ : nullptr, const_cast<wchar_t*>(setup_.host_.c_str()), kContextFlags, 0, 0,
-      input, 0, &context_, &output, &attributes, nullptr);
+      &credentials, hasContext_ ? &context_ : nullptr, const_cast<wchar_t*>(setup_.host_), kContextFlags, 0, 0, input,
+      0, &context_, &output, &attributes, nullptr);
   if (result == SEC_E_OK || result == SEC_I_CONTINUE_NEEDED || result == SEC_I_INCOMPLETE_CREDENTIALS)
     hasContext_ = true;
   if (token.pvBuffer != nullptr) {
@@ -224,7 +225,7 @@ void TlsChannel::CheckCertificateOnce() {
   checked_ = true;
   refusal_ = setup_.CheckCertificate(certificate);
   setup_.crypt_->CertFreeCertificateContext(certificate);
-  if (!refusal_.empty()) status_ = Status::Refused;
+  if (refusal_ != nullptr) status_ = Status::Refused;
 }
 
 void TlsChannel::Handshake(std::string& out, bool evenWithoutRecords) {

@@ -34,20 +34,21 @@ class TlsSetup {
 
   // authority: the bytes of cafile= (PEM or DER), or empty for the system's roots. On failure, nullptr and
   // problem says why in a few words.
-  static std::unique_ptr<TlsSetup> Create(const std::string& host, const std::string& authority, std::string& problem);
+  static std::unique_ptr<TlsSetup> Create(const std::string& host, const std::string& authority, const char*& problem);
 
-  // Empty when the broker's certificate is trusted for its name; else why not, in a few words.
-  std::wstring CheckCertificate(PCCERT_CONTEXT certificate) const;
+  // nullptr when the broker's certificate is trusted for its name; else why not, in a few words.
+  const wchar_t* CheckCertificate(PCCERT_CONTEXT certificate) const;
 
  private:
   friend class TlsChannel;
   TlsSetup() = default;
+  bool Initialise(const std::string& host, const std::string& authority, const char*& problem);
 
   HMODULE secur32_ = nullptr;
   HMODULE crypt32_ = nullptr;
   PSecurityFunctionTableW sspi_ = nullptr;
   std::unique_ptr<Crypt32Functions> crypt_;
-  std::wstring host_;
+  wchar_t host_[256] = {};
   CredHandle credentials_{};
   bool hasCredentials_ = false;
   PCCERT_CONTEXT authority_ = nullptr;
@@ -73,8 +74,8 @@ class TlsChannel {
   // The close_notify alert, appended to out, when the channel is open.
   void Shutdown(std::string& out);
   Status status() const { return status_; }
-  // Why the certificate was refused (Status::Refused), in a few words.
-  const std::wstring& refusal() const { return refusal_; }
+  // Why the certificate was refused (Status::Refused), in a few words; else nullptr.
+  const wchar_t* refusal() const { return refusal_; }
 
  private:
   SECURITY_STATUS Step(SecBufferDesc* input, std::string& out);
@@ -90,7 +91,7 @@ class TlsChannel {
   Status status_ = Status::Handshaking;
   SecPkgContext_StreamSizes sizes_{};
   mqtt::TlsRecordBuffer inbox_;
-  std::wstring refusal_;
+  const wchar_t* refusal_ = nullptr;
 };
 
 }  // namespace qv590::logger

@@ -14,6 +14,7 @@
 #include "tests/support/windows/wait.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
+#include "tests/support/windows/tray_text.h"
 #include "tests/support/windows/window_search.h"
 
 namespace qv590::e2e {
@@ -463,6 +464,25 @@ TEST_F(MqttTls, OnlyTheBrokerWithTheOfficesCertificateGetsAConnectAndTheCall) {
   }
   EXPECT_EQ(broker_.Log().find("tls-user"), std::string::npos);
   for (const auto& desk : desks) EXPECT_EQ(Lines(ReadText(desk->Outbox())).size(), 1u) << "kept for a trusted broker";
+}
+
+TEST_F(MqttTls, ARefusedCertificateIsToldInTheTrayTipAndByABalloon) {
+  struct Case {
+    std::uint16_t port;
+    std::wstring reason;
+  };
+  const Case cases[] = {
+      {wrongName_, L"name mismatch"}, {otherAuthority_, L"unknown authority"}, {expired_, L"expired"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.reason));
+    Desk d("http://desk-d.test/", TlsIni(c.port, "D"));
+    ASSERT_TRUE(d.ringbook.Start());
+    const std::wstring state = L"MQTT: broker certificate not trusted (" + c.reason + L")";
+    EXPECT_TRUE(testing::WaitForTooltipText(state, std::chrono::seconds(20))) << "the balloon";
+    EXPECT_TRUE(testing::WaitForTooltipText(L"Ringbook\n" + state, std::chrono::seconds(20))) << "the tip";
+    ASSERT_TRUE(d.ringbook.EndSession());
+  }
+  EXPECT_EQ(broker_.Log().find("as ringbook-D"), std::string::npos);
 }
 
 TEST_F(MqttTls, AFortyKilobyteMessageArrivesWholeAndTheStreamStaysInStep) {
