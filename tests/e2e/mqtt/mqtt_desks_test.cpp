@@ -470,12 +470,18 @@ TEST_F(MqttTls, ARefusedCertificateIsToldInTheTrayTipAndByABalloon) {
   struct Case {
     std::uint16_t port;
     std::wstring reason;
+    bool withAuthority;
   };
-  const Case cases[] = {
-      {wrongName_, L"name mismatch"}, {otherAuthority_, L"unknown authority"}, {expired_, L"expired"}};
+  const Case cases[] = {{wrongName_, L"name mismatch", true},
+                        {otherAuthority_, L"unknown authority", true},
+                        {expired_, L"expired", true},
+                        // Without cafile the chain must end at a root the system trusts, and the office's is not one.
+                        {good_, L"unknown authority", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.reason));
-    Desk d("http://desk-d.test/", TlsIni(c.port, "D"));
+    Desk d("http://desk-d.test/",
+           c.withAuthority ? TlsIni(c.port, "D")
+                           : "[mqtt]\r\nbroker=mqtts://localhost:" + std::to_string(c.port) + "\r\ndesk=D\r\n");
     ASSERT_TRUE(d.ringbook.Start());
     const std::wstring state = L"MQTT: broker certificate not trusted (" + c.reason + L")";
     EXPECT_TRUE(testing::WaitForTooltipText(state, std::chrono::seconds(20))) << "the balloon";
@@ -483,6 +489,27 @@ TEST_F(MqttTls, ARefusedCertificateIsToldInTheTrayTipAndByABalloon) {
     ASSERT_TRUE(d.ringbook.EndSession());
   }
   EXPECT_EQ(broker_.Log().find("as ringbook-D"), std::string::npos);
+}
+
+TEST_F(MqttTls, AnAuthorityFileThatIsNotACertificateIsASettingRingbookCannotUse) {
+  const std::string cases[] = {"missing.pem", "not-a-certificate.pem"};
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file);
+    Desk a("http://desk-a.test/",
+           "[mqtt]\r\nbroker=mqtts://localhost:" + std::to_string(good_) + "\r\ndesk=A\r\ncafile=" + file + "\r\n");
+    testing::WriteBytes(a.folder.path() / "not-a-certificate.pem", "-----BEGIN CERTIFICATE-----\nnonsense\n");
+    ASSERT_TRUE(a.ringbook.Start());
+    const HWND notice = testing::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
+    ASSERT_NE(notice, nullptr) << "no message box";
+    const std::wstring text = testing::WindowText(GetDlgItem(notice, 0xFFFF));
+    EXPECT_NE(text.find(L"cafile=" + std::wstring(file.begin(), file.end())), std::wstring::npos) << Narrow(text);
+    testing::PostClick(GetDlgItem(notice, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notice); }));
+    CallAndWait(a, 1, "5551000", 0);
+    EXPECT_FALSE(std::filesystem::exists(a.Outbox())) << "no MQTT";
+    ASSERT_TRUE(a.ringbook.EndSession());
+  }
+  EXPECT_EQ(broker_.Log().find("as ringbook-A"), std::string::npos);
 }
 
 TEST_F(MqttTls, AFortyKilobyteMessageArrivesWholeAndTheStreamStaysInStep) {
