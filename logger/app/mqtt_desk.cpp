@@ -11,8 +11,8 @@ constexpr wchar_t kAbsent[] = L"\x01";
 constexpr std::size_t kMaxAuthorityFileSize = 65536;
 
 std::optional<std::wstring> ReadSetting(const std::wstring& path, const wchar_t* key) {
-  wchar_t value[qv590::mqtt::kMaxProtectedPasswordLength + 100] = {};
-  const DWORD length = GetPrivateProfileStringW(qv590::mqtt::kSettingsSection, key, kAbsent, value,
+  wchar_t value[qv590::logger::kMaxProtectedPasswordLength + 100] = {};
+  const DWORD length = GetPrivateProfileStringW(qv590::logger::kSettingsSection, key, kAbsent, value,
                                                 static_cast<DWORD>(std::size(value)), path.c_str());
   const std::wstring text(value, length);
   if (text == kAbsent) return std::nullopt;
@@ -24,9 +24,9 @@ std::optional<std::wstring> ReadSetting(const std::wstring& path, const wchar_t*
 void ProtectPasswordInFile(const std::wstring& path, const std::string& password) {
   const std::optional<std::wstring> stored = ProtectPassword(password);
   if (!stored) return;
-  const wchar_t* section = qv590::mqtt::kSettingsSection;
-  if (!WritePrivateProfileStringW(section, qv590::mqtt::kProtectedPasswordKey, stored->c_str(), path.c_str())) return;
-  WritePrivateProfileStringW(section, qv590::mqtt::kPasswordKey, nullptr, path.c_str());
+  const wchar_t* section = qv590::logger::kSettingsSection;
+  if (!WritePrivateProfileStringW(section, qv590::logger::kProtectedPasswordKey, stored->c_str(), path.c_str())) return;
+  WritePrivateProfileStringW(section, qv590::logger::kPasswordKey, nullptr, path.c_str());
 }
 
 std::wstring ComputerName() {
@@ -45,25 +45,25 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   // A program folder that is not known holds no settings: Ringbook as ever.
   const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;
-  const std::wstring path = *directory + L"\\" + qv590::mqtt::kSettingsFileName;
+  const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  qv590::mqtt::SettingsReading reading = qv590::mqtt::ReadMqttSettings(
+  qv590::logger::SettingsReading reading = qv590::logger::ReadMqttSettings(
       [&](const wchar_t* key) { return ReadSetting(path, key); }, ComputerName(), UnprotectPassword);
   if (reading.passwordInClear) ProtectPasswordInFile(path, *reading.passwordInClear);
-  if (reading.outcome == qv590::mqtt::SettingsReading::Outcome::On && reading.settings.tls)
+  if (reading.outcome == qv590::logger::SettingsReading::Outcome::On && reading.settings.tls)
     SetUpTls(reading, *directory);
   switch (reading.outcome) {
-    case qv590::mqtt::SettingsReading::Outcome::Off: return;
-    case qv590::mqtt::SettingsReading::Outcome::Unusable:
+    case qv590::logger::SettingsReading::Outcome::Off: return;
+    case qv590::logger::SettingsReading::Outcome::Unusable:
       window_ = std::make_unique<MqttWindow>("", 0);
       if (window_->Create(instance)) window_->ShowNoticeLater(dialog, SettingProblemsText(path, reading.problems));
       return;
-    case qv590::mqtt::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
+    case qv590::logger::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
   }
 }
 
-void MqttDesk::SetUpTls(qv590::mqtt::SettingsReading& reading, const std::wstring& directory) {
-  const qv590::mqtt::MqttSettings& settings = reading.settings;
+void MqttDesk::SetUpTls(qv590::logger::SettingsReading& reading, const std::wstring& directory) {
+  const qv590::logger::MqttSettings& settings = reading.settings;
   std::string authority;
   const std::wstring& caFile = settings.caFile;
   const bool absolute = caFile.size() > 1 && (caFile[1] == L':' || (caFile[0] == L'\\' && caFile[1] == L'\\'));
@@ -73,7 +73,7 @@ void MqttDesk::SetUpTls(qv590::mqtt::SettingsReading& reading, const std::wstrin
         platform_.ReadFilePrefix(absolute ? caFile : directory + L"\\" + caFile, kMaxAuthorityFileSize + 1);
     if (!bytes || bytes->empty() || bytes->size() > kMaxAuthorityFileSize) {
       reading.problems.push_back({L"cafile", caFile, L"cannot be read, or is not a certificate file"});
-      reading.outcome = qv590::mqtt::SettingsReading::Outcome::Unusable;
+      reading.outcome = qv590::logger::SettingsReading::Outcome::Unusable;
       return;
     }
     authority = *bytes;
@@ -83,10 +83,10 @@ void MqttDesk::SetUpTls(qv590::mqtt::SettingsReading& reading, const std::wstrin
   if (tls_) return;
   reading.problems.push_back({caFile.empty() ? L"broker" : L"cafile", caFile,
                               std::wstring(problem, problem + std::char_traits<char>::length(problem))});
-  reading.outcome = qv590::mqtt::SettingsReading::Outcome::Unusable;
+  reading.outcome = qv590::logger::SettingsReading::Outcome::Unusable;
 }
 
-void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory) {
+void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
@@ -94,8 +94,8 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& setting
   if (!window_->Create(instance)) return;
   window_->UseTls(tls_.get());
   window_->onCertificateChecked = [this] { onCertificateChecked(); };
-  const std::wstring outbox = directory + L"\\" + qv590::mqtt::kOutboxFileName;
-  link_ = std::make_unique<qv590::mqtt::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
+  const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
+  link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
   link_->Start(MqttWindow::Now());

@@ -12,7 +12,7 @@
 
 namespace qv590::logger {
 
-class MqttDesk final : public mqtt::ReceivedCallSink {
+class MqttDesk final : public logger::ReceivedCallSink {
  public:
   MqttDesk(LoggerPlatform& platform, CallerLogger& logger);
   ~MqttDesk() override;
@@ -31,17 +31,17 @@ class MqttDesk final : public mqtt::ReceivedCallSink {
   void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) override;
 
  private:
-  void Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory);
+  void Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory);
   // The system's TLS for broker=mqtts://, with the authority of cafile=; a problem with either makes the
   // settings unusable.
-  void SetUpTls(qv590::mqtt::SettingsReading& reading, const std::wstring& directory);
+  void SetUpTls(qv590::logger::SettingsReading& reading, const std::wstring& directory);
 
   LoggerPlatform& platform_;
   CallerLogger& logger_;
   Win32OutboxFile outboxFile_;
   std::unique_ptr<TlsSetup> tls_;
   std::unique_ptr<MqttWindow> window_;
-  std::unique_ptr<qv590::mqtt::DeskLink> link_;
+  std::unique_ptr<qv590::logger::DeskLink> link_;
   bool winsockStarted_ = false;
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "logger/app/tls_channel.h"
-#include "logger/mqtt/client.h"
+#include "mqtt/client.h"
 #include "win32/callback.h"
 #include "win32/window.h"
 

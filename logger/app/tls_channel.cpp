@@ -7,14 +7,15 @@
 namespace qv590::logger {
 
 // The crypt32 functions the check needs, looked up once by name.
-#define QV590_CRYPT32_FUNCTIONS(X)                                                                                     \
-  X(CertOpenStore)                                                                                                     \
-  X(CertCloseStore)                                                                                                    \
-  X(CertAddCertificateContextToStore)                                                                                  \
-  X(CertAddStoreToCollection)                                                                                          \
-  X(CertCreateCertificateContext)                                                                                      \
-  X(CertFreeCertificateContext)                                                                                        \
-  X(CertCompareCertificate) X(CertGetCertificateChain) X(CertFreeCertificateChain) X(CertVerifyCertificateChainPolicy) \
+#define QV590_CRYPT32_FUNCTIONS(X)                                                           \
+  X(CertOpenStore)                                                                           \
+  X(CertCloseStore)                                                                          \
+  X(CertAddCertificateContextToStore)                                                        \
+  X(CertAddStoreToCollection)                                                                \
+  X(CertCreateCertificateContext)                                                            \
+  X(CertFreeCertificateContext)                                                              \
+  X(CertCompareCertificate)                                                                  \
+  X(CertGetCertificateChain) X(CertFreeCertificateChain) X(CertVerifyCertificateChainPolicy) \
       X(CertCreateCertificateChainEngine) X(CertFreeCertificateChainEngine) X(CryptStringToBinaryA)
 
 struct Crypt32Functions {

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "logger/mqtt/tls_records.h"
+#include "mqtt/tls_records.h"
 
 namespace qv590::logger {
 

@@ -1,9 +1,16 @@
 #include "logger/mqtt/desk_link.h"
 
 #include "logger/mqtt/call_message.h"
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
+
+using mqtt::ClientOptions;
+using mqtt::Millis;
+using mqtt::Transport;
+using mqtt::Utf8FromWide;
+using mqtt::WideFromUtf8;
+using mqtt::Will;
 namespace {
 
 constexpr char kOnline[] = "online";
@@ -89,4 +96,4 @@ void DeskLink::OnDelivered(std::uint64_t token) {
   if (token != 0) outbox_.Remove(token);
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

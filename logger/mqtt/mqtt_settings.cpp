@@ -1,9 +1,11 @@
 #include "logger/mqtt/mqtt_settings.h"
 
 #include "logger/decimal_text.h"
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
+
+using mqtt::Utf8FromWide;
 namespace {
 
 // ASCII only; std::to_wstring would bring the C runtime's wide printf into the program.
@@ -173,4 +175,4 @@ std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::ve
   return text;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

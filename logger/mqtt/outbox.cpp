@@ -4,7 +4,7 @@
 
 #include "logger/mqtt/call_message.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 Outbox::Outbox(OutboxFile& file, std::wstring path) : file_(file), path_(std::move(path)) {}
 
@@ -54,4 +54,4 @@ void Outbox::Rewrite() {
   file_.Replace(path_, content);
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 inline constexpr wchar_t kOutboxFileName[] = L"mqtt-outbox";
 
@@ -49,4 +49,4 @@ class Outbox {
   std::uint64_t nextToken_ = 1;
 };
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -1,4 +1,4 @@
-#include "logger/mqtt/tls_records.h"
+#include "mqtt/tls_records.h"
 
 #include <gtest/gtest.h>
 
