@@ -7,16 +7,13 @@
 namespace qv590::logger {
 
 // The crypt32 functions the check needs, looked up once by name.
-#define QV590_CRYPT32_FUNCTIONS(X)                                                           \
-  X(CertOpenStore)                                                                           \
-  X(CertCloseStore)                                                                          \
-  X(CertAddCertificateContextToStore)                                                        \
-  X(CertAddStoreToCollection)                                                                \
-  X(CertCreateCertificateContext)                                                            \
-  X(CertFreeCertificateContext)                                                              \
-  X(CertCompareCertificate)                                                                  \
+// clang-format off
+#define QV590_CRYPT32_FUNCTIONS(X) \
+  X(CertOpenStore) X(CertCloseStore) X(CertAddCertificateContextToStore) X(CertAddStoreToCollection) \
+  X(CertCreateCertificateContext) X(CertFreeCertificateContext) X(CertCompareCertificate) \
   X(CertGetCertificateChain) X(CertFreeCertificateChain) X(CertVerifyCertificateChainPolicy) \
-      X(CertCreateCertificateChainEngine) X(CertFreeCertificateChainEngine) X(CryptStringToBinaryA)
+  X(CertCreateCertificateChainEngine) X(CertFreeCertificateChainEngine) X(CryptStringToBinaryA)
+// clang-format on
 
 struct Crypt32Functions {
 #define QV590_DECLARE(name) decltype(&::name) name = nullptr;
