@@ -14,6 +14,7 @@
 #include "tests/support/windows/wait.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
+#include "tests/support/windows/program_process.h"
 #include "tests/support/windows/tray_text.h"
 #include "tests/support/windows/window_search.h"
 
@@ -510,6 +511,27 @@ TEST_F(MqttTls, AnAuthorityFileThatIsNotACertificateIsASettingRingbookCannotUse)
     ASSERT_TRUE(a.ringbook.EndSession());
   }
   EXPECT_EQ(broker_.Log().find("as ringbook-A"), std::string::npos);
+}
+
+TEST_F(MqttTls, TheSystemsTlsIsLoadedFromTheSystemFolderOnlyWhenTlsIsConfigured) {
+  Desk plain("http://desk-p.test/", Ini(broker_.Port(), "P"));
+  Desk tls("http://desk-t.test/", TlsIni(good_, "T"));
+  ASSERT_TRUE(plain.ringbook.Start());
+  ASSERT_TRUE(tls.ringbook.Start());
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string log = broker_.Log();
+    return log.find("as ringbook-P") != std::string::npos && log.find("as ringbook-T") != std::string::npos;
+  })) << broker_.Log();
+  const auto loaded = [](const Desk& desk, const std::wstring& dll) {
+    std::wstring found;
+    for (const std::wstring& module : testing::LoadedModules(desk.ProcessId()))
+      if (module.ends_with(L"\\" + dll)) found = module;
+    return found;
+  };
+  for (const std::wstring dll : {L"secur32.dll", L"crypt32.dll"}) {
+    EXPECT_EQ(loaded(plain, dll), L"") << Narrow(dll);
+    EXPECT_EQ(loaded(tls, dll), L"c:\\windows\\system32\\" + dll);
+  }
 }
 
 TEST_F(MqttTls, AFortyKilobyteMessageArrivesWholeAndTheStreamStaysInStep) {
