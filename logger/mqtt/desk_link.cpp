@@ -1,15 +1,13 @@
 #include "logger/mqtt/desk_link.h"
 
 #include "logger/mqtt/call_message.h"
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
 namespace qv590::logger {
 
 using mqtt::ClientOptions;
 using mqtt::Millis;
 using mqtt::Transport;
-using mqtt::Utf8FromWide;
-using mqtt::WideFromUtf8;
 using mqtt::Will;
 namespace {
 

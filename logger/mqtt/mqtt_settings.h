@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mqtt/function_ref.h"
+#include "base/function_ref.h"
 
 namespace qv590::logger {
 
@@ -50,11 +50,11 @@ struct SettingsReading {
 };
 
 // A key's value in the section, or nullopt when the key is absent.
-using SettingLookup = mqtt::FunctionRef<std::optional<std::wstring>(const wchar_t* key)>;
+using SettingLookup = FunctionRef<std::optional<std::wstring>(const wchar_t* key)>;
 
 // The password (UTF-8) back from its protected form, or nullopt when it cannot be (another user, another
 // computer, a damaged value).
-using PasswordUnprotect = mqtt::FunctionRef<std::optional<std::string>(const std::wstring& stored)>;
+using PasswordUnprotect = FunctionRef<std::optional<std::string>(const std::wstring& stored)>;
 
 // broker empty or absent: Off, whatever else the section holds. computerName is the default desk. The password
 // in clear wins over a protected one (the administrator has just changed it).
