@@ -7,8 +7,9 @@ namespace {
 
 constexpr wchar_t kWatcherClass[] = L"QV590SystemTrayWatcher";
 
+// Copies text into a fixed field of the record, cut to fit with its terminator.
 template <std::size_t kCapacity>
-void CopyText(std::wstring_view text, wchar_t (&field)[kCapacity]) {
+void CopyCut(std::wstring_view text, wchar_t (&field)[kCapacity]) {
   const std::size_t length = std::min(text.size(), kCapacity - 1);
   std::copy_n(text.data(), length, field);
   field[length] = L'\0';
@@ -26,7 +27,7 @@ bool CSystemTray::Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, 
   record_.uID = id;
   record_.uCallbackMessage = callbackMessage;
   record_.hIcon = icon;
-  CopyText(tooltip, record_.szTip);
+  CopyCut(tooltip, record_.szTip);
   record_.uFlags = NIF_ICON | NIF_MESSAGE | (record_.szTip[0] != L'\0' ? NIF_TIP : 0u);
   created_ = true;
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -42,19 +43,9 @@ void CSystemTray::Destroy() {
 }
 
 void CSystemTray::SetTooltip(std::wstring_view tooltip) {
-  CopyText(tooltip, record_.szTip);
+  CopyCut(tooltip, record_.szTip);
   record_.uFlags |= NIF_TIP;
   if (shown_) Shell_NotifyIconW(NIM_MODIFY, &record_);
-}
-
-void CSystemTray::ShowBalloon(std::wstring_view title, std::wstring_view text) {
-  if (!shown_) return;
-  NOTIFYICONDATAW balloon = record_;
-  balloon.uFlags = NIF_INFO;
-  balloon.dwInfoFlags = NIIF_WARNING;
-  CopyText(title, balloon.szInfoTitle);
-  CopyText(text, balloon.szInfo);
-  Shell_NotifyIconW(NIM_MODIFY, &balloon);
 }
 
 bool CSystemTray::Restore() {
@@ -62,6 +53,19 @@ bool CSystemTray::Restore() {
   // After a taskbar restart the shell has forgotten the icon; after a work-area change it may still hold it.
   shown_ = Shell_NotifyIconW(NIM_ADD, &record_) || Shell_NotifyIconW(NIM_MODIFY, &record_);
   return shown_;
+}
+
+bool CSystemTray::ShowBalloon(std::wstring_view title, std::wstring_view text) {
+  if (!shown_) return false;
+  NOTIFYICONDATAW balloon{};
+  balloon.cbSize = sizeof(balloon);
+  balloon.hWnd = record_.hWnd;
+  balloon.uID = record_.uID;
+  balloon.uFlags = NIF_INFO;
+  balloon.dwInfoFlags = NIIF_INFO;
+  CopyCut(title, balloon.szInfoTitle);
+  CopyCut(text, balloon.szInfo);
+  return Shell_NotifyIconW(NIM_MODIFY, &balloon) != FALSE;
 }
 
 LRESULT CSystemTray::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

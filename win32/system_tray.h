@@ -23,11 +23,13 @@ class CSystemTray final : private Window {
   bool Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, std::wstring_view tooltip);
   // Changes the tooltip (cut to 127 characters), now and for every later restore.
   void SetTooltip(std::wstring_view tooltip);
-  // Shows one warning balloon from the icon (title cut to 63 characters, text to 255), when it is shown.
-  void ShowBalloon(std::wstring_view title, std::wstring_view text);
   // Removes the icon if it is shown and stops the upkeep.
   void Destroy();
   bool IsShown() const { return shown_; }
+
+  // Shows a balloon notice from the icon (title cut to 63 characters, text to 255); false when the icon is not
+  // shown or the shell refuses it. The balloon is not part of the record: an upkeep does not show it again.
+  bool ShowBalloon(std::wstring_view title, std::wstring_view text);
 
   // The upkeep itself, also callable by the owner: adds the icon, or refreshes it if the shell still has it.
   bool Restore();

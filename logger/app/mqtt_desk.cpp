@@ -1,23 +1,14 @@
 #include "logger/app/mqtt_desk.h"
 
 #include "logger/app_directory.h"
+#include "logger/app/ini_file.h"
 #include "logger/app/password_protection.h"
+#include "base/utf8.h"
 
 namespace qv590::logger {
 namespace {
 
-// Read with GetPrivateProfileStringW; this default never comes out of a file, so it means "absent".
-constexpr wchar_t kAbsent[] = L"\x01";
 constexpr std::size_t kMaxAuthorityFileSize = 65536;
-
-std::optional<std::wstring> ReadSetting(const std::wstring& path, const wchar_t* key) {
-  wchar_t value[qv590::logger::kMaxProtectedPasswordLength + 100] = {};
-  const DWORD length = GetPrivateProfileStringW(qv590::logger::kSettingsSection, key, kAbsent, value,
-                                                static_cast<DWORD>(std::size(value)), path.c_str());
-  const std::wstring text(value, length);
-  if (text == kAbsent) return std::nullopt;
-  return text;
-}
 
 // Replaces the clear password with its protected form, so the clear text stays in the file only until the
 // first start. When the file or its folder cannot be written, the password stays as the administrator wrote it.
@@ -42,13 +33,16 @@ MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger) : platform_(p
 MqttDesk::~MqttDesk() { Stop(); }
 
 void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
+  // The desk of an address template's {desk} and {id}: the computer's name unless [mqtt] names it.
+  logger_.SetDeskName(Utf8FromWide(ComputerName()));
   // A program folder that is not known holds no settings: Ringbook as ever.
   const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
   qv590::logger::SettingsReading reading = qv590::logger::ReadMqttSettings(
-      [&](const wchar_t* key) { return ReadSetting(path, key); }, ComputerName(), UnprotectPassword);
+      [&](const wchar_t* key) { return ReadIniValue(path, qv590::logger::kSettingsSection, key); }, ComputerName(),
+      UnprotectPassword);
   if (reading.passwordInClear) ProtectPasswordInFile(path, *reading.passwordInClear);
   if (reading.outcome == qv590::logger::SettingsReading::Outcome::On && reading.settings.tls)
     SetUpTls(reading, *directory);
@@ -98,6 +92,7 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
+  logger_.SetDeskName(settings.desk);
   link_->Start(MqttWindow::Now());
   window_->ArmTimer();
 }
@@ -115,8 +110,9 @@ void MqttDesk::Stop() {
   winsockStarted_ = false;
 }
 
-void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) {
-  logger_.LogCallFromElsewhere(lineNumber, number, time);
+void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
+                              const std::string& name) {
+  logger_.LogCallFromElsewhere(lineNumber, number, time, name);
 }
 
 }  // namespace qv590::logger

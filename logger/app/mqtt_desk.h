@@ -28,7 +28,8 @@ class MqttDesk final : public logger::ReceivedCallSink {
   // Why the broker's certificate was refused ("name mismatch"); nullptr when it was not.
   const wchar_t* CertificateRefusal() const { return window_ ? window_->certificateRefusal() : nullptr; }
 
-  void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) override;
+  void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
+                      const std::string& name) override;
 
  private:
   void Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory);
