@@ -98,4 +98,6 @@ std::optional<std::wstring> WideFromUtf8(std::string_view bytes) {
   return out;
 }
 
+std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t& at) { return DecodeOne(bytes, at); }
+
 }  // namespace qv590

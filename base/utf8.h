@@ -14,5 +14,7 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 std::string Utf8FromWide(std::wstring_view text);
 // nullopt unless the bytes are valid UTF-8.
 std::optional<std::wstring> WideFromUtf8(std::string_view bytes);
+// The code point at bytes[at], moving at past it; nullopt on an ill-formed sequence. at < bytes.size().
+std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t& at);
 
 }  // namespace qv590

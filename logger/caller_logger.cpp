@@ -35,7 +35,7 @@ void CallerLogger::OnCallerId(int line) {
   if (number.empty()) return;
 
   const LocalTime time = platform_.Now();  // the one reading every text of this call uses
-  const LoggedCall call = LogCall(line + 1, number, time);
+  const LoggedCall call = LogCall(line + 1, CallNumber{platform_.WidenAnsi(number), number, number}, time, true);
   if (listener_ != nullptr) listener_->OnCallLogged(call);
 }
 
@@ -49,25 +49,26 @@ void CallerLogger::SetDeskName(std::string desk) { desk_ = std::move(desk); }
 
 void CallerLogger::SetTemplatesEnabled(bool enabled) { templates_ = enabled; }
 
-void CallerLogger::LogCallFromElsewhere(int lineNumber, const std::wstring& number, const LocalTime& time,
-                                        std::string nameFromMessage) {
-  LogCall(lineNumber, platform_.NarrowAnsi(number), time, std::move(nameFromMessage));
+void CallerLogger::LogCallFromElsewhere(const ReceivedCall& call) {
+  const bool openPage = peerPages_.MayOpen(call.time, platform_.Now(), call.receivedAt);
+  LogCall(call.lineNumber, CallNumber{call.number, platform_.NarrowAnsi(call.number), call.numberUtf8}, call.time,
+          openPage, call.name);
 }
 
-LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, const LocalTime& time,
+LoggedCall CallerLogger::LogCall(int lineNumber, const CallNumber& number, const LocalTime& time, bool openPage,
                                  std::string knownName) {
   // A program folder that is not known holds no log: the call is still shown, counted and opened.
   std::optional<int> counterUsed = callCounter_;
   if (const std::optional<std::wstring> appDirectory = AppDirectoryOf(platform_.ModulePath())) {
     const std::wstring logDirectory = *appDirectory + L"\\Log\\";
     if (FitsPathBuffer(logDirectory)) platform_.CreateDirectory(logDirectory);
-    counterUsed = WriteCallLog(logDirectory, lineNumber, time, CallLogRecord(lineNumber, number));
+    counterUsed = WriteCallLog(logDirectory, lineNumber, time, CallLogRecord(lineNumber, number.record));
   }
   const int counted = counterUsed.value_or(callCounter_);
 
   // Every name taken: no file was written, and an earlier call's file name would mislead.
   LoggedCall call{lineNumber,
-                  platform_.WidenAnsi(number),
+                  number.shown,
                   time,
                   counted,
                   counterUsed ? CallLogFileName(lineNumber, time, *counterUsed) : std::wstring(),
@@ -80,7 +81,7 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, cons
   view_.SetFieldText(LoggerField::LogFile, call.logFileName);
   view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(time));
   callCounter_ = counted == INT_MAX ? INT_MAX : counted + 1;
-  OpenCallAddress(call, number, utf8Number);
+  if (openPage) OpenCallAddress(call, number.addressBytes, utf8Number);
   if (notifier_ != nullptr) {
     const std::optional<std::wstring> name = WideFromUtf8(call.name);
     notifier_->ShowCallNotice(CallNoticeTitle(lineNumber), CallNoticeText(name.value_or(std::wstring()), call.number));
@@ -88,11 +89,11 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, cons
   return call;
 }
 
-void CallerLogger::OpenCallAddress(const LoggedCall& call, const std::string& ansiNumber,
+void CallerLogger::OpenCallAddress(const LoggedCall& call, const std::string& addressBytes,
                                    const std::string& utf8Number) {
   const std::wstring urlBase = platform_.WidenAnsi(url_.UrlBase());
   if (!templates_ || !IsAddressTemplate(urlBase))
-    return platform_.OpenAddress(CallAddress(urlBase, ansiNumber, call.lineNumber, call.time));
+    return platform_.OpenAddress(CallAddress(urlBase, addressBytes, call.lineNumber, call.time));
   CallValues values;
   values.number = utf8Number;
   if (directory_ != nullptr) values.numberE164 = directory_->E164For(utf8Number);

@@ -49,14 +49,17 @@ void Client::OnReceived(std::string_view bytes, Millis now) {
   while (true) {
     const PacketReader::Result result = reader_.Next(packet);
     if (result == PacketReader::Result::NeedMore) return;
-    if (result == PacketReader::Result::Malformed) return Drop(now);
+    if (result == PacketReader::Result::Malformed) return Drop(now, LostStatus());
     OnPacket(packet, now);
     if (state_ != State::AwaitingConnack && state_ != State::Connected) return;
   }
 }
 
 void Client::OnClosed(Millis now) {
-  if (state_ == State::Opening || state_ == State::AwaitingConnack || state_ == State::Connected) Drop(now);
+  if (state_ != State::Opening && state_ != State::AwaitingConnack && state_ != State::Connected) return;
+  // Closed by the broker before it was steady: another client with this id may have taken the session over.
+  if (state_ == State::Connected && !steady_) ++shortConnections_;
+  Drop(now, LostStatus());
 }
 
 void Client::OnTimer(Millis now) {
@@ -69,11 +72,17 @@ void Client::OnTimer(Millis now) {
       return;
     case State::Opening:
     case State::AwaitingConnack:
-      if (now >= deadline_) Drop(now);
+      if (now >= deadline_) Drop(now, LostStatus());
       return;
     case State::Connected: {
+      if (!steady_ && now >= connectedAt_ + kSteadyConnection) {
+        steady_ = true;
+        backoff_ = kFirstBackoff;
+        shortConnections_ = 0;
+        SetStatus(ConnectedStatus());
+      }
       if (pingSentAt_) {
-        if (now >= *pingSentAt_ + kPingTimeout) Drop(now);
+        if (now >= *pingSentAt_ + kPingTimeout) Drop(now, LostStatus());
         return;
       }
       const Millis keepAlive = Millis{options_.connect.keepAliveSeconds} * 1000;
@@ -93,10 +102,14 @@ std::optional<Millis> Client::NextTimer() const {
     case State::Opening:
     case State::AwaitingConnack: return deadline_;
     case State::Connected: {
-      if (pingSentAt_) return *pingSentAt_ + kPingTimeout;
+      std::optional<Millis> next;
       const Millis keepAlive = Millis{options_.connect.keepAliveSeconds} * 1000;
-      if (keepAlive == 0) return std::nullopt;
-      return lastSent_ + keepAlive;
+      if (pingSentAt_)
+        next = *pingSentAt_ + kPingTimeout;
+      else if (keepAlive > 0)
+        next = lastSent_ + keepAlive;
+      if (!steady_) next = std::min(next.value_or(connectedAt_ + kSteadyConnection), connectedAt_ + kSteadyConnection);
+      return next;
     }
     default: return std::nullopt;
   }
@@ -107,13 +120,14 @@ void Client::Send(const std::string& bytes, Millis now) {
   lastSent_ = now;
 }
 
-void Client::Drop(Millis now) {
+void Client::Drop(Millis now, LinkStatus status) {
   transport_.Close();
   reader_.Reset();
   pingSentAt_.reset();
   state_ = State::WaitingToReconnect;
   deadline_ = now + backoff_;
   backoff_ = std::min(backoff_ * 2, kLongestBackoff);
+  SetStatus(status);  // last: the listener sees the client as it now is
 }
 
 void Client::OnPacket(const RawPacket& packet, Millis now) {
@@ -121,22 +135,24 @@ void Client::OnPacket(const RawPacket& packet, Millis now) {
   switch (packet.type) {
     case PacketType::Publish: return OnPublish(packet, now);
     case PacketType::Puback: return OnPuback(packet);
-    case PacketType::Suback:
-      if (!DecodeSuback(packet)) Drop(now);
-      return;
+    case PacketType::Suback: return OnSuback(packet, now);
     case PacketType::Pingresp:
-      if (!IsPingresp(packet)) return Drop(now);
+      if (!IsPingresp(packet)) return Drop(now, LostStatus());
       pingSentAt_.reset();
       return;
-    default: return Drop(now);  // nothing else may come to a client that sends only QoS 0 and 1
+    default: return Drop(now, LostStatus());  // nothing else may come to a client that sends only QoS 0 and 1
   }
 }
 
 void Client::OnConnack(const RawPacket& packet, Millis now) {
   const std::optional<Connack> connack = DecodeConnack(packet);
-  if (!connack || connack->returnCode != 0) return Drop(now);  // refused (credentials, ...): retried later
+  if (!connack) return Drop(now, LostStatus());
+  // Refused (credentials, ...): said, and retried later, since the broker's mind may change.
+  if (connack->returnCode != 0) return Drop(now, LinkStatus{LinkStatus::Kind::Refused, connack->returnCode});
   state_ = State::Connected;
-  backoff_ = kFirstBackoff;
+  connectedAt_ = now;
+  steady_ = false;
+  subscriptionRefused_ = false;
   for (const std::string& topic : options_.subscriptions) Send(EncodeSubscribe(NextPacketId(), topic, 1), now);
   // Unacknowledged messages go again first, with their packet ids, as 3.1.1 asks of a kept session.
   for (std::size_t i = 0; i < inFlight_; ++i) {
@@ -145,12 +161,13 @@ void Client::OnConnack(const RawPacket& packet, Millis now) {
   }
   SendQueued(now);
   listener_.OnConnected();
+  SetStatus(ConnectedStatus());
 }
 
 void Client::OnPublish(const RawPacket& packet, Millis now) {
   const std::optional<PublishPacket> publish = DecodePublish(packet);
-  if (!publish || publish->qos == 2) return Drop(now);  // subscribed at QoS 1, so never QoS 2
-  listener_.OnMessage(publish->topic, publish->payload, publish->payloadCut);
+  if (!publish || publish->qos == 2) return Drop(now, LostStatus());  // subscribed at QoS 1, so never QoS 2
+  listener_.OnMessage(*publish, now);
   // Handled before it is acknowledged: a message lost to a crash comes again.
   if (publish->qos == 1 && Connected()) Send(EncodePuback(publish->packetId), now);
 }
@@ -167,6 +184,33 @@ void Client::OnPuback(const RawPacket& packet) {
   --inFlight_;
   SendQueued(lastSent_);
   listener_.OnDelivered(token);
+}
+
+void Client::OnSuback(const RawPacket& packet, Millis now) {
+  const std::optional<Suback> suback = DecodeSuback(packet);
+  if (!suback) return Drop(now, LostStatus());
+  // Refused: the desk still publishes, so the connection stays; the user is told.
+  if (std::find(suback->returnCodes.begin(), suback->returnCodes.end(), 0x80) == suback->returnCodes.end()) return;
+  subscriptionRefused_ = true;
+  SetStatus(ConnectedStatus());
+}
+
+LinkStatus Client::ConnectedStatus() const {
+  using Kind = LinkStatus::Kind;
+  if (shortConnections_ >= kTakeoversReported) return {Kind::TakenOver, 0};
+  return {subscriptionRefused_ ? Kind::SubscriptionRefused : Kind::Connected, 0};
+}
+
+LinkStatus Client::LostStatus() const {
+  using Kind = LinkStatus::Kind;
+  if (shortConnections_ >= kTakeoversReported) return {Kind::TakenOver, 0};
+  return {state_ == State::Connected ? Kind::Connecting : Kind::Unreachable, 0};
+}
+
+void Client::SetStatus(LinkStatus status) {
+  if (status == status_) return;
+  status_ = status;
+  listener_.OnStatusChanged(status_);
 }
 
 void Client::SendQueued(Millis now) {

@@ -1,7 +1,8 @@
 #pragma once
 // An MQTT 3.1.1 client as a state machine: bytes in, bytes out, and a clock. It keeps a connection up
-// (reconnecting with a backoff of 1 s doubling to 30 s, for ever), keeps it alive, subscribes, publishes at
-// QoS 0 and 1 and resends unacknowledged QoS 1 messages after a reconnect. The transport (Winsock on
+// (reconnecting with a backoff of 1 s doubling to 30 s, for ever; it starts again at 1 s only after a
+// connection stayed up for a minute), keeps it alive, subscribes, publishes at QoS 0 and 1, resends
+// unacknowledged QoS 1 messages after a reconnect, and says how it stands with the broker. The transport (Winsock on
 // window messages, or a test's fake) opens, sends and closes, and reports back; nothing here blocks.
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,26 @@ inline constexpr Millis kLongestBackoff = 30000;
 inline constexpr Millis kConnectTimeout = 10000;  // from opening the connection to the broker's CONNACK
 inline constexpr Millis kPingTimeout = 10000;     // from PINGREQ to PINGRESP
 inline constexpr std::size_t kMaxInFlight = 10;   // QoS 1 messages sent and not yet acknowledged
+// A connection that stayed up this long is steady: the backoff starts afresh and earlier losses are forgiven.
+inline constexpr Millis kSteadyConnection = 60000;
+// Accepted connections the broker closed before they were steady, in a row, that mean another client with the
+// same id keeps taking the session over.
+inline constexpr int kTakeoversReported = 3;
+
+// How the client stands with the broker, as a user is told it.
+struct LinkStatus {
+  enum class Kind {
+    Connecting,           // starting, or a connection was lost and is being made again
+    Connected,            // accepted, and no subscription refused
+    Unreachable,          // the last attempt found no broker (name, connection or CONNACK never came)
+    Refused,              // the broker answered CONNACK with returnCode
+    SubscriptionRefused,  // connected, but a subscription was refused (SUBACK 0x80)
+    TakenOver,            // kTakeoversReported accepted connections in a row closed before they were steady
+  };
+  Kind kind = Kind::Connecting;
+  std::uint8_t returnCode = 0;  // Refused only: 1-5 as in 3.1.1, or any other code the broker sent
+  bool operator==(const LinkStatus&) const = default;
+};
 
 // What the client asks of its connection. Calls never report back from inside themselves: results come
 // later through Client::OnOpened, OnReceived and OnClosed.
@@ -34,9 +55,11 @@ class ClientListener {
  public:
   virtual ~ClientListener() = default;
   virtual void OnConnected() = 0;  // the broker accepted the connection
-  // A message on a subscribed topic. payloadCut: it was too long to be held and only its start is here.
-  virtual void OnMessage(const std::string& topic, const std::string& payload, bool payloadCut) = 0;
+  // A message on a subscribed topic, with its retain flag. payloadCut: it was too long to be held and only its
+  // start is here.
+  virtual void OnMessage(const PublishPacket& message, Millis now) = 0;
   virtual void OnDelivered(std::uint64_t token) = 0;  // the broker acknowledged a QoS 1 message
+  virtual void OnStatusChanged(const LinkStatus& /*status*/) {}
 };
 
 struct ClientOptions {
@@ -69,6 +92,7 @@ class Client {
   State state() const { return state_; }
   bool Connected() const { return state_ == State::Connected; }
   Millis backoff() const { return backoff_; }
+  const LinkStatus& status() const { return status_; }
   std::size_t Pending() const { return messages_.size(); }
 
  private:
@@ -78,11 +102,18 @@ class Client {
   };
 
   void Send(const std::string& bytes, Millis now);
-  void Drop(Millis now);  // close the connection and wait for the next attempt
+  // Closes the connection, says why, and waits for the next attempt.
+  void Drop(Millis now, LinkStatus status);
+  // What the user is told of the connection that stands now, and of one that ends now (not by a refusal).
+  LinkStatus ConnectedStatus() const;
+  LinkStatus LostStatus() const;
   void OnPacket(const RawPacket& packet, Millis now);
   void OnConnack(const RawPacket& packet, Millis now);
   void OnPublish(const RawPacket& packet, Millis now);
   void OnPuback(const RawPacket& packet);
+  void OnSuback(const RawPacket& packet, Millis now);
+  void SetStatus(LinkStatus status);
+  void SetStatus(LinkStatus::Kind kind) { SetStatus(LinkStatus{kind, 0}); }
   void SendQueued(Millis now);
   std::uint16_t NextPacketId();
 
@@ -93,6 +124,11 @@ class Client {
   PacketReader reader_;
   Millis backoff_ = kFirstBackoff;
   Millis deadline_ = 0;  // reconnect, connect timeout
+  Millis connectedAt_ = 0;
+  bool steady_ = false;       // the current connection has stayed up for kSteadyConnection
+  int shortConnections_ = 0;  // accepted connections in a row that the broker closed before they were steady
+  bool subscriptionRefused_ = false;
+  LinkStatus status_;
   Millis lastSent_ = 0;
   std::optional<Millis> pingSentAt_;
   std::uint16_t lastPacketId_ = 0;

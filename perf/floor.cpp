@@ -2,11 +2,9 @@
 // They are the floors the performance figures are measured against.
 //   floor.exe listview COUNT   a report list view applying COUNT cell writes posted from another thread;
 //                              prints the time from the first post until the last write was applied
-//   floor.exe window           the console's start-up floor: a window with a four-row report list view that
-//                              opens the device library with the console's calls, then idles
-//   floor.exe form             the same with every other control of the console's window too (its control
-//                              table, the same font): the least the platform allows for a window of that many
-//                              controls
+//   floor.exe window           a window with the console's list view only (four rows) that opens the device
+//                              library with the console's calls, then idles: the console's memory and idle
+//                              floor, and its start-up without the other 46 controls
 //   floor.exe tray FOLDER      the logger's start-up floor: a window with the logger's edit fields and a tray
 //                              icon that opens the device library and reads FOLDER\url.usb, then idles
 //   floor.exe caller FOLDER    opens the device library; on each caller ID it reads the number, writes a call
@@ -14,7 +12,9 @@
 //   floor.exe edit FOLDER      an edit control; each change writes its text straight into FOLDER\url.usb
 //   floor.exe savecost FOLDER N   no window: N rounds of saving url.usb's bytes into FOLDER four ways, interleaved,
 //                              and the median of each: where the time of an atomic, flushed save goes
-// It carries the same manifest (common controls 6) as the programs and loads the same device library.
+// It carries the same manifest (common controls 6) as the programs and loads the same device library. The
+// console's start-up floor, its whole window created the plain way, is form_floor.cpp: a program of its own, as
+// it must import no more than the console does (this one imports shell32 for the logger's floors).
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
@@ -30,8 +30,6 @@
 #include "console/app/form1_controls.h"
 #include "device/device_event.h"
 #include "device/device_library.h"
-#include "win32/control_table.h"
-#include "win32/font.h"
 
 namespace {
 
@@ -192,15 +190,6 @@ void RemoveTrayIcon(HWND window) {
   Shell_NotifyIconW(NIM_DELETE, &icon);
 }
 
-// The console window's other controls, from its own table, created the plain way (the list view is the floor's).
-void CreateConsoleControls(HWND window, HFONT font) {
-  std::vector<qv590::win32::ControlSpec> others;
-  for (const qv590::win32::ControlSpec& control : qv590::console::Form1Controls()) {
-    if (control.id != qv590::console::ListView1) others.push_back(control);
-  }
-  qv590::win32::CreateControls(window, others, font);
-}
-
 // The console's start-up calls to the library, in its order.
 void StartConsoleDevice(FloorState& state, HWND window) {
   state.deviceOpen = QV590_InitDevice(window) != 0;
@@ -312,7 +301,6 @@ int wmain(int argc, wchar_t** argv) {
 
   FloorState state;
   constexpr auto kPlace = qv590::console::kForm1Place;
-  const qv590::win32::Font font(L"Arial", 12);
   const std::wstring caption = L"QV590 floor " + mode;
   HWND window =
       CreateWindowExW(0, windowClass.lpszClassName, caption.c_str(), WS_OVERLAPPEDWINDOW, kPlace.left, kPlace.top,
@@ -323,8 +311,7 @@ int wmain(int argc, wchar_t** argv) {
     StartLogger(state, window);
   } else {
     state.list = CreateReportList(window);
-    if (mode == L"form") CreateConsoleControls(window, font.Handle());
-    if (mode == L"window" || mode == L"form") StartConsoleDevice(state, window);
+    if (mode == L"window") StartConsoleDevice(state, window);
     if (mode == L"caller") {
       state.logsCalls = true;
       state.deviceOpen = QV590_InitDevice(window) != 0;

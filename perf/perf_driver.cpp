@@ -3,9 +3,10 @@
 //   perf_driver.exe caller N       caller ID sent by the box until the logger's address reaches the browser
 //   perf_driver.exe startup N      process start until the window is painted with its content: the console's
 //                                  four rows, the logger's dialog with its setting; median of N starts each
+//   perf_driver.exe console-startup N   the console's start-up alone, against its floors (quicker)
 //   perf_driver.exe urlsave N      N keystrokes into the logger's "Open URL:" field, each until it is saved
 //   perf_driver.exe memory         working set and peak working set of each program after a short run
-// Every figure is printed next to its floor (floor.exe), measured in the same run.
+// Every figure is printed next to its floor (floor.exe, form_floor.exe), measured in the same run.
 // The browser launcher appends each address to the file named by QV590_BROWSER_LOG (set by perf.sh).
 #include <windows.h>
 #include <psapi.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/windows/box_process.h"
@@ -194,29 +196,38 @@ void PrintStartup(const char* name, const std::vector<StartTimes>& ours, const s
     for (const StartTimes& run : runs) values.push_back(run.*phase);
     return Percentile(values, 0.5);
   };
+  const auto spread = [](const std::vector<StartTimes>& runs) {  // fastest, first and third quartile
+    std::vector<double> values;
+    for (const StartTimes& run : runs) values.push_back(run.ready);
+    return std::make_tuple(Percentile(values, 0.0), Percentile(values, 0.25), Percentile(values, 0.75));
+  };
   const double a = median(ours, &StartTimes::ready), b = median(bare, &StartTimes::ready);
+  const auto [oursFastest, oursLow, oursHigh] = spread(ours);
+  const auto [bareFastest, bareLow, bareHigh] = spread(bare);
   std::printf(
-      "startup %s: ours median %.1f ms; floor median %.1f ms; ratio %.2f (window exists after %.1f ms; "
-      "floor %.1f ms)\n",
-      name, a, b, a / b, median(ours, &StartTimes::window), median(bare, &StartTimes::window));
+      "startup %s: ours median %.1f ms; floor median %.1f ms; ratio %.2f (fastest ours %.1f ms, floor %.1f ms, "
+      "%.2fx; quartiles ours %.1f-%.1f ms, floor %.1f-%.1f ms; window exists after %.1f ms, floor %.1f ms)\n",
+      name, a, b, a / b, oursFastest, bareFastest, oursFastest / bareFastest, oursLow, oursHigh, bareLow, bareHigh,
+      median(ours, &StartTimes::window), median(bare, &StartTimes::window));
 }
 
-int Startup(int runs, const std::wstring& folder) {
+int Startup(int runs, const std::wstring& folder, bool withLogger) {
   qv590::testing::BoxProcess box;
   if (!box.Running()) return std::puts("box did not start"), 1;
   InstallLogger(folder);
   std::vector<StartTimes> console, consoleFloor, formFloor, logger, loggerFloor;
   for (int i = 0; i < runs; ++i) {  // interleaved, so a change of load falls on both alike
     console.push_back(StartOnce(Bin(L"QV590Demo.exe"), L"", L"", kConsoleCaption, ConsoleReady));
+    formFloor.push_back(StartOnce(Bin(L"form_floor.exe"), L"", L"", L"QV590 floor form", ConsoleReady));
     consoleFloor.push_back(StartOnce(Bin(L"floor.exe"), L"window", L"", L"QV590 floor window", ConsoleReady));
-    formFloor.push_back(StartOnce(Bin(L"floor.exe"), L"form", L"", L"QV590 floor form", ConsoleReady));
+    if (!withLogger) continue;
     logger.push_back(StartOnce(folder + L"\\Ringbook.exe", L"", folder, kLoggerCaption, LoggerReady));
     loggerFloor.push_back(
         StartOnce(Bin(L"floor.exe"), L"tray \"" + folder + L"\"", folder, L"QV590 floor tray", LoggerReady));
   }
-  PrintStartup("console", console, consoleFloor);
-  PrintStartup("console-controls", console, formFloor);  // the floor with the console's 47 controls too
-  PrintStartup("Ringbook", logger, loggerFloor);
+  PrintStartup("console", console, formFloor);              // the same window created the plain way
+  PrintStartup("console-listview", console, consoleFloor);  // a window with the list view only
+  if (withLogger) PrintStartup("Ringbook", logger, loggerFloor);
   return 0;
 }
 
@@ -325,9 +336,10 @@ int wmain(int argc, wchar_t** argv) {
   CreateDirectoryW(folder.c_str(), nullptr);
   if (figure == L"burst") return Burst(count ? count : 10000);
   if (figure == L"caller") return Caller(count ? count : 100, folder);
-  if (figure == L"startup") return Startup(count ? count : 10, folder);
+  if (figure == L"startup") return Startup(count ? count : 10, folder, true);
+  if (figure == L"console-startup") return Startup(count ? count : 10, folder, false);
   if (figure == L"urlsave") return UrlSave(count ? count : 100, folder);
   if (figure == L"memory") return Memory(folder);
-  std::puts("usage: perf_driver.exe burst|caller|startup|urlsave|memory [N]");
+  std::puts("usage: perf_driver.exe burst|caller|startup|console-startup|urlsave|memory [N]");
   return 2;
 }

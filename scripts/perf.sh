@@ -40,7 +40,7 @@ row "OnDeviceMsg, native (M events/s)" "$(echo "$bench" | sed -n 's/OnDeviceMsg:
   "$(echo "$bench" | sed -n 's/.*(time per event): \([0-9.]*\).*/\1/p')"
 
 echo "== 2. sizes of the PE32 release files"
-shipped="QV590Demo Ringbook QV590Device qv590box qv590_floor qv590_bare"
+shipped="QV590Demo Ringbook QV590Device qv590box qv590_floor qv590_form_floor qv590_bare"
 for preset in win32 "$arch"; do
   cmake --preset "$preset" >/dev/null
   # shellcheck disable=SC2086
@@ -66,9 +66,9 @@ $quick && { calls=20 runs=5 keys=50 idle=10; }
 
 echo "== 3. start-up until the window is painted with its content (median of $runs, interleaved)"
 out=$(run "$bin/perf_driver.exe" startup "$runs"); echo "$out"
-for name in console console-controls Ringbook; do
+for name in console console-listview Ringbook; do
   line=$(echo "$out" | grep "^startup $name:")
-  label=$name; [ "$name" = console-controls ] && label="console, floor with the console's controls"
+  label=$name; [ "$name" = console-listview ] && label="console, floor with the list view only"
   row "start-up: $label (ms)" "$(echo "$line" | field "ours median")" "$(echo "$line" | field "floor median")" \
     "$(echo "$line" | field "ratio")"
 done

@@ -7,12 +7,17 @@ namespace {
 
 constexpr wchar_t kWatcherClass[] = L"QV590SystemTrayWatcher";
 
-// Copies text into a fixed field of the record, cut to fit with its terminator.
-template <std::size_t kCapacity>
-void CopyCut(std::wstring_view text, wchar_t (&field)[kCapacity]) {
-  const std::size_t length = std::min(text.size(), kCapacity - 1);
-  std::copy_n(text.data(), length, field);
-  field[length] = L'\0';
+// Copies text into a fixed buffer of the record, cut to fit with its terminator.
+template <std::size_t N>
+void CopyText(std::wstring_view text, wchar_t (&buffer)[N]) {
+  const std::size_t length = std::min(text.size(), N - 1);
+  std::copy_n(text.data(), length, buffer);
+  buffer[length] = L'\0';
+}
+
+void CopyTooltip(std::wstring_view tooltip, NOTIFYICONDATAW& record) {
+  CopyText(tooltip, record.szTip);
+  record.uFlags = (record.uFlags & ~static_cast<UINT>(NIF_TIP)) | (record.szTip[0] != L'\0' ? NIF_TIP : 0u);
 }
 
 }  // namespace
@@ -27,8 +32,8 @@ bool CSystemTray::Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, 
   record_.uID = id;
   record_.uCallbackMessage = callbackMessage;
   record_.hIcon = icon;
-  CopyCut(tooltip, record_.szTip);
-  record_.uFlags = NIF_ICON | NIF_MESSAGE | (record_.szTip[0] != L'\0' ? NIF_TIP : 0u);
+  record_.uFlags = NIF_ICON | NIF_MESSAGE;
+  CopyTooltip(tooltip, record_);
   created_ = true;
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
   CreateTopLevel(GetModuleHandleW(nullptr), kWatcherClass, L"", WS_POPUP, {0, 0, 0, 0});
@@ -42,12 +47,6 @@ void CSystemTray::Destroy() {
   if (Handle() != nullptr) DestroyWindow(Handle());
 }
 
-void CSystemTray::SetTooltip(std::wstring_view tooltip) {
-  CopyCut(tooltip, record_.szTip);
-  record_.uFlags |= NIF_TIP;
-  if (shown_) Shell_NotifyIconW(NIM_MODIFY, &record_);
-}
-
 bool CSystemTray::Restore() {
   if (!created_) return false;
   // After a taskbar restart the shell has forgotten the icon; after a work-area change it may still hold it.
@@ -55,16 +54,20 @@ bool CSystemTray::Restore() {
   return shown_;
 }
 
-bool CSystemTray::ShowBalloon(std::wstring_view title, std::wstring_view text) {
+void CSystemTray::SetTooltip(std::wstring_view tooltip) {
+  if (!created_) return;
+  CopyTooltip(tooltip, record_);
+  if (shown_) Shell_NotifyIconW(NIM_MODIFY, &record_);
+}
+
+bool CSystemTray::ShowBalloon(std::wstring_view title, std::wstring_view text, bool warning) {
   if (!shown_) return false;
-  NOTIFYICONDATAW balloon{};
-  balloon.cbSize = sizeof(balloon);
-  balloon.hWnd = record_.hWnd;
-  balloon.uID = record_.uID;
+  // A copy: the balloon is shown once, not again at every upkeep.
+  NOTIFYICONDATAW balloon = record_;
   balloon.uFlags = NIF_INFO;
-  balloon.dwInfoFlags = NIIF_INFO;
-  CopyCut(title, balloon.szInfoTitle);
-  CopyCut(text, balloon.szInfo);
+  CopyText(title, balloon.szInfoTitle);
+  CopyText(text, balloon.szInfo);
+  balloon.dwInfoFlags = warning ? NIIF_WARNING : NIIF_INFO;
   return Shell_NotifyIconW(NIM_MODIFY, &balloon) != FALSE;
 }
 

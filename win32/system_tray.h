@@ -21,15 +21,15 @@ class CSystemTray final : private Window {
   // and tries to add it. Returns whether the icon is shown; when it is not, every later upkeep event
   // tries again.
   bool Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, std::wstring_view tooltip);
-  // Changes the tooltip (cut to 127 characters), now and for every later restore.
-  void SetTooltip(std::wstring_view tooltip);
   // Removes the icon if it is shown and stops the upkeep.
   void Destroy();
   bool IsShown() const { return shown_; }
-
-  // Shows a balloon notice from the icon (title cut to 63 characters, text to 255); false when the icon is not
-  // shown or the shell refuses it. The balloon is not part of the record: an upkeep does not show it again.
-  bool ShowBalloon(std::wstring_view title, std::wstring_view text);
+  // A new tip (cut to 127 characters), shown at once and kept for every later upkeep.
+  void SetTooltip(std::wstring_view tooltip);
+  // Shows a balloon from the icon (title cut to 63 characters, text to 255), with a warning sign or an
+  // information sign; false when the icon is not shown or the shell refuses it. The balloon is not part of the
+  // record: an upkeep does not show it again.
+  bool ShowBalloon(std::wstring_view title, std::wstring_view text, bool warning = false);
 
   // The upkeep itself, also callable by the owner: adds the icon, or refreshes it if the shell still has it.
   bool Restore();

@@ -153,12 +153,15 @@ void TForm1::FormClose() {
   device_.FreeDevice();
 }
 
-void TForm1::ShowChangedCells() {
+void TForm1::ShowChangedCells(bool intoNewRows) {
   const std::uint64_t changed = monitor_.Table().TakeChangedCells();
   for (int row = 0; row < LineStatusTable::kRows; ++row) {
     for (int column = 0; column < LineStatusTable::kColumns; ++column) {
       if ((changed & LineStatusTable::CellBit(row, column)) == 0) continue;
-      listView1_.SetItemText(row, column, win32::WidenAnsi(monitor_.Table().Cell(row, column)).c_str());
+      const std::string_view text = monitor_.Table().Cell(row, column);
+      // A row just inserted shows its first cell and nothing in the others: each write would only redraw it.
+      if (intoNewRows && (column == kColumnLineId || text.empty())) continue;
+      listView1_.SetItemText(row, column, win32::WidenAnsi(text).c_str());
     }
   }
 }
@@ -190,7 +193,7 @@ void TForm1::ShowLineTable() {
   for (int row = 0; row < LineStatusTable::kRows; ++row) {
     listView1_.InsertItem(row, win32::WidenAnsi(monitor_.Table().Cell(row, kColumnLineId)).c_str());
   }
-  ShowChangedCells();
+  ShowChangedCells(true);
 }
 
 // Setting a check sends no BN_CLICKED: the choice is shown, not sent.

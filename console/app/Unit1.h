@@ -53,7 +53,7 @@ class TForm1 final : public win32::Window, public ConsoleView {
   LRESULT OnDestroy();
 
   void AttachControls();
-  void ShowChangedCells();
+  void ShowChangedCells(bool intoNewRows = false);
 
   // The form's handlers.
   bool FormCreate();

@@ -11,9 +11,11 @@
 namespace {
 
 using namespace qv590::mqtt;
+using qv590::DecodeUtf8;
 using qv590::IsValidUtf8;
 using qv590::WideFromUtf8;
 using qv590::logger::CallMessageJson;
+using qv590::logger::IsPeerNumber;
 using qv590::logger::ParseCallDate;
 using qv590::logger::ParseCallMessage;
 
@@ -50,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(again && again->id == call->id && again->desk == call->desk && again->number == call->number &&
           again->calldate == call->calldate && again->log == call->log && again->line == call->line);
     Check(WideFromUtf8(call->number).has_value());
+    // A number another desk may send never holds what could forge a log record or garble a field.
+    if (IsPeerNumber(call->number)) {
+      for (std::size_t at = 0; at < call->number.size();) {
+        const char32_t c = DecodeUtf8(call->number, at).value_or(0);
+        Check(c >= 0x20 && (c < 0x7F || c > 0x9F) && c != '|' && c != ':' && c != '&' && c != '%' && c <= 0xFFFF);
+        Check(!(c >= 0x200B && c <= 0x200F) && !(c >= 0x202A && c <= 0x202E) && !(c >= 0x2066 && c <= 0x2069));
+      }
+    }
   }
   return 0;
 }

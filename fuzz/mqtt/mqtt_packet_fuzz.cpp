@@ -18,7 +18,7 @@ struct NullTransport : Transport {
 };
 struct NullListener : ClientListener {
   void OnConnected() override {}
-  void OnMessage(const std::string&, const std::string&, bool) override {}
+  void OnMessage(const PublishPacket&, Millis) override {}
   void OnDelivered(std::uint64_t) override {}
 };
 

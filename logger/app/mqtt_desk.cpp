@@ -28,7 +28,8 @@ std::wstring ComputerName() {
 
 }  // namespace
 
-MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger) : platform_(platform), logger_(logger) {}
+MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, std::wstring trayTip)
+    : platform_(platform), logger_(logger), tray_(tray), trayTip_(std::move(trayTip)) {}
 
 MqttDesk::~MqttDesk() { Stop(); }
 
@@ -84,25 +85,31 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
+  settings_ = settings;
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
   window_->UseTls(tls_.get());
-  window_->onCertificateChecked = [this] { onCertificateChecked(); };
+  window_->onCertificateChecked = [this] { OnStatusChanged(link_->client().status()); };
   const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
   link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
   logger_.SetDeskName(settings.desk);
+  OnStatusChanged(link_->client().status());
   link_->Start(MqttWindow::Now());
   window_->ArmTimer();
 }
 
 void MqttDesk::Stop() {
   if (link_) {
+    // Safe inside a client call too: the client only says goodbye, closes and marks itself stopped.
     logger_.SetListener(nullptr);
     link_->Stop();
     window_->Attach(nullptr);
   }
+  // Asked from inside a call into the client (the shell pumped the end of the session while it opened a call's
+  // page): the client and its window are still running below us. They go with this object instead.
+  if (window_ && window_->InClientCall()) return;
   link_.reset();
   window_.reset();
   tls_.reset();
@@ -110,9 +117,21 @@ void MqttDesk::Stop() {
   winsockStarted_ = false;
 }
 
-void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
-                              const std::string& name) {
-  logger_.LogCallFromElsewhere(lineNumber, number, time, name);
+void MqttDesk::OnReceivedCall(const ReceivedCall& call) { logger_.LogCallFromElsewhere(call); }
+
+void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
+  // A refused certificate is what the user needs to know while the client goes on trying (and finds the
+  // connection lost each time), until a broker is trusted.
+  const wchar_t* refusal = window_ ? window_->certificateRefusal() : nullptr;
+  const std::wstring text = refusal != nullptr
+                                ? std::wstring(L"MQTT: broker certificate not trusted (") + refusal + L")"
+                                : WideFromUtf8(DeskStatusText(status, settings_)).value_or(std::wstring());
+  tray_.SetTooltip(trayTip_ + L"\n" + text);
+  // Told once: the client goes on retrying, and the tip keeps saying it.
+  const unsigned kind = refusal != nullptr ? 1u << 31 : 1u << static_cast<unsigned>(status.kind);
+  if ((refusal == nullptr && !IsDeskProblem(status)) || (told_ & kind) != 0) return;
+  told_ |= kind;
+  tray_.ShowBalloon(trayTip_, text, true);
 }
 
 }  // namespace qv590::logger

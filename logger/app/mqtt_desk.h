@@ -1,20 +1,24 @@
 #pragma once
 // Ringbook's calls on every desk: reads [mqtt] from ringbook.ini beside the program once at start and, when
-// a broker is set, links this desk to it. Without a broker it does nothing at all and opens no socket;
-// with unusable settings it shows one message and stays off.
+// a broker is set, links this desk to it and keeps the tray icon's tip saying how the desk stands with the
+// broker (a refusal also shows one balloon, the first time). Without a broker it does nothing at all and opens
+// no socket; with unusable settings it shows one message and stays off.
 #include "logger/app/mqtt_window.h"
 
 #include <memory>
+#include <string>
 
 #include "logger/caller_logger.h"
 #include "logger/mqtt/desk_link.h"
 #include "logger/app/win32_outbox_file.h"
+#include "win32/system_tray.h"
 
 namespace qv590::logger {
 
-class MqttDesk final : public logger::ReceivedCallSink {
+class MqttDesk final : public logger::DeskLinkSink {
  public:
-  MqttDesk(LoggerPlatform& platform, CallerLogger& logger);
+  // tray is the program's icon, whose tip starts with trayTip.
+  MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, std::wstring trayTip);
   ~MqttDesk() override;
   MqttDesk(const MqttDesk&) = delete;
   MqttDesk& operator=(const MqttDesk&) = delete;
@@ -23,13 +27,8 @@ class MqttDesk final : public logger::ReceivedCallSink {
   // Says goodbye to the broker (status offline, DISCONNECT) without waiting for it.
   void Stop();
 
-  // Called when the broker's certificate is refused, and when a broker is trusted again after a refusal.
-  win32::Callback onCertificateChecked;
-  // Why the broker's certificate was refused ("name mismatch"); nullptr when it was not.
-  const wchar_t* CertificateRefusal() const { return window_ ? window_->certificateRefusal() : nullptr; }
-
-  void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
-                      const std::string& name) override;
+  void OnReceivedCall(const ReceivedCall& call) override;
+  void OnStatusChanged(const qv590::mqtt::LinkStatus& status) override;
 
  private:
   void Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory);
@@ -39,6 +38,10 @@ class MqttDesk final : public logger::ReceivedCallSink {
 
   LoggerPlatform& platform_;
   CallerLogger& logger_;
+  win32::CSystemTray& tray_;
+  std::wstring trayTip_;
+  MqttSettings settings_;
+  unsigned told_ = 0;  // the kinds of problem a balloon has shown, one bit each
   Win32OutboxFile outboxFile_;
   std::unique_ptr<TlsSetup> tls_;
   std::unique_ptr<MqttWindow> window_;

@@ -15,6 +15,18 @@ constexpr UINT WM_MQTT_NOTICE = WM_APP + 4;
 constexpr UINT_PTR kTimerId = 1;
 constexpr wchar_t kClassName[] = L"RingbookMqtt";
 
+// Counts a call into the client for as long as it runs.
+class ClientCall {
+ public:
+  explicit ClientCall(int& calls) : calls_(calls) { ++calls_; }
+  ~ClientCall() { --calls_; }
+  ClientCall(const ClientCall&) = delete;
+  ClientCall& operator=(const ClientCall&) = delete;
+
+ private:
+  int& calls_;
+};
+
 }  // namespace
 
 MqttWindow::MqttWindow(std::string host, std::uint16_t port) : host_(std::move(host)), port_(port) {}
@@ -119,6 +131,7 @@ void MqttWindow::Connect(const in_addr& address) {
 void MqttWindow::OnSocketEvent(WPARAM socket, LPARAM event) {
   if (static_cast<SOCKET>(socket) != socket_ || socket_ == INVALID_SOCKET || client_ == nullptr) return;
   const WPARAM generation = generation_;
+  const ClientCall call(clientCalls_);
   switch (WSAGETSELECTEVENT(event)) {
     case FD_CONNECT:
       if (WSAGETSELECTERROR(event) != 0) return ReportLost();
@@ -134,7 +147,9 @@ void MqttWindow::OnSocketEvent(WPARAM socket, LPARAM event) {
     case FD_READ: OnReadable(); break;
     case FD_WRITE: Flush(); break;
     case FD_CLOSE:
-      OnReadable();  // what the broker said last (a refusal) comes before the close
+      // What the broker said last (a refusal, a burst of calls) comes before the close: all of it, however long.
+      while (generation == generation_ && OnReadable()) {
+      }
       if (generation == generation_) ReportLost();
       break;
     default: break;
@@ -142,7 +157,8 @@ void MqttWindow::OnSocketEvent(WPARAM socket, LPARAM event) {
   ArmTimer();
 }
 
-void MqttWindow::OnReadable() {
+bool MqttWindow::OnReadable() {
+  if (client_ == nullptr || socket_ == INVALID_SOCKET) return false;
   char buffer[16384];
   const int received = recv(socket_, buffer, sizeof buffer, 0);
   if (received > 0) {
@@ -151,9 +167,10 @@ void MqttWindow::OnReadable() {
       OnTlsReceived(bytes);
     else
       client_->OnReceived(bytes, Now());
-  } else if (received == 0 || WSAGetLastError() != WSAEWOULDBLOCK) {
-    ReportLost();
+    return true;
   }
+  if (received == 0 || WSAGetLastError() != WSAEWOULDBLOCK) ReportLost();
+  return false;
 }
 
 void MqttWindow::OnTlsReceived(std::string_view bytes) {
@@ -196,11 +213,13 @@ void MqttWindow::ReportLost() { PostMessageW(Handle(), WM_MQTT_LOST, generation_
 void MqttWindow::OnLost(WPARAM generation) {
   if (generation != generation_ || client_ == nullptr) return;
   Close();
+  const ClientCall call(clientCalls_);
   client_->OnClosed(Now());
   ArmTimer();
 }
 
 void MqttWindow::OnTimer() {
+  const ClientCall call(clientCalls_);
   if (client_ != nullptr) client_->OnTimer(Now());
   ArmTimer();
 }

@@ -30,6 +30,9 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   // certificateRefusal() says why it was refused, or is nullptr.
   win32::Callback onCertificateChecked;
   const wchar_t* certificateRefusal() const { return certificateRefusal_; }
+  // Whether a call into the client is on the stack. Such a call may reach the shell, which may pump messages
+  // (the end of the session, the dialog's destruction): the client and this window must outlive it.
+  bool InClientCall() const { return clientCalls_ > 0; }
   // Shows text in a message box owned by owner, once the dialog's start-up has finished.
   void ShowNoticeLater(HWND owner, std::wstring text);
   // Sets the timer for the client's next deadline; called after anything that may have moved it.
@@ -45,7 +48,8 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnResolved(WPARAM lookup, LPARAM status);
   void OnSocketEvent(WPARAM socket, LPARAM event);
-  void OnReadable();
+  // Hands what the socket holds (one read) to the client; false when nothing more can be read now.
+  bool OnReadable();
   void OnTlsReceived(std::string_view bytes);
   void OnLost(WPARAM generation);
   void OnTimer();
@@ -67,6 +71,7 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   std::unique_ptr<TlsChannel> channel_;  // this connection's TLS, when tls_ is set
   const wchar_t* certificateRefusal_ = nullptr;
   WPARAM generation_ = 0;  // counts connections, so news about an old one is ignored
+  int clientCalls_ = 0;    // calls into the client on the stack
   HWND noticeOwner_ = nullptr;
   std::wstring notice_;
 };

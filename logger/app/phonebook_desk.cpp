@@ -141,7 +141,7 @@ void PhonebookDesk::ShowBrokenFiles(const std::vector<std::wstring>& broken) {
   if (broken.empty()) return;
   std::wstring text = kBrokenText;
   for (const std::wstring& file : broken) text.append(L"\n").append(file);
-  tray_.ShowBalloon(kBrokenTitle, text);
+  tray_.ShowBalloon(kBrokenTitle, text, true);
 }
 
 void PhonebookDesk::OnNotice() { MessageBoxW(dialog_, notice_.c_str(), L"Ringbook", MB_OK | MB_ICONWARNING); }

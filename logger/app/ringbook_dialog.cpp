@@ -21,7 +21,7 @@ CRingbookDlg::CRingbookDlg(DeviceApi& device, LoggerPlatform& platform)
     : device_(device),
       url_(platform),
       logger_(device, platform, view_, url_),
-      mqtt_(platform, logger_),
+      mqtt_(platform, logger_, tray_, kTrayTooltip),
       phonebook_(platform, logger_, tray_) {}
 
 CRingbookDlg::~CRingbookDlg() {
@@ -65,6 +65,7 @@ LRESULT CRingbookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CRingbookDlg::OnInitDialog() {
   initialised_ = true;
+  if (mark_[0] != L'\0') SetPropW(Handle(), mark_, Handle());
   view_.Attach(*this);
   view_.Field(LoggerField::OpenUrl).onTextChanged = [this] { url_.Save(view_.FieldText(LoggerField::OpenUrl)); };
   icon_ = LoadProgramIcon(instance_, SM_CXICON, SM_CYICON);
@@ -77,7 +78,6 @@ BOOL CRingbookDlg::OnInitDialog() {
   tray_.onIconLost = [this] { OnTrayIconLost(); };
   tray_.Create(Handle(), kTrayIconId, WM_TRAY_NOTIFY, smallIcon_, kTrayTooltip);
   url_.Load(view_);
-  mqtt_.onCertificateChecked = [this] { OnCertificateChecked(); };
   mqtt_.Start(instance_, Handle());
   phonebook_.Start(Handle());
   return TRUE;
@@ -97,18 +97,6 @@ void CRingbookDlg::OnClose() {
 void CRingbookDlg::OnTrayIconLost() {
   // A hidden window whose icon the shell no longer takes would be out of reach: bring it back minimised.
   if (!IsWindowVisible(Handle())) ShowWindow(Handle(), SW_SHOWMINNOACTIVE);
-}
-
-void CRingbookDlg::OnCertificateChecked() {
-  const wchar_t* refusal = mqtt_.CertificateRefusal();
-  if (refusal == nullptr) return tray_.SetTooltip(kTrayTooltip);
-  // The tip's first line is the program's name, its second the state; the balloon says the state.
-  wchar_t tip[128] = L"Ringbook\nMQTT: broker certificate not trusted (";
-  lstrcatW(tip, refusal);
-  lstrcatW(tip, L")");
-  tray_.SetTooltip(tip);
-  if (!certificateBalloonShown_) tray_.ShowBalloon(kTrayTooltip, tip + std::size(kTrayTooltip));
-  certificateBalloonShown_ = true;
 }
 
 void CRingbookDlg::OnPaint() {
@@ -132,6 +120,7 @@ void CRingbookDlg::OnEndSession(WPARAM ending) {
 }
 
 LRESULT CRingbookDlg::OnDestroy() {
+  if (mark_[0] != L'\0') RemovePropW(Handle(), mark_);
   const LRESULT result = DefaultProcedure(WM_DESTROY, 0, 0);  // the dialog manager's own destroy handling first
   Shutdown();
   return result;

@@ -23,6 +23,8 @@ class CRingbookDlg final : public win32::Dialog {
   CRingbookDlg(DeviceApi& device, LoggerPlatform& platform);
   ~CRingbookDlg() override;
 
+  // The window property that tells a second start where this Ringbook's window is (SingleInstance).
+  void MarkAs(const wchar_t* propertyName) { mark_ = propertyName; }
   // Runs the dialog modally; returns when it has been destroyed.
   INT_PTR DoModal(HINSTANCE instance);
 
@@ -32,7 +34,6 @@ class CRingbookDlg final : public win32::Dialog {
   void OnTrayNotify(LPARAM lParam);
   void OnClose();
   void OnTrayIconLost();
-  void OnCertificateChecked();
   void OnPaint();
   void OnEndSession(WPARAM ending);
   LRESULT OnDestroy();
@@ -49,8 +50,8 @@ class CRingbookDlg final : public win32::Dialog {
   win32::CSystemTray tray_;
   MqttDesk mqtt_;            // calls on every desk, when ringbook.ini names a broker
   PhonebookDesk phonebook_;  // names for numbers and the call notice, when ringbook.ini names a phonebook
+  const wchar_t* mark_ = L"";
   bool initialised_ = false;
-  bool certificateBalloonShown_ = false;  // a refused certificate is told by one balloon only
   bool shutDown_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "logger/mqtt/call_message.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "logger/call_texts.h"
@@ -28,6 +29,15 @@ bool TakeString(const std::vector<JsonMember>& members, std::string_view name, s
   out = member->value;
   return true;
 }
+
+// Letters and decimal digits of the Basic Multilingual Plane beyond ASCII, as [first, last] ranges in order.
+struct CodeRange {
+  std::uint16_t first;
+  std::uint16_t last;
+};
+constexpr CodeRange kLettersAndDigits[] = {
+#include "logger/mqtt/number_characters_table.inc"
+};
 
 int Digits(std::string_view text, std::size_t at, std::size_t count) {
   int value = 0;
@@ -95,13 +105,37 @@ std::optional<CallMessage> ParseCallMessage(std::string_view payload) {
     return std::nullopt;
   call.line = line->value[0] - '0';
   if (call.id.empty() || call.desk.empty() || !ParseCallDate(call.calldate)) return std::nullopt;
-  if (call.number.empty() || call.number.size() > kMaxNumberBytes || call.number.find('\0') != std::string::npos)
-    return std::nullopt;
+  if (call.number.empty() || call.number.find('\0') != std::string::npos) return std::nullopt;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < call.number.size(); ++characters)
+    if (!DecodeUtf8(call.number, at)) return std::nullopt;
+  if (characters > kMaxNumberCharacters) return std::nullopt;
   if (const JsonMember* name = Find(*members, "name")) {
     if (name->kind != JsonKind::String) return std::nullopt;
     if (IsPlausibleName(name->value)) call.name = name->value;
   }
   return call;
+}
+
+bool IsNumberCharacter(char32_t c) {
+  if (c < 0x80) {
+    const auto ascii = static_cast<char>(c);
+    return (ascii >= '0' && ascii <= '9') || (ascii >= 'A' && ascii <= 'Z') || (ascii >= 'a' && ascii <= 'z') ||
+           std::string_view(" +*#-().").find(ascii) != std::string_view::npos;
+  }
+  if (c > 0xFFFF) return false;
+  const auto after = std::upper_bound(std::begin(kLettersAndDigits), std::end(kLettersAndDigits), c,
+                                      [](char32_t value, const CodeRange& range) { return value < range.first; });
+  return after != std::begin(kLettersAndDigits) && c <= std::prev(after)->last;
+}
+
+bool IsPeerNumber(std::string_view number) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < number.size(); ++characters) {
+    const std::optional<char32_t> c = DecodeUtf8(number, at);
+    if (!c || !IsNumberCharacter(*c)) return false;
+  }
+  return characters > 0 && characters <= kMaxNumberCharacters;
 }
 
 }  // namespace qv590::logger

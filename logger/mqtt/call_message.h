@@ -10,7 +10,8 @@
 namespace qv590::logger {
 
 inline constexpr std::size_t kMaxCallMessageSize = 4096;  // bytes; longer messages are not calls
-inline constexpr std::size_t kMaxNumberBytes = 127;       // as the library's caller-ID buffer holds
+// Characters, not bytes: a box's 127 bytes in its code page may take twice as many in UTF-8.
+inline constexpr std::size_t kMaxNumberCharacters = 127;  // as the library's caller-ID buffer holds
 
 struct CallMessage {
   std::string id;  // "<desk>-<calldate>-<line>-<counter>", unique per call
@@ -36,8 +37,16 @@ std::optional<logger::LocalTime> ParseCallDate(std::string_view text);
 // last when the name is known.
 std::string CallMessageJson(const CallMessage& call);
 // nullopt unless the payload is such an object: at most 4 KB, every member present with its type, line
-// 1-4, a well-formed calldate, a non-empty id and desk, and a number of 1-127 bytes without NUL. A "name" that
-// is not a string makes it no call; a string that is no plausible name is left out.
+// 1-4, a well-formed calldate, a non-empty id and desk, and a number of 1-127 characters of well-formed UTF-8
+// without NUL. A "name" that is not a string makes it no call; a string that is no plausible name is left out.
 std::optional<CallMessage> ParseCallMessage(std::string_view payload);
+
+// A character a telephone number from another desk may hold: a digit, a letter, a blank or one of +*#-().
+// Numbers start in a box's 8-bit code page, so letters and digits beyond ASCII are those of the Basic
+// Multilingual Plane; control and format characters (line ends, bidi overrides) are never part of one.
+bool IsNumberCharacter(char32_t c);
+// The number of a call from another desk (UTF-8, as ParseCallMessage accepted it): every character one of
+// those above.
+bool IsPeerNumber(std::string_view number);
 
 }  // namespace qv590::logger

@@ -6,7 +6,9 @@
 namespace qv590::logger {
 
 using mqtt::ClientOptions;
+using mqtt::LinkStatus;
 using mqtt::Millis;
+using mqtt::PublishPacket;
 using mqtt::Transport;
 using mqtt::Will;
 namespace {
@@ -35,7 +37,7 @@ ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& 
 }
 
 DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
-                   ReceivedCallSink& sink)
+                   DeskLinkSink& sink)
     : settings_(std::move(settings)),
       topics_(settings_),
       client_(DeskClientOptions(settings_, topics_), transport, *this),
@@ -81,14 +83,43 @@ void DeskLink::OnConnected() {
   if (boxOnline_) client_.Publish(topics_.box, *boxOnline_ ? kOnline : kOffline, 1, true);
 }
 
-void DeskLink::OnMessage(const std::string& topic, const std::string& payload, bool payloadCut) {
-  if (!settings_.subscribe || topic != topics_.call || payloadCut) return;
-  const std::optional<CallMessage> call = ParseCallMessage(payload);
-  if (!call || call->desk == settings_.desk || !seenIds_.Add(call->id)) return;
+void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
+  // A retained call would come again at every start and reconnect: it is never a call, whatever it holds, and
+  // its id is not remembered either.
+  if (!settings_.subscribe || message.topic != topics_.call || message.payloadCut || message.retain) return;
+  const std::optional<CallMessage> call = ParseCallMessage(message.payload);
+  if (!call || call->desk == settings_.desk || !IsPeerNumber(call->number)) return;
   const std::optional<std::wstring> number = WideFromUtf8(call->number);
   const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
-  if (!number || !time) return;
-  sink_.OnReceivedCall(call->line, *number, *time, call->name);
+  if (!number || !time || !seenIds_.Add(call->id)) return;
+  sink_.OnReceivedCall(logger::ReceivedCall{call->line, *number, call->number, *time, now, call->name});
+}
+
+void DeskLink::OnStatusChanged(const LinkStatus& status) { sink_.OnStatusChanged(status); }
+
+std::string DeskStatusText(const LinkStatus& status, const MqttSettings& settings) {
+  using Kind = LinkStatus::Kind;
+  switch (status.kind) {
+    case Kind::Connecting: return "MQTT: connecting to " + settings.host;
+    case Kind::Connected: return "MQTT: connected";
+    case Kind::Unreachable: return "MQTT: cannot reach " + settings.host;
+    case Kind::SubscriptionRefused: return "MQTT: subscription refused";
+    case Kind::TakenOver: return "MQTT: desk name " + settings.desk + " in use elsewhere";
+    case Kind::Refused: break;
+  }
+  switch (status.returnCode) {
+    case 1: return "MQTT: broker refused the protocol version";
+    case 2: return "MQTT: broker refused the desk name";
+    case 3: return "MQTT: broker unavailable";
+    case 4: return "MQTT: broker refused the password";
+    case 5: return "MQTT: broker refused the password (not authorised)";
+    default: return "MQTT: broker refused the connection";
+  }
+}
+
+bool IsDeskProblem(const LinkStatus& status) {
+  using Kind = LinkStatus::Kind;
+  return status.kind == Kind::Refused || status.kind == Kind::SubscriptionRefused || status.kind == Kind::TakenOver;
 }
 
 void DeskLink::OnDelivered(std::uint64_t token) {

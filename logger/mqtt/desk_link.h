@@ -1,9 +1,11 @@
 #pragma once
 // This desk on the broker: publishes its calls (through the outbox, so none is lost), the box's USB state
-// and its own presence, and hands calls from other desks to the logger, each id once.
+// and its own presence, hands calls from other desks to the logger, each id once and only after checking them
+// as input from a stranger, and says how it stands with the broker.
 #include <memory>
 #include <string>
 
+#include "logger/caller_logger.h"
 #include "mqtt/client.h"
 #include "logger/call_listener.h"
 #include "logger/mqtt/mqtt_settings.h"
@@ -25,18 +27,24 @@ struct DeskTopics {
 // the will.
 mqtt::ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics);
 
-class ReceivedCallSink {
+// How the desk stands with the broker, in a few words for the tray icon's tip (UTF-8): "MQTT: connected",
+// "MQTT: broker refused the password", "MQTT: cannot reach <host>" ...
+std::string DeskStatusText(const mqtt::LinkStatus& status, const MqttSettings& settings);
+// Whether the status is one the user must act on (the broker refuses the desk, or its name is in use
+// elsewhere), rather than one that passes by itself.
+bool IsDeskProblem(const mqtt::LinkStatus& status);
+
+class DeskLinkSink {
  public:
-  virtual ~ReceivedCallSink() = default;
-  // name: the message's caller name (UTF-8, checked), empty when it has none.
-  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
-                              const std::string& name) = 0;
+  virtual ~DeskLinkSink() = default;
+  virtual void OnReceivedCall(const ReceivedCall& call) = 0;
+  virtual void OnStatusChanged(const mqtt::LinkStatus& /*status*/) {}
 };
 
 class DeskLink final : public CallListener, public mqtt::ClientListener {
  public:
   DeskLink(MqttSettings settings, mqtt::Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
-           ReceivedCallSink& sink);
+           DeskLinkSink& sink);
 
   // Queues the calls an earlier run left in the outbox, then connects.
   void Start(mqtt::Millis now);
@@ -48,15 +56,16 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   void OnBoxStateChanged(bool online) override;
 
   void OnConnected() override;
-  void OnMessage(const std::string& topic, const std::string& payload, bool payloadCut) override;
+  void OnMessage(const mqtt::PublishPacket& message, mqtt::Millis now) override;
   void OnDelivered(std::uint64_t token) override;
+  void OnStatusChanged(const mqtt::LinkStatus& status) override;
 
  private:
   MqttSettings settings_;
   DeskTopics topics_;
   mqtt::Client client_;
   Outbox outbox_;
-  ReceivedCallSink& sink_;
+  DeskLinkSink& sink_;
   std::optional<bool> boxOnline_;
   RecentIds seenIds_{kRememberedIds};
 };

@@ -51,6 +51,20 @@ TEST_F(FormInProcess, EveryControlIsDrawnInArial12PixelsAnsi) {
   EXPECT_EQ(controls, qv590::console::kLastControl - qv590::console::GroupBox3 + 1);
 }
 
+// Only the device state and the line names have text before the box answers.
+TEST_F(FormInProcess, TheListStartsWithEveryLineDisabledAndNothingElse) {
+  HWND list = GetDlgItem(window_, qv590::console::ListView1);
+  ASSERT_EQ(ListView_GetItemCount(list), 4);
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 9; ++column) {
+      wchar_t text[64] = L"unread";
+      ListView_GetItemText(list, row, column, text, 64);
+      const std::wstring expected = column == 0 ? L"Line" + std::to_wstring(row + 1) : column == 1 ? L"Disable" : L"";
+      EXPECT_EQ(text, expected) << "row " << row << ", column " << column;
+    }
+  }
+}
+
 // What main does when GetMessage fails (-1): the loop ends with the window alive and the form goes out of scope.
 TEST_F(FormInProcess, AFormEndingWithItsWindowAliveDestroysItAndFreesTheLibraryOnce) {
   form_.reset();

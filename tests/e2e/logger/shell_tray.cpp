@@ -70,15 +70,27 @@ struct WineNotifyData {
   DWORD infoFlags;
 };
 
+std::wstring TextOf(const WCHAR* text, std::size_t capacity) { return std::wstring(text, wcsnlen(text, capacity)); }
+
 }  // namespace
 
 BOOL RecordingTaskbar::OnIconRequest(const COPYDATASTRUCT& copy) {
   if (copy.cbData < sizeof(WineNotifyData)) return FALSE;
   const auto* data = static_cast<const WineNotifyData*>(copy.lpData);
-  requests_.push_back(TrayRequest{
-      static_cast<DWORD>(copy.dwData), reinterpret_cast<HWND>(static_cast<LONG_PTR>(data->owner)), data->id,
-      data->flags, data->callbackMessage, std::wstring(data->tip, wcsnlen(data->tip, 128)),
-      std::wstring(data->infoTitle, wcsnlen(data->infoTitle, 64)), std::wstring(data->info, wcsnlen(data->info, 256))});
+  TrayRequest request{static_cast<DWORD>(copy.dwData),
+                      reinterpret_cast<HWND>(static_cast<LONG_PTR>(data->owner)),
+                      data->id,
+                      data->flags,
+                      data->callbackMessage,
+                      TextOf(data->tip, 128),
+                      {},
+                      {}};
+  if ((data->flags & NIF_INFO) != 0) {
+    request.infoTitle = TextOf(data->infoTitle, 64);
+    request.info = TextOf(data->info, 256);
+  }
+  requests_.push_back(request);
+  if (onRequest) onRequest(std::move(request));
   return TRUE;
 }
 

@@ -4,6 +4,7 @@
 // every icon request.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ class RefusingTaskbar final : public StandInTaskbar {
 class RecordingTaskbar final : public StandInTaskbar {
  public:
   const std::vector<TrayRequest>& requests() const { return requests_; }
+  // Called with each request once it is kept, while the program that made it waits for the answer.
+  std::function<void(TrayRequest)> onRequest;
 
  private:
   BOOL OnIconRequest(const COPYDATASTRUCT& copy) override;

@@ -101,14 +101,14 @@ std::vector<std::string> Mosquitto::Retained(const std::string& topicFilter) {
   return Lines(ReadText(folder_.WindowsPath(output)));
 }
 
-bool Mosquitto::Publish(const std::string& topic, const std::string& payload) {
+bool Mosquitto::Publish(const std::string& topic, const std::string& payload, bool retain) {
   const std::string file = "payload-" + std::to_string(outputs_++);
   {
     std::ofstream out(folder_.WindowsPath(file), std::ios::binary);
     out << payload;
   }
-  return RunShell(folder_, Client("/usr/bin/mosquitto_pub") + " -q 1 -t " + Quoted(topic) + " -f " +
-                               Quoted(folder_.LinuxPath(file)));
+  return RunShell(folder_, Client("/usr/bin/mosquitto_pub") + (retain ? " -r" : "") + " -q 1 -t " + Quoted(topic) +
+                               " -f " + Quoted(folder_.LinuxPath(file)));
 }
 
 }  // namespace qv590::e2e

@@ -39,8 +39,8 @@ class Mosquitto {
   std::vector<std::string> Collect(const std::string& id, const std::string& topic, int count, int seconds);
   // The retained messages under topic (a filter), as "topic payload" lines.
   std::vector<std::string> Retained(const std::string& topicFilter);
-  // Publishes payload (any bytes) to topic at QoS 1.
-  bool Publish(const std::string& topic, const std::string& payload);
+  // Publishes payload (any bytes) to topic at QoS 1, retained when asked.
+  bool Publish(const std::string& topic, const std::string& payload, bool retain = false);
 
   const SharedFolder& folder() const { return folder_; }
 

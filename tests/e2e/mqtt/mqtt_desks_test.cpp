@@ -3,8 +3,13 @@
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -12,6 +17,7 @@
 #include "tests/e2e/mqtt/mosquitto.h"
 #include "tests/e2e/logger/browser_log.h"
 #include "tests/e2e/logger/shell_tray.h"
+#include "base/utf8.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/unique_handle.h"
 #include "tests/e2e/logger/ringbook_process.h"
@@ -73,6 +79,144 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// This machine's local time now, as a calldate.
+std::string CalldateNow(int daysBack = 0) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  FILETIME file{};
+  SystemTimeToFileTime(&now, &file);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = file.dwLowDateTime;
+  ticks.HighPart = file.dwHighDateTime;
+  ticks.QuadPart -= static_cast<ULONGLONG>(daysBack) * 24 * 3600 * 10000000ULL;
+  file.dwLowDateTime = ticks.LowPart;
+  file.dwHighDateTime = ticks.HighPart;
+  FileTimeToSystemTime(&file, &now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                now.wSecond);
+  return text;
+}
+
+// A call message from another desk; number is JSON string content (escapes allowed).
+std::string PeerCall(const std::string& desk, int counter, int line, const std::string& number,
+                     const std::string& calldate) {
+  return "{\"id\":\"" + desk + "-" + calldate + "-" + std::to_string(line) + "-" + std::to_string(counter) +
+         "\",\"desk\":\"" + desk + "\",\"line\":" + std::to_string(line) + ",\"number\":\"" + number +
+         "\",\"calldate\":\"" + calldate + "\",\"log\":\"\"}";
+}
+
+// Every file under folder with its bytes.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[entry.path().string()] = ReadText(entry.path());
+  return files;
+}
+
+// A broker of the test's own on 127.0.0.1 for one desk: it accepts the desk, answers its CONNECT and then
+// sends and closes as the test says, so a test controls what arrives at once.
+class ScriptedBroker {
+ public:
+  ScriptedBroker() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 1) == 0 &&
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~ScriptedBroker() {
+    if (desk_ != INVALID_SOCKET) closesocket(desk_);
+    closesocket(listener_);
+    WSACleanup();
+  }
+  std::uint16_t Port() const { return port_; }
+
+  // Accepts the desk, reads its CONNECT, accepts it and reads on until its SUBSCRIBE has come.
+  bool AcceptDesk() {
+    if (!Readable(listener_)) return false;
+    desk_ = accept(listener_, nullptr, nullptr);
+    if (desk_ == INVALID_SOCKET || NextPacketType() != 0x10) return false;
+    if (!SendAll(std::string{0x20, 0x02, 0x00, 0x00})) return false;
+    const int big = 4 << 20;  // room for a whole burst while the desk does not read
+    setsockopt(desk_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&big), sizeof big);
+    return NextPacketType() == 0x82;
+  }
+  bool SendAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const int sent = send(desk_, bytes.data(), static_cast<int>(bytes.size()), 0);
+      if (sent <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+  }
+  void Close() {
+    closesocket(desk_);
+    desk_ = INVALID_SOCKET;
+  }
+
+ private:
+  bool Readable(SOCKET socket) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(socket, &set);
+    timeval limit{15, 0};
+    return select(0, &set, nullptr, nullptr, &limit) == 1;
+  }
+  // Reads one whole packet from the desk; its first byte, or -1.
+  int NextPacketType() {
+    std::string packet;
+    while (true) {
+      if (packet.size() >= 2) {
+        std::size_t length = 0;
+        std::size_t at = 1;
+        for (int shift = 0; at < packet.size() && shift <= 21; shift += 7, ++at) {
+          length |= static_cast<std::size_t>(packet[at] & 0x7F) << shift;
+          if ((packet[at] & 0x80) == 0) break;
+        }
+        if (at < packet.size() && packet.size() >= at + 1 + length) {
+          pending_ = packet.substr(at + 1 + length);
+          return static_cast<unsigned char>(packet[0]);
+        }
+      }
+      if (!pending_.empty()) {
+        packet += pending_;
+        pending_.clear();
+        continue;
+      }
+      char buffer[4096];
+      if (!Readable(desk_)) return -1;
+      const int received = recv(desk_, buffer, sizeof buffer, 0);
+      if (received <= 0) return -1;
+      packet.append(buffer, static_cast<std::size_t>(received));
+    }
+  }
+
+  SOCKET listener_ = INVALID_SOCKET;
+  SOCKET desk_ = INVALID_SOCKET;
+  std::uint16_t port_ = 0;
+  std::string pending_;
+};
+
+// A PUBLISH at QoS 0, as a broker sends it.
+std::string Qos0Publish(const std::string& topic, const std::string& payload) {
+  std::string packet(1, '\x30');
+  std::size_t length = 2 + topic.size() + payload.size();
+  do {
+    const auto digit = static_cast<char>((length & 0x7F) | (length > 0x7F ? 0x80 : 0));
+    packet += digit;
+    length >>= 7;
+  } while (length > 0);
+  packet += static_cast<char>(topic.size() >> 8);
+  packet += static_cast<char>(topic.size() & 0xFF);
+  return packet + topic + payload;
+}
+
 // The call message a desk publishes for the call its fields show.
 std::string ExpectedMessage(const std::string& desk, const RingbookProcess& ringbook, int counter) {
   const std::string date = Narrow(ringbook.FieldText(kCallDateTimeField));  // MM-DD-YYYY hh:mm:ss
@@ -91,6 +235,16 @@ class MqttDesks : public ::testing::Test {
     ASSERT_TRUE(box_.Running()) << "the virtual box did not start";
     ASSERT_TRUE(broker_.Start()) << "mosquitto did not start";
     ASSERT_TRUE(broker_.Watch("watcher", kCallTopic));
+  }
+
+  // Waits until desk has subscribed to the calls.
+  void WaitForSubscription(const std::string& desk) {
+    ASSERT_TRUE(WaitUntil([&] {
+      return broker_.Log().find("ringbook-" + desk + " 1 qv590/call") != std::string::npos;
+    })) << broker_.Log();
+  }
+  std::size_t Acknowledged(const std::string& desk) {
+    return Occurrences(broker_.Log(), "Received PUBACK from ringbook-" + desk);
   }
 
   void Call(int line, const std::string& number) {
@@ -182,15 +336,16 @@ TEST_F(MqttDesks, MalformedMessagesAndRedeliveriesAreIgnored) {
   ASSERT_TRUE(b.ringbook.Start());
   ASSERT_TRUE(WaitUntil([&] { return broker_.Log().find("ringbook-B 1 qv590/call") != std::string::npos; }));
 
-  const std::string good =
-      "{\"id\":\"C-20261215101010-2-0\",\"desk\":\"C\",\"line\":2,\"number\":\"5557777\","
-      "\"calldate\":\"20261215101010\",\"log\":\"\"}";
+  // A call of now: one from much earlier would be logged and shown but open no page.
+  const std::string calldate = CalldateNow();
+  const std::string good = PeerCall("C", 0, 2, "5557777", calldate);
   const std::string bad[] = {
       "not json",
       "{\"id\":\"C-1\",\"desk\":\"C\",\"line\":2,\"number\":\"5551111\",\"calldate\":\"20261215101010\"}",  // no log
       std::regex_replace(good, std::regex("\"line\":2"), "\"line\":5"),
       std::regex_replace(good, std::regex("\"line\":2"), "\"line\":\"2\""),
-      std::regex_replace(good, std::regex("C-2026"), "C-X-2026").replace(good.size() - 3, 0, std::string(4200, ' ')),
+      std::regex_replace(good, std::regex("\"id\":\"C-"), "\"id\":\"C-X-")
+          .replace(good.size() - 3, 0, std::string(4200, ' ')),
       std::regex_replace(good, std::regex("\"desk\":\"C\""), "\"desk\":\"B\""),  // its own desk
   };
   for (const std::string& payload : bad) ASSERT_TRUE(broker_.Publish(kCallTopic, payload));
@@ -198,8 +353,12 @@ TEST_F(MqttDesks, MalformedMessagesAndRedeliveriesAreIgnored) {
   ASSERT_TRUE(broker_.Publish(kCallTopic, good));  // the same id again
 
   ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5557777"; }));
-  EXPECT_EQ(b.ringbook.FieldText(kCallDateTimeField), L"12-15-2026 10:10:10");
-  EXPECT_EQ(b.ringbook.FieldText(kLogFileField), L"call-02-12-15-202630(0)SS.txt");
+  auto part = [&](std::size_t at, std::size_t length) { return calldate.substr(at, length); };
+  EXPECT_EQ(Narrow(b.ringbook.FieldText(kCallDateTimeField)), part(4, 2) + "-" + part(6, 2) + "-" + part(0, 4) + " " +
+                                                                  part(8, 2) + ":" + part(10, 2) + ":" + part(12, 2));
+  const int sum = std::stoi(part(8, 2)) + std::stoi(part(10, 2)) + std::stoi(part(12, 2));
+  EXPECT_EQ(Narrow(b.ringbook.FieldText(kLogFileField)), "call-02-" + part(4, 2) + "-" + part(6, 2) + "-" + part(0, 4) +
+                                                             (sum < 10 ? "0" : "") + std::to_string(sum) + "(0)SS.txt");
   // B acknowledges each message once it has handled it: all eight, the repeated one last.
   ASSERT_TRUE(WaitUntil([&] {
     const std::string log = broker_.Log();
@@ -213,7 +372,166 @@ TEST_F(MqttDesks, MalformedMessagesAndRedeliveriesAreIgnored) {
   browser_.WaitForLines(1);
   const auto addresses = browser_.Lines();
   ASSERT_EQ(addresses.size(), 1u);
-  EXPECT_EQ(addresses[0], "http://desk-b.test/?tel=5557777&line=2&calldate=20261215101010");
+  EXPECT_EQ(addresses[0], "http://desk-b.test/?tel=5557777&line=2&calldate=" + calldate);
+}
+
+// A call published with the retain flag (a publisher's mistake, or a stranger's) comes with every subscription:
+// at each start and reconnect. It is never a call.
+TEST_F(MqttDesks, ARetainedCallIsNeverHandledAtStartOrAfterARestart) {
+  ASSERT_TRUE(broker_.Publish(kCallTopic, PeerCall("C", 0, 1, "5551212", CalldateNow()), true));
+  Desk b("http://desk-b.test/", Ini(broker_.Port(), "B", "subscribe=1\r\n"));
+  for (std::size_t start = 1; start <= 2; ++start) {
+    ASSERT_TRUE(b.ringbook.Start());
+    // Handed over on the subscription and acknowledged once handled.
+    ASSERT_TRUE(WaitUntil([&] { return Acknowledged("B") >= start; })) << broker_.Log();
+    b.ringbook.Sync();
+    EXPECT_EQ(b.ringbook.FieldText(kCallerIdField), L"");
+    ASSERT_TRUE(b.ringbook.EndSession());
+  }
+  EXPECT_EQ(b.LogFiles(), 0u);
+  EXPECT_TRUE(browser_.Lines().empty());
+
+  ASSERT_TRUE(b.ringbook.Start());
+  ASSERT_TRUE(broker_.Publish(kCallTopic, PeerCall("C", 0, 1, "5551212", CalldateNow())));
+  EXPECT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5551212"; }))
+      << "the same call sent plainly is a call";
+}
+
+// Another desk's number reaches a log record, a field and an address: only digits, letters, blanks and +*#-().
+// pass; and what passes is kept as received, except in the 8-bit log record.
+TEST_F(MqttDesks, ANumberThatCouldForgeARecordIsIgnoredAndOneBeyondTheCodePageIsKept) {
+  Desk b("http://desk-b.test/", Ini(broker_.Port(), "B", "subscribe=1\r\n"));
+  ASSERT_TRUE(b.ringbook.Start());
+  WaitForSubscription("B");
+  const std::string calldate = CalldateNow();
+  ASSERT_TRUE(broker_.Publish(kCallTopic, PeerCall("C", 0, 2, "555\\r\\nLine:04|call:9", calldate)));
+  ASSERT_TRUE(broker_.Publish(kCallTopic, PeerCall("C", 1, 2, "555\\u202E4321", calldate)));  // right-to-left
+  // Zhanna 555, in Cyrillic letters: not in code page 1252.
+  ASSERT_TRUE(
+      broker_.Publish(kCallTopic, PeerCall("C", 2, 2, "\xD0\x96\xD0\xB0\xD0\xBD\xD0\xBD\xD0\xB0 555", calldate)));
+  ASSERT_TRUE(WaitUntil([&] { return Acknowledged("B") >= 3; })) << broker_.Log();
+  b.ringbook.Sync();
+
+  EXPECT_EQ(b.ringbook.FieldText(kCallerIdField), L"\u0416\u0430\u043D\u043D\u0430 555");
+  EXPECT_EQ(b.LogFiles(), 1u) << "the two malformed calls were ignored";
+  EXPECT_EQ(testing::ReadBytes(b.folder.path() / "Log" / b.ringbook.FieldText(kLogFileField)),
+            std::string("Line:02|call:????? 555"));
+  const auto addresses = browser_.WaitForLines(1);
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(addresses[0], "http://desk-b.test/?tel=%D0%96%D0%B0%D0%BD%D0%BD%D0%B0%20555&line=2&calldate=" + calldate);
+}
+
+// A desk that was off over a weekend gets every call queued for its kept session at once.
+TEST_F(MqttDesks, ADeskBackAfterAWeekendLogsEveryQueuedCallButOpensFivePagesAndNoneForOldCalls) {
+  Desk b("http://desk-b.test/", Ini(broker_.Port(), "B", "subscribe=1\r\n"));
+  ASSERT_TRUE(b.ringbook.Start());
+  WaitForSubscription("B");
+  ASSERT_TRUE(b.ringbook.EndSession());
+
+  ASSERT_TRUE(broker_.Publish(kCallTopic, PeerCall("C", 0, 3, "5550300", CalldateNow(3))));  // Friday's call
+  for (int i = 1; i <= 7; ++i)
+    ASSERT_TRUE(broker_.Publish(kCallTopic, PeerCall("C", i, 1, "555010" + std::to_string(i), CalldateNow())));
+  ASSERT_TRUE(b.ringbook.Start());
+  ASSERT_TRUE(WaitUntil([&] { return b.LogFiles() == 8; })) << b.LogFiles();
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5550107"; }));
+  EXPECT_EQ(browser_.WaitForLines(5).size(), 5u);
+
+  // A call from this desk's own box is never held back, and it is the next page the browser gets.
+  CallAndWait(b, 4, "5550400", 8);
+  const auto addresses = browser_.WaitForLines(6);
+  ASSERT_EQ(addresses.size(), 6u);
+  EXPECT_TRUE(addresses[5].starts_with("http://desk-b.test/?tel=5550400&line=4&")) << addresses[5];
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_TRUE(addresses[i].starts_with("http://desk-b.test/?tel=555010")) << addresses[i];
+}
+
+TEST_F(MqttDesks, ASecondStartFromTheSameFolderShowsTheRunningOneAndTouchesNothing) {
+  Desk a("http://desk-a.test/", Ini(broker_.Port(), "A"));
+  ASSERT_TRUE(a.ringbook.Start());
+  CallAndWait(a, 1, "5551000", 0);
+  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }));
+  const std::map<std::string, std::string> files = FilesIn(a.folder.path());
+
+  struct Case {
+    const char* name;
+    std::function<void()> putAway;
+  };
+  const Case cases[] = {
+      {"hidden", [&] { a.ringbook.Send(WM_CLOSE, 0, 0); }},
+      {"minimised", [&] { a.ringbook.Send(WM_SYSCOMMAND, SC_MINIMIZE, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.putAway();
+    ASSERT_TRUE(WaitUntil([&] { return !a.ringbook.Visible() || a.ringbook.Minimised(); }));
+    testing::ProgramProcess second((a.folder.path() / L"Ringbook.exe").wstring(), L"", a.folder.path().wstring());
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.WaitForExit(), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitUntil([&] { return a.ringbook.Visible() && !a.ringbook.Minimised(); }));
+  }
+  EXPECT_EQ(FilesIn(a.folder.path()), files);
+  EXPECT_EQ(Occurrences(broker_.Log(), "as ringbook-A"), 1u) << "one connection: no second desk A";
+  EXPECT_EQ(browser_.Lines().size(), 1u);
+  EXPECT_TRUE(a.ringbook.EndSession());
+}
+
+// What a broker sends before it closes the connection is all read, however much it is: here 60 calls of about
+// 4 KB (a burst of a day's calls from a busy desk) arrive at once with the close.
+TEST_F(MqttDesks, EveryCallABrokerSentBeforeClosingIsHandled) {
+  ScriptedBroker broker;
+  ASSERT_NE(broker.Port(), 0);
+  Desk b("http://desk-b.test/", Ini(broker.Port(), "B", "subscribe=1\r\n"));
+  ASSERT_TRUE(b.ringbook.Start());
+  ASSERT_TRUE(broker.AcceptDesk());
+  const std::string lastWeek = CalldateNow(7);  // logged and shown, but no page opens for them
+  std::string burst;
+  constexpr int kCalls = 60;
+  for (int i = 0; i < kCalls; ++i) {
+    std::string call = PeerCall("C", i, 1 + i % 4, "5552" + std::to_string(1000 + i), lastWeek);
+    call.insert(call.size() - 1, ",\"pad\":\"" + std::string(3800, 'x') + "\"");
+    burst += Qos0Publish(kCallTopic, call);
+  }
+  // Everything lands while the desk's thread stands still, so the close comes with data still unread.
+  testing::UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, b.ringbook.ThreadId()));
+  ASSERT_TRUE(thread);
+  ASSERT_NE(SuspendThread(thread.Get()), static_cast<DWORD>(-1));
+  const bool sent = broker.SendAll(burst);
+  broker.Close();
+  Sleep(500);
+  ResumeThread(thread.Get());
+  ASSERT_TRUE(sent);
+  EXPECT_TRUE(WaitUntil([&] { return b.LogFiles() == kCalls; })) << b.LogFiles() << " of " << kCalls;
+  b.ringbook.Sync();
+  EXPECT_EQ(b.LogFiles(), static_cast<std::size_t>(kCalls));
+  EXPECT_TRUE(browser_.Lines().empty());
+}
+
+// The shell may run messages while Ringbook waits for it (here the taskbar, asked to change the tip once the
+// broker accepted the desk): the end of the session arriving then finds a call into the MQTT client on the
+// stack. Ringbook says goodbye, ends cleanly and frees nothing under that call.
+TEST_F(MqttDesks, TheSessionEndingWhileTheShellHoldsACallEndsRingbookCleanly) {
+  RecordingTaskbar taskbar;
+  ASSERT_TRUE(taskbar.active()) << "the stand-in taskbar is not the one the shell finds";
+  bool armed = false;
+  bool ended = false;
+  taskbar.onRequest = [&](TrayRequest request) {
+    if (!armed || ended || request.tip != L"Ringbook\nMQTT: connected") return;
+    ended = true;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(request.owner, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, &ignored);
+  };
+  // The desk starts while the broker is away, so the connection comes once the test is ready for it.
+  ASSERT_TRUE(broker_.Stop());
+  Desk a("http://desk-a.test/", Ini(broker_.Port(), "A"));
+  ASSERT_TRUE(a.ringbook.Start());
+  armed = true;
+  ASSERT_TRUE(broker_.Start());
+  ASSERT_TRUE(WaitUntil([&] { return ended; }));
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.HasExited(); })) << "Ringbook did not end";
+  EXPECT_EQ(a.ringbook.ExitCode(), 0u);
+  EXPECT_TRUE(WaitUntil([&] {
+    return broker_.Retained("qv590/desk/A/status") == std::vector<std::string>{"qv590/desk/A/status offline"};
+  })) << "the desk said goodbye";
 }
 
 TEST_F(MqttDesks, CallsMadeWhileTheBrokerIsDownArriveOnceInOrder) {
@@ -618,10 +936,11 @@ TEST_F(MqttDesks, ANameTravelsWithTheCallAndADeskUsesItsOwnPhonebookFirst) {
   ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"07700900123"; }));
 
   // A name no real contact holds (a right-to-left override that would disguise the text) is not used.
-  ASSERT_TRUE(broker_.Publish(kCallTopic,
-                              "{\"id\":\"C-20261215101010-3-0\",\"desk\":\"C\",\"line\":3,"
-                              "\"number\":\"07700900999\",\"calldate\":\"20261215101010\",\"log\":\"\","
-                              "\"name\":\"Invoice\\u202egnp.exe\"}"));
+  const std::string calldate = CalldateNow();  // a call of now opens its page
+  ASSERT_TRUE(broker_.Publish(kCallTopic, "{\"id\":\"C-" + calldate +
+                                              "-3-0\",\"desk\":\"C\",\"line\":3,"
+                                              "\"number\":\"07700900999\",\"calldate\":\"" +
+                                              calldate + "\",\"log\":\"\",\"name\":\"Invoice\\u202egnp.exe\"}"));
   ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"07700900999"; }));
 
   const auto addresses = browser_.WaitForLines(5);
@@ -638,6 +957,72 @@ TEST_F(MqttDesks, ANameTravelsWithTheCallAndADeskUsesItsOwnPhonebookFirst) {
       noticesAtB.push_back(request.info);
   EXPECT_EQ(noticesAtB, (std::vector<std::wstring>{L"M\u00fcller & S\u00f6hne\n02079460018", L"Own Name B\n07700900123",
                                                    L"07700900999"}));
+}
+
+// The tray icon's tip says how the desk stands with the broker; a refusal also shows one balloon, once however
+// often the connection is retried. Without ringbook.ini the tip stays as it was.
+TEST(MqttStatus, TheTrayTipSaysHowTheDeskStandsAndARefusalShowsOneBalloon) {
+  testing::BoxProcess box;
+  ASSERT_TRUE(box.Running());
+  Mosquitto broker(Credentials{"desk", "Right-Pass-1"});
+  ASSERT_TRUE(broker.Start());
+  RecordingTaskbar taskbar;
+  ASSERT_TRUE(taskbar.active()) << "the stand-in taskbar is not the one the shell finds";
+  auto tips = [&](HWND owner) {
+    std::vector<std::wstring> seen;
+    for (const TrayRequest& request : taskbar.requests())
+      if (request.owner == owner && (request.flags & NIF_TIP) != 0) seen.push_back(request.tip);
+    return seen;
+  };
+  auto described = [&] {
+    std::string text;
+    for (const TrayRequest& request : taskbar.requests())
+      text += std::to_string(request.message) + " flags " + std::to_string(request.flags) + " tip '" +
+              Utf8FromWide(request.tip) + "' balloon '" + Utf8FromWide(request.info) + "'\n";
+    return text;
+  };
+  auto balloons = [&](HWND owner) {
+    std::vector<std::wstring> seen;
+    for (const TrayRequest& request : taskbar.requests())
+      if (request.owner == owner && (request.flags & NIF_INFO) != 0)
+        seen.push_back(request.infoTitle + L": " + request.info);
+    return seen;
+  };
+  {
+    Desk plain("http://desk-p.test/", "");
+    ASSERT_TRUE(plain.ringbook.Start());
+    plain.ringbook.Sync();
+    ASSERT_TRUE(WaitUntil([&] { return !tips(plain.ringbook.dialog()).empty(); }));
+    EXPECT_EQ(tips(plain.ringbook.dialog()), std::vector<std::wstring>{L"Ringbook"});
+    ASSERT_TRUE(plain.ringbook.EndSession());
+  }
+  {
+    Desk a("http://desk-a.test/", Ini(broker.Port(), "A", "username=desk\r\npassword=Wrong-Pass-2\r\n"));
+    ASSERT_TRUE(a.ringbook.Start());
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(broker.Log(), "not authorised") >= 3; }, std::chrono::seconds(20)))
+        << broker.Log();
+    a.ringbook.Sync();
+    ASSERT_TRUE(WaitUntil([&] {
+      const auto seen = tips(a.ringbook.dialog());
+      return !seen.empty() && seen.back() == L"Ringbook\nMQTT: broker refused the password (not authorised)";
+    })) << described();
+    EXPECT_EQ(balloons(a.ringbook.dialog()),
+              std::vector<std::wstring>{L"Ringbook: MQTT: broker refused the password (not authorised)"});
+    ASSERT_TRUE(a.ringbook.EndSession());
+  }
+  Desk a("http://desk-a.test/", Ini(broker.Port(), "A", "username=desk\r\npassword=Right-Pass-1\r\n"));
+  ASSERT_TRUE(a.ringbook.Start());
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto seen = tips(a.ringbook.dialog());
+    return !seen.empty() && seen.back() == L"Ringbook\nMQTT: connected";
+  }));
+  ASSERT_TRUE(broker.Stop());
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto seen = tips(a.ringbook.dialog());
+    return !seen.empty() && seen.back() == L"Ringbook\nMQTT: cannot reach 127.0.0.1";
+  }));
+  EXPECT_TRUE(balloons(a.ringbook.dialog()).empty()) << "only a refusal is told in a balloon";
+  ASSERT_TRUE(a.ringbook.EndSession());
 }
 
 }  // namespace

@@ -52,5 +52,18 @@ TEST(Utf8, AnUnpairedSurrogateBecomesTheReplacementCharacter) {
             "b");
 }
 
+TEST(Utf8, DecodesOneCodePointAtATimeAndStopsAtAnIllFormedOne) {
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\x9E\xC3";  // a, e-acute, euro, an emoji, a cut one
+  std::size_t at = 0;
+  const char32_t expected[] = {U'a', 0xE9, 0x20AC, 0x1F4DE};
+  for (const char32_t c : expected) {
+    const std::optional<char32_t> decoded = DecodeUtf8(text, at);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, c);
+  }
+  EXPECT_EQ(at, text.size() - 1);
+  EXPECT_FALSE(DecodeUtf8(text, at)) << "a lead byte without its continuation";
+}
+
 }  // namespace
 }  // namespace qv590

@@ -189,6 +189,50 @@ TEST_F(CallerLoggerTest, NumbersAreLoggedAndShownAsReceivedButEncodedInTheAddres
   }
 }
 
+// The "system code page" of the test platform is Latin-1, with '?' for what it cannot hold.
+TEST_F(CallerLoggerTest, ACallFromAnotherDeskShowsAndOpensTheNumberAsReceivedAndLogsItsCodePageForm) {
+  struct Case {
+    std::wstring number;
+    std::string utf8;
+    std::string record;
+    std::wstring tel;
+  };
+  const Case cases[] = {
+      {L"\u0416\u0430 555", "\xD0\x96\xD0\xB0 555", "?? 555", L"%D0%96%D0%B0%20555"},  // beyond Latin-1
+      {L"Caf\u00E9 1", "Caf\xC3\xA9 1", "Caf\xE9 1", L"Caf%C3%A9%201"},
+      {L"+1 (555)", "+1 (555)", "+1 (555)", L"%2B1%20%28555%29"},
+  };
+  int counter = 0;
+  for (const Case& c : cases) {
+    logger.LogCallFromElsewhere(ReceivedCall{4, c.number, c.utf8, kExampleTime, 1000, ""});
+    EXPECT_EQ(view.FieldText(LoggerField::CallerId), c.number);
+    const std::string name = "call-04-03-05-201730(" + std::to_string(counter++) + ")SS.txt";
+    EXPECT_EQ(ReadWholeFile(LogFolder() / name), "Line:04|call:" + c.record);
+    ASSERT_EQ(platform.openedAddresses.size(), static_cast<std::size_t>(counter));
+    EXPECT_EQ(platform.openedAddresses.back(),
+              L"http://crm.example/in?tel=" + c.tel + L"&line=4&calldate=20170305140709");
+  }
+}
+
+TEST_F(CallerLoggerTest, CallsFromOtherDesksOpenFivePagesAMinuteAndNoneForOldCallsButTheBoxIsNeverHeldBack) {
+  for (int i = 0; i < 7; ++i) logger.LogCallFromElsewhere(ReceivedCall{1, L"555", "555", kExampleTime, 1000u + i, ""});
+  EXPECT_EQ(logger.CallCounter(), 7);
+  EXPECT_EQ(FileNamesIn(LogFolder()).size(), 7u) << "every call is logged";
+  EXPECT_EQ(platform.openedAddresses.size(), 5u);
+  EXPECT_EQ(view.FieldText(LoggerField::LogFile), L"call-01-03-05-201730(6)SS.txt") << "and shown";
+
+  for (int i = 0; i < 3; ++i) Call(i, "777");
+  EXPECT_EQ(platform.openedAddresses.size(), 8u) << "calls from the box always open";
+
+  const LocalTime lastFriday{2017, 3, 3, 14, 7, 9};
+  logger.LogCallFromElsewhere(ReceivedCall{2, L"888", "888", lastFriday, 1000000, ""});
+  EXPECT_EQ(view.FieldText(LoggerField::CallDateTime), L"03-03-2017 14:07:09");
+  EXPECT_EQ(logger.CallCounter(), 11);
+  EXPECT_EQ(platform.openedAddresses.size(), 8u) << "a call from days ago opens nothing";
+  logger.LogCallFromElsewhere(ReceivedCall{2, L"999", "999", kExampleTime, 1000000, ""});
+  EXPECT_EQ(platform.openedAddresses.size(), 9u) << "a minute later, a fresh call opens again";
+}
+
 TEST_F(CallerLoggerTest, ANumberFillingTheWholeBufferIsReadUpToItsLastByte) {
   Call(0, std::string(kLongTextBufferSize, '7'));  // no terminator from the library
   const std::string number(kLongTextBufferSize - 1, '7');

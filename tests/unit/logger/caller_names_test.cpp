@@ -139,9 +139,9 @@ TEST_F(CallerNamesTest, ATemplateThatMakesNoWebAddressOpensNothingButTheCallIsSt
 
 TEST_F(CallerNamesTest, ACallFromElsewhereUsesThisDesksNameFirstThenTheMessages) {
   Configure();
-  logger.LogCallFromElsewhere(3, L"02079460018", kTime, "Name From The Message");
-  logger.LogCallFromElsewhere(4, L"07700900123", kTime, "Ada Lovelace");
-  logger.LogCallFromElsewhere(4, L"07700900124", kTime, "");
+  logger.LogCallFromElsewhere(ReceivedCall{3, L"02079460018", "02079460018", kTime, 1000, "Name From The Message"});
+  logger.LogCallFromElsewhere(ReceivedCall{4, L"07700900123", "07700900123", kTime, 1000, "Ada Lovelace"});
+  logger.LogCallFromElsewhere(ReceivedCall{4, L"07700900124", "07700900124", kTime, 1000, ""});
   ASSERT_EQ(notifier.notices.size(), 3u);
   EXPECT_EQ(notifier.notices[0].second, L"M\u00fcller & S\u00f6hne\n02079460018");
   EXPECT_EQ(notifier.notices[1].first, L"Line 4");

@@ -16,13 +16,16 @@ using testing::Puback;
 
 struct RecordingListener : ClientListener {
   void OnConnected() override { ++connected; }
-  void OnMessage(const std::string& topic, const std::string& payload, bool cut) override {
-    messages.push_back(topic + " " + payload + (cut ? " (cut)" : ""));
+  void OnMessage(const PublishPacket& message, Millis) override {
+    messages.push_back(message.topic + " " + message.payload + (message.payloadCut ? " (cut)" : "") +
+                       (message.retain ? " (retained)" : ""));
   }
   void OnDelivered(std::uint64_t token) override { delivered.push_back(token); }
+  void OnStatusChanged(const LinkStatus& status) override { statuses.push_back(status); }
   int connected = 0;
   std::vector<std::string> messages;
   std::vector<std::uint64_t> delivered;
+  std::vector<LinkStatus> statuses;
 };
 
 ClientOptions ExampleOptions() {
@@ -87,10 +90,106 @@ TEST_F(MqttClientTest, ReconnectsWithABackoffFromOneSecondDoublingToThirty) {
     client.OnTimer(now);
     EXPECT_EQ(transport.opens, opens + 1);
   }
-  // A connection that was accepted starts the backoff afresh.
+  // An accepted connection that the broker closes at once (another client with the same id) does not start the
+  // backoff afresh: two such clients would otherwise evict each other every second for ever.
   Connect(now);
+  client.OnClosed(now + 500);
+  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(now + 500 + 30000));
+  now += 500 + 30000;
+  client.OnTimer(now);
+  Connect(now);
+  client.OnTimer(now + kSteadyConnection - 1);
+  client.OnClosed(now + kSteadyConnection - 1);
+  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(now + kSteadyConnection - 1 + 30000));
+  // One that stayed up for a minute does.
+  now += kSteadyConnection - 1 + 30000;
+  client.OnTimer(now);
+  Connect(now);
+  client.OnTimer(now + kSteadyConnection);
+  client.OnClosed(now + kSteadyConnection + 5);
+  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(now + kSteadyConnection + 5 + 1000));
+}
+
+TEST_F(MqttClientTest, TellsHowItStandsWithTheBroker) {
+  using Kind = LinkStatus::Kind;
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connecting, 0}));
+  client.Start(0);
+  client.OnClosed(10);  // no broker listening
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Unreachable, 0}));
+  client.OnTimer(2000);
+  client.OnOpened(2000);
+  client.OnReceived(Connack(4), 2000);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Refused, 4}));
+  client.OnTimer(10000);
+  client.OnOpened(10000);
+  client.OnTimer(10000 + kConnectTimeout);  // a broker that never answers
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Unreachable, 0}));
+  client.OnTimer(100000);
+  client.OnOpened(100000);
+  client.OnReceived(Connack(5), 100000);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Refused, 5}));
+  client.OnTimer(200000);
+  Connect(200000);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connected, 0}));
+  std::string id;
+  for (const RawPacket& packet : transport.TakePackets())
+    if (packet.type == PacketType::Subscribe) id = packet.body.substr(0, 2);
+  ASSERT_EQ(id.size(), 2u);
+  client.OnReceived(std::string{static_cast<char>(0x90), 3} + id + static_cast<char>(0x80), 200001);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::SubscriptionRefused, 0}));
+  EXPECT_TRUE(client.Connected()) << "the desk still publishes";
+  client.OnClosed(200002);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connecting, 0})) << "lost, and being made again";
+  EXPECT_EQ(listener.statuses, (std::vector<LinkStatus>{{Kind::Unreachable, 0},
+                                                        {Kind::Refused, 4},
+                                                        {Kind::Unreachable, 0},
+                                                        {Kind::Refused, 5},
+                                                        {Kind::Connected, 0},
+                                                        {Kind::SubscriptionRefused, 0},
+                                                        {Kind::Connecting, 0}}))
+      << "each change once";
+}
+
+// Two desks with the same name take the session from each other: each sees its accepted connection closed soon.
+TEST_F(MqttClientTest, ThreeAcceptedConnectionsClosedBeforeAMinuteInARowAreATakeover) {
+  using Kind = LinkStatus::Kind;
+  Millis now = 0;
+  auto shortConnection = [&](Millis lasting) {
+    client.OnTimer(now);
+    Connect(now);
+    now += lasting;
+    client.OnClosed(now);
+    now += kLongestBackoff;
+  };
+  shortConnection(5000);
+  shortConnection(20000);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connecting, 0}));
+  shortConnection(kSteadyConnection - 1);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::TakenOver, 0}));
+  client.OnTimer(now);
+  Connect(now);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::TakenOver, 0})) << "said until a connection stays";
+  client.OnTimer(now + kSteadyConnection);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connected, 0}));
+  now += kSteadyConnection + 1;
   client.OnClosed(now);
-  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(now + 1000));
+  now += kLongestBackoff;
+  shortConnection(1000);
+  shortConnection(1000);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::Connecting, 0})) << "counted afresh after the steady one";
+
+  // A broker that refuses or cannot be reached in between does not break the row.
+  client.OnTimer(now);
+  client.OnClosed(now);
+  now += kLongestBackoff;
+  shortConnection(1000);
+  EXPECT_EQ(client.status(), (LinkStatus{Kind::TakenOver, 0}));
+}
+
+TEST_F(MqttClientTest, ARetainedMessageIsHandedOverWithItsFlag) {
+  Connect(0);
+  client.OnReceived(EncodePublish({"q/call", "old", 1, true, false, 5, false}), 1);
+  EXPECT_EQ(listener.messages, std::vector<std::string>{"q/call old (retained)"});
 }
 
 TEST_F(MqttClientTest, ARefusedConnectionAndASilentBrokerAreRetried) {

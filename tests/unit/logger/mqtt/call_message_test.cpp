@@ -126,5 +126,87 @@ TEST(CallMessage, ANameFromAnotherDeskIsCheckedBeforeUse) {
     EXPECT_FALSE(ParseCallMessage(head + ",\"name\":" + mistyped + "}")) << mistyped;
 }
 
+// The limit counts characters: a box's 127 bytes in its code page are up to 381 bytes of UTF-8.
+TEST(CallMessage, TheNumberLimitCountsCharactersNotBytes) {
+  auto repeated = [](const std::string& character, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += character;
+    return text;
+  };
+  const struct {
+    std::string number;
+    bool accepted;
+  } cases[] = {
+      {repeated("\xC3\xA9", 127), true},      // e-acute: 254 bytes
+      {repeated("\xE2\x82\xAC", 127), true},  // euro sign: 381 bytes
+      {repeated("\xC3\xA9", 128), false},
+      {repeated("5", 128), false},
+      {"\xC3", false},          // cut UTF-8
+      {"\xED\xA0\x80", false},  // a surrogate
+  };
+  for (const auto& c : cases) {
+    CallMessage call = kCall;
+    call.number = c.number;
+    EXPECT_EQ(ParseCallMessage(CallMessageJson(call)).has_value(), c.accepted) << c.number.size() << " bytes";
+  }
+}
+
+TEST(CallMessage, APeerNumberHoldsOnlyDigitsLettersBlanksAndPhoneSigns) {
+  const struct {
+    const char* number;
+    bool accepted;
+  } cases[] = {
+      {"+1 (555) 010-9999", true},
+      {"*31#555.0101", true},
+      {"M\xC3\xBCller Anna", true},        // u-umlaut
+      {"\xD0\x96\xD0\xB0 555", true},      // Cyrillic letters
+      {"\xD9\xA3\xD9\xA4\xD9\xA5", true},  // Arabic-Indic digits
+      {"\xE5\xB1\xB1\xE7\x94\xB0", true},  // CJK letters
+      {"555\r\nLine:04|call:9", false},    // a forged second record
+      {"555\n", false},
+      {"5\t5", false},
+      {"555\xE2\x80\xAE"
+       "1234",
+       false},                     // right-to-left override
+      {"555\xE2\x80\x8F", false},  // right-to-left mark
+      {"555\xE2\x81\xA6"
+       "1",
+       false},  // left-to-right isolate
+      {"\xC2\x85"
+       "555",
+       false},  // next line (C1 control)
+      {"555|1", false},
+      {"555:1", false},
+      {"1&line=9", false},
+      {"%41", false},
+      {"5\xCC\x81", false},  // a combining mark
+      {"5\xC2\xA0"
+       "5",
+       false},                      // no-break space
+      {"\xF0\x9D\x90\x80", false},  // a letter beyond the Basic Multilingual Plane
+      {"\xF0\x9F\x93\x9E", false},  // an emoji
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPeerNumber(c.number), c.accepted) << c.number;
+  EXPECT_TRUE(IsPeerNumber(std::string(127, '5')));
+  EXPECT_FALSE(IsPeerNumber(std::string(128, '5')));
+}
+
+TEST(CallMessage, NumberCharactersAtTheEdgesOfTheirRanges) {
+  const struct {
+    char32_t c;
+    bool accepted;
+  } cases[] = {
+      {U'0', true},     {U'9', true},      {U'A', true},    {U'Z', true},    {U'a', true},    {U'z', true},
+      {U' ', true},     {U'+', true},      {U'*', true},    {U'#', true},    {U'-', true},    {U'(', true},
+      {U')', true},     {U'.', true},      {U'/', false},   {U':', false},   {U'@', false},   {U'[', false},
+      {U'`', false},    {U'{', false},     {U',', false},   {0, false},      {0x1F, false},   {0x7F, false},
+      {0xAA, true},     {0xB5, true},      {0xBA, true},    {0xC0, true},    {0xD6, true},    {0xD7, false},
+      {0xF7, false},    {0xFF, true},      {0x2028, false}, {0xFEFF, false}, {0xFFFD, false}, {0xFFFF, false},
+      {0x10000, false}, {0x10FFFF, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsNumberCharacter(c.c), c.accepted) << static_cast<unsigned>(c.c);
+}
+
 }  // namespace
 }  // namespace qv590::logger

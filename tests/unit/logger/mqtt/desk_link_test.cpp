@@ -14,8 +14,10 @@ namespace qv590::logger {
 namespace {
 
 using mqtt::ConnectOptions;
+using mqtt::DecodePublish;
 using mqtt::EncodeConnect;
 using mqtt::EncodePublish;
+using mqtt::LinkStatus;
 using mqtt::PacketType;
 using mqtt::PublishPacket;
 using mqtt::RawPacket;
@@ -29,7 +31,7 @@ using testing::ReadFile;
 constexpr logger::LocalTime kTime{2026, 12, 15, 9, 30, 5};
 
 // The logger of this desk, with the desk link listening to it as in the program.
-class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
+class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
  protected:
   DeskLinkTest() {
     settings.host = "127.0.0.1";
@@ -53,10 +55,8 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
   std::wstring OutboxPath() const { return (folder.path() / "mqtt-outbox").wstring(); }
   std::string Outbox() const { return ReadFile(folder.path() / "mqtt-outbox"); }
 
-  void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time,
-                      const std::string& name) override {
-    logger.LogCallFromElsewhere(lineNumber, number, time, name);
-  }
+  void OnReceivedCall(const logger::ReceivedCall& call) override { logger.LogCallFromElsewhere(call); }
+  void OnStatusChanged(const LinkStatus& status) override { statuses.push_back(status); }
 
   void BoxCall(int line, const std::string& number) {
     device.numberBytes.at(static_cast<std::size_t>(line)) = number;
@@ -72,11 +72,12 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
       if (const auto publish = DecodePublish(packet)) publishes.push_back(*publish);
     return publishes;
   }
-  std::string Incoming(const std::string& desk, int line, const std::string& number, std::uint16_t packetId) {
+  std::string Incoming(const std::string& desk, int line, const std::string& number, std::uint16_t packetId,
+                       bool retain = false, int counter = 0) {
     const std::string calldate = "20261215093005";
     const std::string payload =
-        CallMessageJson({CallId(desk, calldate, line, 0), desk, line, number, calldate, "", ""});
-    return EncodePublish({"office/call", payload, 1, false, false, packetId, false});
+        CallMessageJson({CallId(desk, calldate, line, counter), desk, line, number, calldate, "", ""});
+    return EncodePublish({"office/call", payload, 1, retain, false, packetId, false});
   }
 
   MqttSettings settings;
@@ -89,6 +90,7 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
   logger::UrlSetting url{platform};
   logger::CallerLogger logger{device, platform, view, url};
   std::unique_ptr<DeskLink> link_;
+  std::vector<LinkStatus> statuses;
 };
 
 TEST_F(DeskLinkTest, ConnectsAsTheDeskWithItsWillAndSaysOnline) {
@@ -178,23 +180,24 @@ TEST_F(DeskLinkTest, ACallFromAnotherDeskIsLoggedShownAndOpenedOnceAndNotPublish
   link().Start(0);
   Connect();
   transport.TakePackets();
-  link().client().OnReceived(Incoming("B", 4,
-                                      "\xE2\x82\xAC"
-                                      "555",
-                                      7),
-                             1);  // a euro sign: not Latin-1
-  link().client().OnReceived(Incoming("B", 4,
-                                      "\xE2\x82\xAC"
-                                      "555",
-                                      8),
-                             2);  // redelivered: same id
+  const std::string number =
+      "\xD0\x96"
+      "555";  // a Cyrillic letter: not Latin-1
+  link().client().OnReceived(Incoming("B", 4, number, 7), 1);
+  link().client().OnReceived(Incoming("B", 4, number, 8), 2);  // redelivered: same id
 
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId),
+            L"\u0416"
+            L"555")
+      << "as received";
   EXPECT_EQ(view.FieldText(logger::LoggerField::LineId), L"4");
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallDateTime), L"12-15-2026 09:30:05");
   EXPECT_EQ(view.FieldText(logger::LoggerField::LogFile), L"call-04-12-15-202644(0)SS.txt");
+  EXPECT_EQ(ReadFile(folder.path() / "Log" / "call-04-12-15-202644(0)SS.txt"), "Line:04|call:?555")
+      << "the code page's form, its default character for what it lacks";
   EXPECT_EQ(logger.CallCounter(), 1);
   ASSERT_EQ(platform.openedAddresses.size(), 1u);
-  EXPECT_EQ(platform.openedAddresses[0], L"http://crm/in?tel=%3F555&line=4&calldate=20261215093005");
+  EXPECT_EQ(platform.openedAddresses[0], L"http://crm/in?tel=%D0%96555&line=4&calldate=20261215093005");
   const auto packets = transport.TakePackets();
   ASSERT_EQ(packets.size(), 2u) << "both acknowledged, nothing published";
   EXPECT_EQ(packets[0].type, PacketType::Puback);
@@ -226,6 +229,121 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
   Connect();
   link().client().OnReceived(Incoming("B", 1, "555", 9), 1);
   EXPECT_EQ(logger.CallCounter(), 0);
+}
+
+// A retained call is handed over at every start and reconnect: never handled, and its id not remembered, so the
+// same call sent plainly is still a call.
+TEST_F(DeskLinkTest, ARetainedCallIsIgnoredWhateverItHolds) {
+  link().Start(0);
+  Connect();
+  transport.TakePackets();
+  for (int reconnect = 0; reconnect < 3; ++reconnect) {
+    link().client().OnReceived(Incoming("B", 2, "555", 1, true), 1);
+    link().client().OnClosed(2);
+    link().client().OnTimer(100000);
+    Connect();
+  }
+  EXPECT_EQ(logger.CallCounter(), 0);
+  EXPECT_TRUE(platform.openedAddresses.empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Log"));
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"");
+  std::size_t acknowledged = 0;
+  for (const RawPacket& packet : transport.TakePackets()) acknowledged += packet.type == PacketType::Puback ? 1 : 0;
+  EXPECT_EQ(acknowledged, 3u) << "each is acknowledged, so the broker does not send it again on this session";
+
+  link().client().OnReceived(Incoming("B", 2, "555", 2, false), 3);
+  EXPECT_EQ(logger.CallCounter(), 1);
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"555");
+}
+
+TEST_F(DeskLinkTest, ANumberWithAnythingButDigitsLettersBlanksAndPhoneSignsIsIgnored) {
+  link().Start(0);
+  Connect();
+  const std::string forged[] = {"555\r\nLine:04|call:9",
+                                "555\xE2\x80\xAE"
+                                "1234",
+                                "555\x07", "555|9", "\xF0\x9F\x93\x9E"};
+  std::uint16_t id = 1;
+  int counter = 0;
+  for (const std::string& number : forged)
+    link().client().OnReceived(Incoming("B", 1, number, id++, false, counter++), 1);
+  EXPECT_EQ(logger.CallCounter(), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "Log"));
+  EXPECT_TRUE(platform.openedAddresses.empty());
+  EXPECT_TRUE(link().client().Connected());
+
+  link().client().OnReceived(Incoming("B", 1, "+1 (555) 010-9999", id++, false, counter++), 1);
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"+1 (555) 010-9999");
+}
+
+// This desk's own call of 127 characters beyond ASCII (254 bytes of UTF-8) is published, kept and read back
+// from the outbox by the next run.
+TEST_F(DeskLinkTest, ALongNumberBeyondAsciiSurvivesARestartInTheOutbox) {
+  link().Start(0);
+  BoxCall(1, std::string(127, '\xE9'));
+  ASSERT_FALSE(Outbox().empty());
+  link_.reset();
+  Relink();
+  link().Start(0);
+  Connect();
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2u) << "the call left by the first run, then the status";
+  const auto call = ParseCallMessage(sent[0].payload);
+  ASSERT_TRUE(call);
+  std::string expected;
+  for (int i = 0; i < 127; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(call->number, expected);
+}
+
+TEST_F(DeskLinkTest, AQueuedFloodOfCallsOpensFivePagesAndNoneForOldCalls) {
+  link().Start(0);
+  Connect();
+  for (int i = 0; i < 8; ++i)
+    link().client().OnReceived(Incoming("B", 1, "555", static_cast<std::uint16_t>(i + 1), false, i), 10);
+  EXPECT_EQ(logger.CallCounter(), 8);
+  EXPECT_EQ(platform.openedAddresses.size(), 5u);
+  platform.now = {2026, 12, 15, 9, 45, 0};  // this desk's clock is now 15 minutes past the calls
+  link().client().OnReceived(Incoming("B", 2, "556", 20, false, 20), 100000);
+  EXPECT_EQ(logger.CallCounter(), 9);
+  EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"556");
+  EXPECT_EQ(platform.openedAddresses.size(), 5u);
+}
+
+TEST_F(DeskLinkTest, StatusTextsSayHowTheDeskStandsInAFewWords) {
+  settings.host = "mqtt.office.lan";
+  using Kind = LinkStatus::Kind;
+  const struct {
+    LinkStatus status;
+    const char* text;
+    bool problem;
+  } cases[] = {
+      {{Kind::Connecting, 0}, "MQTT: connecting to mqtt.office.lan", false},
+      {{Kind::Connected, 0}, "MQTT: connected", false},
+      {{Kind::Unreachable, 0}, "MQTT: cannot reach mqtt.office.lan", false},
+      {{Kind::Refused, 4}, "MQTT: broker refused the password", true},
+      {{Kind::Refused, 5}, "MQTT: broker refused the password (not authorised)", true},
+      {{Kind::Refused, 2}, "MQTT: broker refused the desk name", true},
+      {{Kind::Refused, 9}, "MQTT: broker refused the connection", true},
+      {{Kind::SubscriptionRefused, 0}, "MQTT: subscription refused", true},
+      {{Kind::TakenOver, 0}, "MQTT: desk name A in use elsewhere", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DeskStatusText(c.status, settings), c.text);
+    EXPECT_EQ(IsDeskProblem(c.status), c.problem) << c.text;
+  }
+}
+
+TEST_F(DeskLinkTest, TheSinkHearsEveryChangeOfStatus) {
+  link().Start(0);
+  link().client().OnOpened(0);
+  link().client().OnReceived(Connack(4), 0);
+  link().client().OnTimer(100000);
+  link().client().OnOpened(100000);
+  link().client().OnReceived(Connack(), 100000);
+  link().client().OnReceived(std::string{static_cast<char>(0x90), 3, 0, 1, static_cast<char>(0x80)}, 100000);
+  using Kind = LinkStatus::Kind;
+  EXPECT_EQ(statuses,
+            (std::vector<LinkStatus>{{Kind::Refused, 4}, {Kind::Connected, 0}, {Kind::SubscriptionRefused, 0}}));
 }
 
 TEST_F(DeskLinkTest, StoppingSaysOfflineThenDisconnects) {
