@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick fonts-liberation
   chromium python3
   mosquitto mosquitto-clients wixl msitools
+  openssl libgnutls30:amd64 libgnutls30:i386
 )
 
 dpkg -s "${packages[@]}" >/dev/null 2>&1 && exit 0  # all there: one quick look

@@ -8,6 +8,8 @@
 namespace qv590::logger {
 namespace {
 
+constexpr std::size_t kMaxAuthorityFileSize = 65536;
+
 // Replaces the clear password with its protected form, so the clear text stays in the file only until the
 // first start. When the file or its folder cannot be written, the password stays as the administrator wrote it.
 void ProtectPasswordInFile(const std::wstring& path, const std::string& password) {
@@ -39,10 +41,12 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  const qv590::logger::SettingsReading reading = qv590::logger::ReadMqttSettings(
+  qv590::logger::SettingsReading reading = qv590::logger::ReadMqttSettings(
       [&](const wchar_t* key) { return ReadIniValue(path, qv590::logger::kSettingsSection, key); }, ComputerName(),
       UnprotectPassword);
   if (reading.passwordInClear) ProtectPasswordInFile(path, *reading.passwordInClear);
+  if (reading.outcome == qv590::logger::SettingsReading::Outcome::On && reading.settings.tls)
+    SetUpTls(reading, *directory);
   switch (reading.outcome) {
     case qv590::logger::SettingsReading::Outcome::Off: return;
     case qv590::logger::SettingsReading::Outcome::Unusable:
@@ -53,6 +57,30 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   }
 }
 
+void MqttDesk::SetUpTls(qv590::logger::SettingsReading& reading, const std::wstring& directory) {
+  const qv590::logger::MqttSettings& settings = reading.settings;
+  std::string authority;
+  const std::wstring& caFile = settings.caFile;
+  const bool absolute = caFile.size() > 1 && (caFile[1] == L':' || (caFile[0] == L'\\' && caFile[1] == L'\\'));
+  if (!caFile.empty()) {
+    // A certificate is a few kilobytes; a file far larger is not one.
+    const std::optional<std::string> bytes =
+        platform_.ReadFilePrefix(absolute ? caFile : directory + L"\\" + caFile, kMaxAuthorityFileSize + 1);
+    if (!bytes || bytes->empty() || bytes->size() > kMaxAuthorityFileSize) {
+      reading.problems.push_back({L"cafile", caFile, L"cannot be read, or is not a certificate file"});
+      reading.outcome = qv590::logger::SettingsReading::Outcome::Unusable;
+      return;
+    }
+    authority = *bytes;
+  }
+  const char* problem = "";
+  tls_ = TlsSetup::Create(settings.host, authority, problem);
+  if (tls_) return;
+  reading.problems.push_back({caFile.empty() ? L"broker" : L"cafile", caFile,
+                              std::wstring(problem, problem + std::char_traits<char>::length(problem))});
+  reading.outcome = qv590::logger::SettingsReading::Outcome::Unusable;
+}
+
 void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
@@ -60,6 +88,8 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   settings_ = settings;
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
+  window_->UseTls(tls_.get());
+  window_->onCertificateChecked = [this] { OnStatusChanged(link_->MqttClient().Status()); };
   const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
   link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->MqttClient());
@@ -82,6 +112,7 @@ void MqttDesk::Stop() {
   if (window_ && window_->InClientCall()) return;
   link_.reset();
   window_.reset();
+  tls_.reset();
   if (winsockStarted_) WSACleanup();
   winsockStarted_ = false;
 }
@@ -89,11 +120,16 @@ void MqttDesk::Stop() {
 void MqttDesk::OnReceivedCall(const ReceivedCall& call) { logger_.LogCallFromElsewhere(call); }
 
 void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
-  const std::wstring text = WideFromUtf8(DeskStatusText(status, settings_)).value_or(std::wstring());
+  // A refused certificate is what the user needs to know while the client goes on trying (and finds the
+  // connection lost each time), until a broker is trusted.
+  const wchar_t* refusal = window_ ? window_->certificateRefusal() : nullptr;
+  const std::wstring text = refusal != nullptr
+                                ? std::wstring(L"MQTT: broker certificate not trusted (") + refusal + L")"
+                                : WideFromUtf8(DeskStatusText(status, settings_)).value_or(std::wstring());
   tray_.SetTooltip(trayTip_ + L"\n" + text);
   // Told once: the client goes on retrying, and the tip keeps saying it.
-  const unsigned kind = 1u << static_cast<unsigned>(status.kind);
-  if (!IsDeskProblem(status) || (told_ & kind) != 0) return;
+  const unsigned kind = refusal != nullptr ? 1u << 31 : 1u << static_cast<unsigned>(status.kind);
+  if ((refusal == nullptr && !IsDeskProblem(status)) || (told_ & kind) != 0) return;
   told_ |= kind;
   tray_.ShowBalloon(trayTip_, text, true);
 }

@@ -31,6 +31,9 @@ class MqttDesk final : public logger::DeskLinkSink {
 
  private:
   void Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory);
+  // The system's TLS for broker=mqtts://, with the authority of cafile=; a problem with either makes the
+  // settings unusable.
+  void SetUpTls(qv590::logger::SettingsReading& reading, const std::wstring& directory);
 
   LoggerPlatform& platform_;
   CallerLogger& logger_;
@@ -39,6 +42,7 @@ class MqttDesk final : public logger::DeskLinkSink {
   MqttSettings settings_;
   unsigned told_ = 0;  // the kinds of problem a balloon has shown, one bit each
   Win32OutboxFile outboxFile_;
+  std::unique_ptr<TlsSetup> tls_;
   std::unique_ptr<MqttWindow> window_;
   std::unique_ptr<qv590::logger::DeskLink> link_;
   bool winsockStarted_ = false;

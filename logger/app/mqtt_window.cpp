@@ -67,13 +67,21 @@ void MqttWindow::Open() {
 }
 
 void MqttWindow::Send(std::string_view bytes) {
-  outgoing_.append(bytes);
+  if (channel_)
+    channel_->Encrypt(bytes, outgoing_);  // the client sends only once the channel is open
+  else
+    outgoing_.append(bytes);
   if (connected_) Flush();
 }
 
 void MqttWindow::Close() {
   if (lookup_ != nullptr) WSACancelAsyncRequest(lookup_);
   lookup_ = nullptr;
+  if (channel_ && connected_) {
+    channel_->Shutdown(outgoing_);  // close_notify, so the broker sees a clean end
+    Flush();
+  }
+  channel_.reset();
   if (socket_ != INVALID_SOCKET) closesocket(socket_);  // queued bytes still go out: the close is graceful
   socket_ = INVALID_SOCKET;
   connected_ = false;
@@ -128,7 +136,12 @@ void MqttWindow::OnSocketEvent(WPARAM socket, LPARAM event) {
     case FD_CONNECT:
       if (WSAGETSELECTERROR(event) != 0) return ReportLost();
       connected_ = true;
-      client_->OnOpened(Now());
+      if (tls_ != nullptr) {
+        channel_ = std::make_unique<TlsChannel>(*tls_);
+        if (channel_->Start(outgoing_) != TlsChannel::Status::Handshaking) return ReportLost();
+      } else {
+        client_->OnOpened(Now());
+      }
       if (generation == generation_) Flush();
       break;
     case FD_READ: OnReadable(); break;
@@ -149,11 +162,38 @@ bool MqttWindow::OnReadable() {
   char buffer[16384];
   const int received = recv(socket_, buffer, sizeof buffer, 0);
   if (received > 0) {
-    client_->OnReceived(std::string_view(buffer, static_cast<std::size_t>(received)), Now());
+    const std::string_view bytes(buffer, static_cast<std::size_t>(received));
+    if (channel_)
+      OnTlsReceived(bytes);
+    else
+      client_->OnReceived(bytes, Now());
     return true;
   }
   if (received == 0 || WSAGetLastError() != WSAEWOULDBLOCK) ReportLost();
   return false;
+}
+
+void MqttWindow::OnTlsReceived(std::string_view bytes) {
+  const bool wasOpen = channel_->status() == TlsChannel::Status::Open;
+  std::string plain;
+  const TlsChannel::Status status = channel_->OnReceived(bytes, outgoing_, plain);
+  Flush();
+  if (status == TlsChannel::Status::Refused) {
+    certificateRefusal_ = channel_->refusal();
+    onCertificateChecked();
+    return ReportLost();  // retried with the usual backoff
+  }
+  if (status == TlsChannel::Status::Failed) return ReportLost();
+  const WPARAM generation = generation_;
+  if (!wasOpen && status != TlsChannel::Status::Handshaking) {
+    if (certificateRefusal_ != nullptr) {
+      certificateRefusal_ = nullptr;
+      onCertificateChecked();
+    }
+    if (generation == generation_) client_->OnOpened(Now());
+  }
+  if (generation == generation_ && !plain.empty()) client_->OnReceived(plain, Now());
+  if (generation == generation_ && status == TlsChannel::Status::Closed) ReportLost();
 }
 
 void MqttWindow::Flush() {

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "logger/app/tls_channel.h"
 #include "mqtt/client.h"
+#include "win32/callback.h"
 #include "win32/window.h"
 
 namespace qv590::logger {
@@ -20,6 +22,13 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
 
   bool Create(HINSTANCE instance);
   void Attach(qv590::mqtt::Client* client) { client_ = client; }
+  // Every connection from now on speaks TLS with these settings; the client hears of a connection only once the
+  // broker's certificate has been checked and the handshake is done.
+  void UseTls(const TlsSetup* setup) { tls_ = setup; }
+  // Called when a broker's certificate is refused, and when a broker is trusted again after a refusal;
+  // certificateRefusal() says why it was refused, or is nullptr.
+  win32::Callback onCertificateChecked;
+  const wchar_t* certificateRefusal() const { return certificateRefusal_; }
   // Whether a call into the client is on the stack. Such a call may reach the shell, which may pump messages
   // (the end of the session, the dialog's destruction): the client and this window must outlive it.
   bool InClientCall() const { return clientCalls_ > 0; }
@@ -40,6 +49,7 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   void OnSocketEvent(WPARAM socket, LPARAM event);
   // Hands what the socket holds (one read) to the client; false when nothing more can be read now.
   bool OnReadable();
+  void OnTlsReceived(std::string_view bytes);
   void OnLost(WPARAM generation);
   void OnTimer();
   void OnNotice();
@@ -56,6 +66,9 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   HANDLE lookup_ = nullptr;
   std::unique_ptr<char[]> hostEntry_;  // WSAAsyncGetHostByName's result buffer
   std::string outgoing_;
+  const TlsSetup* tls_ = nullptr;
+  std::unique_ptr<TlsChannel> channel_;  // this connection's TLS, when tls_ is set
+  const wchar_t* certificateRefusal_ = nullptr;
   WPARAM generation_ = 0;  // counts connections, so news about an old one is ignored
   int clientCalls_ = 0;    // calls into the client on the stack
   HWND noticeOwner_ = nullptr;

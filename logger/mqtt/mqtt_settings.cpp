@@ -45,9 +45,22 @@ class SectionReader {
   SettingsReading& reading_;
 };
 
+// host[:port], mqtt://host[:port] (plain) or mqtts://host[:port] (TLS, port 8883 unless given).
 void ReadBroker(SectionReader& section, const std::wstring& broker, MqttSettings& settings) {
-  const std::size_t colon = broker.rfind(L':');
-  const std::wstring host = broker.substr(0, colon);
+  std::wstring_view address = broker;
+  constexpr std::wstring_view kPlain = L"mqtt://", kTls = L"mqtts://";
+  if (address.starts_with(kTls)) {
+    settings.tls = true;
+    settings.port = kDefaultTlsPort;
+    address.remove_prefix(kTls.size());
+  } else if (address.starts_with(kPlain)) {
+    address.remove_prefix(kPlain.size());
+  } else if (address.find(L"://") != std::wstring_view::npos) {
+    section.Problem(L"broker", broker, "the address must be host[:port], mqtt://host[:port] or mqtts://host[:port]");
+    return;
+  }
+  const std::size_t colon = address.rfind(L':');
+  const std::wstring_view host = address.substr(0, colon);
   bool hostOk = !host.empty();
   for (const wchar_t c : host) hostOk = hostOk && IsHostCharacter(c);
   if (!hostOk) {
@@ -55,8 +68,8 @@ void ReadBroker(SectionReader& section, const std::wstring& broker, MqttSettings
     return;
   }
   settings.host = Utf8FromWide(host);
-  if (colon == std::wstring::npos) return;
-  const std::optional<std::uint16_t> port = ParsePort(std::wstring_view(broker).substr(colon + 1));
+  if (colon == std::wstring_view::npos) return;
+  const std::optional<std::uint16_t> port = ParsePort(address.substr(colon + 1));
   if (!port) {
     section.Problem(L"broker", broker, "the port must be a number from 1 to 65535");
     return;
@@ -133,6 +146,7 @@ SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring
     else
       section.Problem(kPasswordKey, L"", "a password needs a username");
   }
+  if (const auto caFile = section.Value(L"cafile")) settings.caFile = *caFile;
   ReadSwitch(section, L"publish", settings.publish);
   ReadSwitch(section, L"subscribe", settings.subscribe);
   reading.outcome = reading.problems.empty() ? SettingsReading::Outcome::On : SettingsReading::Outcome::Unusable;

@@ -13,7 +13,8 @@ namespace qv590::logger {
 inline constexpr wchar_t kSettingsFileName[] = L"ringbook.ini";
 inline constexpr wchar_t kSettingsSection[] = L"mqtt";
 inline constexpr std::uint16_t kDefaultPort = 1883;
-inline constexpr std::size_t kMaxSettingLength = 255;  // characters of any one value
+inline constexpr std::uint16_t kDefaultTlsPort = 8883;  // broker=mqtts://host
+inline constexpr std::size_t kMaxSettingLength = 255;   // characters of any one value
 // The administrator writes the password in clear under kPasswordKey; Ringbook then keeps it only in the
 // platform's per-user protected form under kProtectedPasswordKey, which is longer than any plain value.
 inline constexpr wchar_t kPasswordKey[] = L"password";
@@ -23,6 +24,8 @@ inline constexpr std::size_t kMaxProtectedPasswordLength = 4000;
 struct MqttSettings {
   std::string host;  // UTF-8 like every text below
   std::uint16_t port = kDefaultPort;
+  bool tls = false;     // broker=mqtts://...
+  std::wstring caFile;  // the office's own authority for TLS, as written; empty: the system's trusted roots
   std::string topic = "qv590";
   std::string desk;
   std::optional<std::string> username;

@@ -9,6 +9,8 @@
 #                                              imports nothing that starts or suspends a thread (work
 #                                              items on the system's thread pool are allowed: Ringbook
 #                                              loads its phonebook in one)
+#   check_pe.sh loaded-later OBJDUMP FILE DLL...  none of these DLLs is imported: the program loads them itself
+#                                              when its settings need them
 set -euo pipefail
 mode=$1 objdump=$2 file=$3
 dump=$("$objdump" -p "$file")
@@ -28,6 +30,12 @@ elif [ "$mode" = threadless ]; then
   found=$(echo "$dump" | grep -owE '_beginthreadex|CreateThread|SuspendThread|SetThreadContext' | sort -u || true)
   [ -z "$found" ] || { echo "imports thread functions (the POSIX thread library is linked):" $found; exit 1; }
   echo "no thread functions imported"
+elif [ "$mode" = loaded-later ]; then
+  dlls=$(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+  for dll in "${@:4}"; do
+    if echo "$dlls" | grep -qx "$dll"; then echo "imports $dll"; exit 1; fi
+  done
+  echo "none of these imported: ${*:4}"
 elif [ "$mode" = exports ]; then
   want=$(sed -n 's/^[[:space:]]*\(QV590_[A-Za-z]*\)\(@[0-9]*\)\{0,1\}[[:space:]]*$/\1/p' "$4" | sort)
   got=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |

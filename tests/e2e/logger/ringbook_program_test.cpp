@@ -190,20 +190,11 @@ TEST(RingbookProgram, LoadsTheThemedCommonControls) {
   ASSERT_TRUE(ringbook.Start());
   DWORD processId = 0;
   GetWindowThreadProcessId(ringbook.dialog(), &processId);
-  const UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-  ASSERT_TRUE(process);
-
-  HMODULE modules[512] = {};
-  DWORD needed = 0;
-  ASSERT_TRUE(EnumProcessModules(process.Get(), modules, sizeof(modules), &needed));
+  const std::vector<std::wstring> modules = LoadedModules(processId);
+  ASSERT_FALSE(modules.empty());
   std::wstring commonControls;
-  for (DWORD i = 0; i < std::min<DWORD>(needed / sizeof(HMODULE), 512); ++i) {
-    wchar_t name[MAX_PATH] = {};
-    GetModuleFileNameExW(process.Get(), modules[i], name, MAX_PATH);
-    std::wstring lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
-    if (lower.find(L"comctl32.dll") != std::wstring::npos) commonControls = lower;
-  }
+  for (const std::wstring& module : modules)
+    if (module.find(L"comctl32.dll") != std::wstring::npos) commonControls = module;
   // The manifest's version 6 is loaded from the side-by-side store, not from system32.
   EXPECT_NE(commonControls.find(L"winsxs"), std::wstring::npos)
       << std::string(commonControls.begin(), commonControls.end());

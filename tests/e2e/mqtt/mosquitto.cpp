@@ -37,6 +37,14 @@ Mosquitto::Mosquitto(std::optional<Credentials> required) : credentials_(std::mo
     config << "allow_anonymous true\n";
 }
 
+std::uint16_t Mosquitto::AddTlsListener(const std::string& certificate, const std::string& key) {
+  const std::uint16_t port = testing::FreeLocalPort();
+  std::ofstream config(folder_.WindowsPath("mosquitto.conf"), std::ios::binary | std::ios::app);
+  config << "listener " << port << " 127.0.0.1\ncafile " << folder_.LinuxPath(certificate) << "\ncertfile "
+         << folder_.LinuxPath(certificate) << "\nkeyfile " << folder_.LinuxPath(key) << "\n";
+  return port;
+}
+
 Mosquitto::~Mosquitto() {
   if (running_) Stop();
 }

@@ -24,6 +24,10 @@ class Mosquitto {
   Mosquitto(const Mosquitto&) = delete;
   Mosquitto& operator=(const Mosquitto&) = delete;
 
+  // Adds a TLS listener on a free port serving the certificate and key in the given files of folder() (PEM);
+  // before Start. Returns the port.
+  std::uint16_t AddTlsListener(const std::string& certificate, const std::string& key);
+
   bool Start();  // true once it listens
   bool Stop();   // true once it has saved its sessions and stopped listening
   std::uint16_t Port() const { return port_; }

@@ -23,6 +23,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
+#include "tests/support/windows/program_process.h"
+#include "tests/support/windows/tray_text.h"
 #include "tests/support/windows/unique_handle.h"
 #include "tests/support/windows/wait.h"
 #include "tests/support/windows/window_search.h"
@@ -846,6 +848,192 @@ TEST(MqttCredentials, ASettingsFileThatCannotBeWrittenKeepsTheClearPasswordAndRi
   lock.Reset();
   EXPECT_EQ(ReadText(ini), written);
   ASSERT_TRUE(r.ringbook.EndSession());
+}
+
+// Calls on every desk over TLS. The certificates are made for each test with openssl: an office authority and a
+// second one, a broker certificate for localhost and 127.0.0.1, one for another name, one from the second
+// authority and an expired one; each is served by a TLS listener of the same mosquitto.
+constexpr char kMakeCertificates[] = R"(set -e
+authority() { openssl req -x509 -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.pem" -days 30 -subj "/CN=$2"; }
+server() {
+  openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "/CN=$1"
+  printf 'subjectAltName=%s\nextendedKeyUsage=serverAuth\n' "$4" > "$1.ext"
+  openssl x509 -req -in "$1.csr" -CA "$2.pem" -CAkey "$2.key" -CAcreateserial -days "$3" -extfile "$1.ext" -out "$1.pem"
+}
+authority office "Office Test CA"
+authority other "Another CA"
+server good office 30 DNS:localhost,IP:127.0.0.1
+server wrong-name office 30 DNS:broker.elsewhere.test
+server other-authority other 30 DNS:localhost,IP:127.0.0.1
+server expired office -1 DNS:localhost,IP:127.0.0.1
+)";
+
+class MqttTls : public MqttDesks {
+ protected:
+  void SetUp() override {
+    const SharedFolder& folder = broker_.folder();
+    ASSERT_TRUE(RunShell(folder, "cd " + Quoted(folder.LinuxPath("")) + " && (" + kMakeCertificates + ") 2>/dev/null",
+                         std::chrono::seconds(60)));
+    for (const char* name : {"good", "wrong-name", "other-authority", "expired"})
+      ASSERT_TRUE(std::filesystem::exists(folder.WindowsPath(std::string(name) + ".pem"))) << name;
+    good_ = broker_.AddTlsListener("good.pem", "good.key");
+    wrongName_ = broker_.AddTlsListener("wrong-name.pem", "wrong-name.key");
+    otherAuthority_ = broker_.AddTlsListener("other-authority.pem", "other-authority.key");
+    expired_ = broker_.AddTlsListener("expired.pem", "expired.key");
+    MqttDesks::SetUp();
+  }
+
+  // A desk on a TLS listener with the office authority as cafile: beside Ringbook under a relative name, or
+  // where the test made it.
+  std::string TlsIni(std::uint16_t port, const std::string& desk, const std::string& more = "") const {
+    return "[mqtt]\r\nbroker=mqtts://localhost:" + std::to_string(port) + "\r\ndesk=" + desk +
+           "\r\ncafile=" + broker_.folder().WindowsPath("office.pem").string() + "\r\n" + more;
+  }
+
+  std::uint16_t good_ = 0, wrongName_ = 0, otherAuthority_ = 0, expired_ = 0;
+};
+
+TEST_F(MqttTls, OnlyTheBrokerWithTheOfficesCertificateGetsAConnectAndTheCall) {
+  Desk g("http://desk-g.test/", "");
+  testing::WriteBytes(g.folder.path() / "office-ca.pem", ReadText(broker_.folder().WindowsPath("office.pem")));
+  testing::WriteBytes(g.folder.path() / "ringbook.ini", "[mqtt]\r\nbroker=mqtts://localhost:" + std::to_string(good_) +
+                                                            "\r\ndesk=G\r\ncafile=office-ca.pem\r\n");
+  ASSERT_TRUE(g.ringbook.Start());
+  struct Refused {
+    std::string desk;
+    std::uint16_t port;
+  };
+  const Refused refused[] = {{"N", wrongName_}, {"O", otherAuthority_}, {"E", expired_}};
+  std::vector<std::unique_ptr<Desk>> desks;
+  for (const Refused& r : refused) {
+    desks.push_back(std::make_unique<Desk>("http://desk-" + r.desk + ".test/",
+                                           TlsIni(r.port, r.desk, "username=tls-user\r\npassword=Tls-Secret-9\r\n")));
+    ASSERT_TRUE(desks.back()->ringbook.Start());
+  }
+  ASSERT_TRUE(WaitUntil([&] { return broker_.Log().find("as ringbook-G") != std::string::npos; })) << broker_.Log();
+  CallAndWait(g, 2, "+15550123", 0);
+  for (const auto& desk : desks)
+    ASSERT_TRUE(WaitUntil([&] { return desk->LogFiles() == 1; })) << "every desk logged the box's call";
+  const auto messages = broker_.Collect("watcher", kCallTopic, 2, 5);
+  EXPECT_EQ(messages, std::vector<std::string>{ExpectedMessage("G", g.ringbook, 0)}) << "only G's call arrived";
+
+  // Each refused desk tried again with the backoff (two connections at least) and never sent a CONNECT: the
+  // broker saw neither its client id nor its user name.
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.desk);
+    EXPECT_TRUE(WaitUntil([&] { return Occurrences(broker_.Log(), "on port " + std::to_string(r.port) + ".") >= 2; }))
+        << broker_.Log();
+    EXPECT_EQ(broker_.Log().find("as ringbook-" + r.desk), std::string::npos);
+  }
+  EXPECT_EQ(broker_.Log().find("tls-user"), std::string::npos);
+  for (const auto& desk : desks) EXPECT_EQ(Lines(ReadText(desk->Outbox())).size(), 1u) << "kept for a trusted broker";
+}
+
+TEST_F(MqttTls, ARefusedCertificateIsToldInTheTrayTipAndByABalloon) {
+  struct Case {
+    std::uint16_t port;
+    std::wstring reason;
+    bool withAuthority;
+  };
+  const Case cases[] = {{wrongName_, L"name mismatch", true},
+                        {otherAuthority_, L"unknown authority", true},
+                        {expired_, L"expired", true},
+                        // Without cafile the chain must end at a root the system trusts, and the office's is not one.
+                        {good_, L"unknown authority", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.reason));
+    Desk d("http://desk-d.test/",
+           c.withAuthority ? TlsIni(c.port, "D")
+                           : "[mqtt]\r\nbroker=mqtts://localhost:" + std::to_string(c.port) + "\r\ndesk=D\r\n");
+    ASSERT_TRUE(d.ringbook.Start());
+    const std::wstring state = L"MQTT: broker certificate not trusted (" + c.reason + L")";
+    EXPECT_TRUE(testing::WaitForTooltipText(state, std::chrono::seconds(20))) << "the balloon";
+    EXPECT_TRUE(testing::WaitForTooltipText(L"Ringbook\n" + state, std::chrono::seconds(20))) << "the tip";
+    ASSERT_TRUE(d.ringbook.EndSession());
+  }
+  EXPECT_EQ(broker_.Log().find("as ringbook-D"), std::string::npos);
+}
+
+TEST_F(MqttTls, AnAuthorityFileThatIsNotACertificateIsASettingRingbookCannotUse) {
+  const std::string cases[] = {"missing.pem", "not-a-certificate.pem"};
+  for (const std::string& file : cases) {
+    SCOPED_TRACE(file);
+    Desk a("http://desk-a.test/",
+           "[mqtt]\r\nbroker=mqtts://localhost:" + std::to_string(good_) + "\r\ndesk=A\r\ncafile=" + file + "\r\n");
+    testing::WriteBytes(a.folder.path() / "not-a-certificate.pem", "-----BEGIN CERTIFICATE-----\nnonsense\n");
+    ASSERT_TRUE(a.ringbook.Start());
+    const HWND notice = testing::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
+    ASSERT_NE(notice, nullptr) << "no message box";
+    const std::wstring text = testing::WindowText(GetDlgItem(notice, 0xFFFF));
+    EXPECT_NE(text.find(L"cafile=" + std::wstring(file.begin(), file.end())), std::wstring::npos) << Narrow(text);
+    testing::PostClick(GetDlgItem(notice, IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notice); }));
+    CallAndWait(a, 1, "5551000", 0);
+    EXPECT_FALSE(std::filesystem::exists(a.Outbox())) << "no MQTT";
+    ASSERT_TRUE(a.ringbook.EndSession());
+  }
+  EXPECT_EQ(broker_.Log().find("as ringbook-A"), std::string::npos);
+}
+
+TEST_F(MqttTls, TheSystemsTlsIsLoadedFromTheSystemFolderOnlyWhenTlsIsConfigured) {
+  Desk plain("http://desk-p.test/", Ini(broker_.Port(), "P"));
+  Desk tls("http://desk-t.test/", TlsIni(good_, "T"));
+  ASSERT_TRUE(plain.ringbook.Start());
+  ASSERT_TRUE(tls.ringbook.Start());
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string log = broker_.Log();
+    return log.find("as ringbook-P") != std::string::npos && log.find("as ringbook-T") != std::string::npos;
+  })) << broker_.Log();
+  const auto loaded = [](const Desk& desk, const std::wstring& dll) {
+    std::wstring found;
+    for (const std::wstring& module : testing::LoadedModules(desk.ProcessId()))
+      if (module.ends_with(L"\\" + dll)) found = module;
+    return found;
+  };
+  for (const std::wstring dll : {L"secur32.dll", L"crypt32.dll"}) {
+    EXPECT_EQ(loaded(plain, dll), L"") << Narrow(dll);
+    EXPECT_EQ(loaded(tls, dll), L"c:\\windows\\system32\\" + dll);
+  }
+}
+
+TEST_F(MqttTls, AFortyKilobyteMessageArrivesWholeAndTheStreamStaysInStep) {
+  Desk b("http://desk-b.test/", TlsIni(good_, "B", "subscribe=1\r\npublish=0\r\n"));
+  ASSERT_TRUE(b.ringbook.Start());
+  ASSERT_TRUE(WaitUntil([&] { return broker_.Log().find("ringbook-B 1 qv590/call") != std::string::npos; }))
+      << broker_.Log();
+  // Over 4 KB, so ignored, but it comes in three records at least and must be read to its end for the next one
+  // to be understood.
+  const std::string large = "{\"pad\":\"" + std::string(40 * 1024, 'x') + "\"}";
+  ASSERT_TRUE(broker_.Publish(kCallTopic, large));
+  const std::string good =
+      "{\"id\":\"C-20261215101010-2-0\",\"desk\":\"C\",\"line\":2,\"number\":\"5557777\","
+      "\"calldate\":\"20261215101010\",\"log\":\"\"}";
+  ASSERT_TRUE(broker_.Publish(kCallTopic, good));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5557777"; }));
+  EXPECT_TRUE(WaitUntil([&] { return Occurrences(broker_.Log(), "Received PUBACK from ringbook-B") == 2; }))
+      << "both acknowledged: " << broker_.Log();
+  EXPECT_NE(broker_.Log().find("Sending PUBLISH to ringbook-B (d0, q1, r0, m1, 'qv590/call', ... (" +
+                               std::to_string(large.size()) + " bytes))"),
+            std::string::npos)
+      << broker_.Log();
+}
+
+TEST_F(MqttTls, AfterTheBrokerRestartsTheDeskReconnectsOverTlsAndDeliversTheQueuedCall) {
+  Desk a("http://desk-a.test/", TlsIni(good_, "A"));
+  ASSERT_TRUE(a.ringbook.Start());
+  ASSERT_TRUE(WaitUntil([&] { return broker_.Log().find("as ringbook-A") != std::string::npos; })) << broker_.Log();
+  ASSERT_TRUE(broker_.Stop());
+  CallAndWait(a, 3, "5550303", 0);
+  const std::string expected = ExpectedMessage("A", a.ringbook, 0);
+  ASSERT_TRUE(broker_.Start());
+  EXPECT_EQ(broker_.Collect("watcher", kCallTopic, 1, 45), std::vector<std::string>{expected});
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }));
+  // The DISCONNECT and the offline status went through the channel before its close.
+  ASSERT_TRUE(a.ringbook.EndSession());
+  EXPECT_TRUE(WaitUntil([&] {
+    return broker_.Retained("qv590/desk/A/status") == std::vector<std::string>{"qv590/desk/A/status offline"};
+  })) << broker_.Log();
+  EXPECT_NE(broker_.Log().find("Received DISCONNECT from ringbook-A"), std::string::npos);
 }
 
 // Whether a desk has shown its phonebook balloon (a load is over when a missing file is named).

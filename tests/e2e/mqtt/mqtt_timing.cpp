@@ -1,9 +1,10 @@
 // Prints how long Ringbook takes to handle a call from the box - until its log file name shows - with MQTT
 // off, with a broker that is down, with one that accepts connections and never answers, with an address
-// that does not answer at all, and with a running broker; and how long it then takes to close. Figures
-// only; scripts/mqtt-timing.sh runs it with a broker.
+// that does not answer at all, and with a running broker, plain and over TLS; and how long it then takes to
+// close. Figures only; scripts/mqtt-timing.sh runs it with a broker.
 // The settings take turns, round after round, so that the machine's changing load falls on all of them.
-//   mqtt_timing.exe CALLS BROKER_PORT        CALLS per setting and round, 3 rounds
+//   mqtt_timing.exe CALLS BROKER_PORT [TLS_PORT CAFILE]   CALLS per setting and round, 3 rounds; the TLS
+//                                                         listener's certificate is for localhost
 #include <winsock2.h>
 
 #include <algorithm>
@@ -50,10 +51,11 @@ struct Figures {
   bool failed = false;
 };
 
-void Measure(qv590::testing::BoxProcess& box, const std::string& broker, int calls, Figures& figures) {
+void Measure(qv590::testing::BoxProcess& box, const std::string& broker, const std::string& more, int calls,
+             Figures& figures) {
   qv590::testing::TemporaryFolder folder;
   if (!broker.empty())
-    qv590::testing::WriteBytes(folder.path() / "ringbook.ini", "[mqtt]\r\nbroker=" + broker + "\r\ndesk=T\r\n");
+    qv590::testing::WriteBytes(folder.path() / "ringbook.ini", "[mqtt]\r\nbroker=" + broker + "\r\ndesk=T\r\n" + more);
   qv590::e2e::RingbookProcess ringbook(folder.path());
   if (!ringbook.Start()) {
     figures.failed = true;
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
   struct Setting {
     const char* name;
     std::string broker;
+    std::string more = "";
   };
   std::vector<Setting> settings = {
       {"MQTT off (no ringbook.ini)", ""},
@@ -102,12 +105,15 @@ int main(int argc, char** argv) {
       {"unanswered address 10.255.255.1", "10.255.255.1:1883"},
   };
   if (!brokerPort.empty()) settings.push_back({"broker up", "127.0.0.1:" + brokerPort});
+  if (argc > 4)
+    settings.push_back(
+        {"broker up, TLS", std::string("mqtts://localhost:") + argv[3], std::string("cafile=") + argv[4] + "\r\n"});
   std::vector<Figures> figures(settings.size());
   // Each round starts one setting further on, so no setting always follows the same one.
   for (int round = 0; round < kRounds; ++round)
     for (std::size_t step = 0; step < settings.size(); ++step) {
       const std::size_t i = (step + static_cast<std::size_t>(round)) % settings.size();
-      Measure(box, settings[i].broker, calls, figures[i]);
+      Measure(box, settings[i].broker, settings[i].more, calls, figures[i]);
     }
 
   std::printf("%d calls per setting in %d rounds\n", calls * kRounds, kRounds);

@@ -5,42 +5,12 @@
 #include <cstddef>
 #include <vector>
 
-#include "tests/support/windows/unique_handle.h"
+#include "tests/support/windows/remote_buffer.h"
 
 namespace qv590::testing {
 namespace {
 
 constexpr size_t kTextCapacity = 512;  // characters
-
-// Memory in the list view's process, holding one request structure followed by its text buffer.
-class RemoteBuffer {
- public:
-  RemoteBuffer(HWND owner, size_t size) : size_(size) {
-    DWORD processId = 0;
-    GetWindowThreadProcessId(owner, &processId);
-    process_ = UniqueHandle(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
-    if (process_) address_ = VirtualAllocEx(process_.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  }
-  ~RemoteBuffer() {
-    if (address_ != nullptr) VirtualFreeEx(process_.Get(), address_, 0, MEM_RELEASE);
-  }
-  RemoteBuffer(const RemoteBuffer&) = delete;
-  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
-
-  bool Ready() const { return address_ != nullptr; }
-  char* Address(size_t offset = 0) const { return static_cast<char*>(address_) + offset; }
-  bool Write(size_t offset, const void* data, size_t size) const {
-    return offset + size <= size_ && WriteProcessMemory(process_.Get(), Address(offset), data, size, nullptr);
-  }
-  bool Read(size_t offset, void* data, size_t size) const {
-    return offset + size <= size_ && ReadProcessMemory(process_.Get(), Address(offset), data, size, nullptr);
-  }
-
- private:
-  UniqueHandle process_;
-  void* address_ = nullptr;
-  size_t size_;
-};
 
 // The request structure, then the text, in one remote allocation.
 template <typename Request>

@@ -1,6 +1,10 @@
 #include "tests/support/windows/program_process.h"
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <vector>
 
 namespace qv590::testing {
@@ -76,6 +80,22 @@ void ProgramProcess::Terminate(UINT exitCode) {
   if (!IsRunning()) return;
   TerminateProcess(process_.Get(), exitCode);
   WaitForSingleObject(process_.Get(), 10000);
+}
+
+std::vector<std::wstring> LoadedModules(DWORD processId) {
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  HMODULE modules[512] = {};
+  DWORD needed = 0;
+  if (!process || !EnumProcessModules(process.Get(), modules, sizeof(modules), &needed)) return {};
+  std::vector<std::wstring> paths;
+  for (DWORD i = 0; i < std::min<DWORD>(needed / sizeof(HMODULE), 512); ++i) {
+    wchar_t name[MAX_PATH] = {};
+    GetModuleFileNameExW(process.Get(), modules[i], name, MAX_PATH);
+    std::wstring lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
+    paths.push_back(lower);
+  }
+  return paths;
 }
 
 }  // namespace qv590::testing

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/windows/unique_handle.h"
 #include "tests/support/windows/wait.h"
@@ -14,6 +15,9 @@ namespace qv590::testing {
 
 // The folder of the running test program: the build's bin/, where the programs under test are.
 std::filesystem::path BinFolder();
+
+// The full paths of the modules (the program and its DLLs) a running process has loaded, in lower case.
+std::vector<std::wstring> LoadedModules(DWORD processId);
 
 class ProgramProcess {
  public:

@@ -63,6 +63,32 @@ TEST(MqttSettings, EveryKeyIsRead) {
   EXPECT_TRUE(reading.settings.subscribe);
 }
 
+TEST(MqttSettings, TheBrokersSchemeChoosesTlsAndItsDefaultPort) {
+  struct Case {
+    std::wstring broker;
+    std::string host;
+    std::uint16_t port;
+    bool tls;
+  };
+  const Case cases[] = {
+      {L"mqtt.office", "mqtt.office", 1883, false},           {L"mqtt.office:1884", "mqtt.office", 1884, false},
+      {L"mqtt://mqtt.office", "mqtt.office", 1883, false},    {L"mqtt://10.0.0.2:2000", "10.0.0.2", 2000, false},
+      {L"mqtts://mqtt.office", "mqtt.office", 8883, true},    {L"mqtts://mqtt.office:1883", "mqtt.office", 1883, true},
+      {L"mqtts://127.0.0.1:65535", "127.0.0.1", 65535, true},
+  };
+  for (const Case& c : cases) {
+    const auto reading = Read({{L"broker", c.broker}});
+    ASSERT_EQ(reading.outcome, SettingsReading::Outcome::On) << c.host;
+    EXPECT_EQ(reading.settings.host, c.host);
+    EXPECT_EQ(reading.settings.port, c.port) << c.host;
+    EXPECT_EQ(reading.settings.tls, c.tls) << c.host;
+    EXPECT_EQ(reading.settings.caFile, L"");
+  }
+  const auto withAuthority = Read({{L"broker", L"mqtts://h"}, {L"cafile", L"C:\\Office CA\\ca.pem"}});
+  ASSERT_EQ(withAuthority.outcome, SettingsReading::Outcome::On);
+  EXPECT_EQ(withAuthority.settings.caFile, L"C:\\Office CA\\ca.pem");
+}
+
 TEST(MqttSettings, UnusableValuesAreNamedWithTheirKeyAndValue) {
   struct Case {
     Section section;
@@ -75,6 +101,13 @@ TEST(MqttSettings, UnusableValuesAreNamedWithTheirKeyAndValue) {
       {{{L"broker", L"host:"}}, L"broker", L"host:"},
       {{{L"broker", L":1883"}}, L"broker", L":1883"},
       {{{L"broker", L"my host"}}, L"broker", L"my host"},
+      {{{L"broker", L"ws://host"}}, L"broker", L"ws://host"},
+      {{{L"broker", L"MQTTS://host"}}, L"broker", L"MQTTS://host"},
+      {{{L"broker", L"mqtts://"}}, L"broker", L"mqtts://"},
+      {{{L"broker", L"mqtts://:8883"}}, L"broker", L"mqtts://:8883"},
+      {{{L"broker", L"mqtts://host:0"}}, L"broker", L"mqtts://host:0"},
+      {{{L"broker", L"mqtts://host/"}}, L"broker", L"mqtts://host/"},
+      {{{L"broker", L"mqtt://mqtts://host"}}, L"broker", L"mqtt://mqtts://host"},
       {{{L"broker", L"h"}, {L"publish", L"maybe"}}, L"publish", L"maybe"},
       {{{L"broker", L"h"}, {L"subscribe", L"yes"}}, L"subscribe", L"yes"},
       {{{L"broker", L"h"}, {L"topic", L"a/#"}}, L"topic", L"a/#"},
