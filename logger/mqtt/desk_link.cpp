@@ -48,6 +48,7 @@ void DeskLink::Stop() {
   // At once, ahead of anything still queued: there is no waiting for an acknowledgement on the way out.
   if (client_.Connected()) client_.Publish(topics_.status, kOffline, 0, true);
   client_.Stop();
+  outbox_.Compact();
 }
 
 void DeskLink::OnCallLogged(const logger::LoggedCall& call) {

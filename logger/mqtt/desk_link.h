@@ -38,7 +38,7 @@ class DeskLink final : public logger::CallListener, public ClientListener {
 
   // Queues the calls an earlier run left in the outbox, then connects.
   void Start(Millis now);
-  // The desk says "offline" and leaves cleanly.
+  // The desk says "offline" and leaves cleanly; the outbox is left holding only the calls not delivered.
   void Stop();
   Client& client() { return client_; }
 
