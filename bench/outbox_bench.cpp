@@ -109,11 +109,11 @@ int main(int argc, char** argv) {
   // The backlog: calls of the usual size, one per line, as an earlier run left them.
   std::string backlog;
   for (int i = 0; i < calls; ++i)
-    backlog += CallMessageJson({CallId("front-desk", "20261215143005", 1 + i % 4, i), "front-desk", 1 + i % 4,
-                                "+1555" + std::to_string(1000000 + i), "20261215143005",
-                                "call-0" + std::to_string(1 + i % 4) + "-12-15-202649(" + std::to_string(i) +
-                                    ")SS.txt"}) +
-               "\n";
+    backlog +=
+        CallMessageJson({CallId("front-desk", "20261215143005", 1 + i % 4, i), "front-desk", 1 + i % 4,
+                         "+1555" + std::to_string(1000000 + i), "20261215143005",
+                         "call-0" + std::to_string(1 + i % 4) + "-12-15-202649(" + std::to_string(i) + ")SS.txt"}) +
+        "\n";
   if (!WriteAndSync(outbox, backlog, O_TRUNC)) return 1;
 
   MqttSettings settings;
@@ -135,10 +135,11 @@ int main(int argc, char** argv) {
   const bool emptied = !std::filesystem::exists(outbox);
   std::filesystem::remove_all(folder);
   std::printf("outbox backlog: %d calls, %zu bytes\n", calls, backlog.size());
-  std::printf("delivered %zu messages in %.3f s; written %llu bytes (%.1f x the backlog) with %llu flushes; "
-              "outbox %s\n",
-              broker.delivered, seconds, file.bytesWritten,
-              static_cast<double>(file.bytesWritten) / static_cast<double>(backlog.size()), file.flushes,
-              emptied ? "empty" : "NOT empty");
+  std::printf(
+      "delivered %zu messages in %.3f s; written %llu bytes (%.1f x the backlog) with %llu flushes; "
+      "outbox %s\n",
+      broker.delivered, seconds, file.bytesWritten,
+      static_cast<double>(file.bytesWritten) / static_cast<double>(backlog.size()), file.flushes,
+      emptied ? "empty" : "NOT empty");
   return emptied && broker.delivered >= static_cast<std::size_t>(calls) ? 0 : 1;
 }

@@ -2,30 +2,40 @@
 
 #include "logger/app_directory.h"
 #include "logger/app/password_protection.h"
+#include "logger/app/win32_files.h"
+#include "logger/mqtt/ini_text.h"
+#include "logger/mqtt/utf8.h"
+#include "logger/mqtt/wipe.h"
 
 namespace qv590::logger {
 namespace {
 
-// Read with GetPrivateProfileStringW; this default never comes out of a file, so it means "absent".
-constexpr wchar_t kAbsent[] = L"\x01";
+constexpr char kSection[] = "mqtt";  // qv590::mqtt::kSettingsSection, as the file's names are compared
 
-std::optional<std::wstring> ReadSetting(const std::wstring& path, const wchar_t* key) {
-  wchar_t value[qv590::mqtt::kMaxProtectedPasswordLength + 100] = {};
-  const DWORD length = GetPrivateProfileStringW(qv590::mqtt::kSettingsSection, key, kAbsent, value,
-                                                static_cast<DWORD>(std::size(value)), path.c_str());
-  const std::wstring text(value, length);
-  if (text == kAbsent) return std::nullopt;
-  return text;
+// ringbook.ini's bytes; nullopt when it cannot be read. Wiped by the caller: they may hold the password.
+std::optional<std::string> ReadBytes(const std::wstring& path) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+  SecureZeroMemory(buffer, sizeof buffer);
+  return bytes;
 }
 
 // Replaces the clear password with its protected form, so the clear text stays in the file only until the
-// first start. When the file or its folder cannot be written, the password stays as the administrator wrote it.
-void ProtectPasswordInFile(const std::wstring& path, const std::string& password) {
+// first start; the file keeps its encoding, line ends and every other line. When the file or its folder cannot
+// be written, the password stays as the administrator wrote it.
+void ProtectPasswordInFile(const std::wstring& path, qv590::mqtt::IniText& ini, const std::string& password) {
   const std::optional<std::wstring> stored = ProtectPassword(password);
   if (!stored) return;
-  const wchar_t* section = qv590::mqtt::kSettingsSection;
-  if (!WritePrivateProfileStringW(section, qv590::mqtt::kProtectedPasswordKey, stored->c_str(), path.c_str())) return;
-  WritePrivateProfileStringW(section, qv590::mqtt::kPasswordKey, nullptr, path.c_str());
+  ini.Set(kSection, "password_protected", *stored);
+  ini.Remove(kSection, "password");
+  std::string bytes = ini.Bytes();
+  ReplaceFileAtomically(path, bytes);
+  qv590::mqtt::WipeString(bytes);
 }
 
 std::wstring ComputerName() {
@@ -46,9 +56,17 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::mqtt::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  const qv590::mqtt::SettingsReading reading = qv590::mqtt::ReadMqttSettings(
-      [&](const wchar_t* key) { return ReadSetting(path, key); }, ComputerName(), UnprotectPassword);
-  if (reading.passwordInClear) ProtectPasswordInFile(path, *reading.passwordInClear);
+  std::optional<std::string> bytes = ReadBytes(path);
+  if (!bytes) return;  // as without a file
+  qv590::mqtt::IniText ini(*bytes);
+  qv590::mqtt::WipeString(*bytes);
+  const qv590::mqtt::SettingsReading reading =
+      ini.encoding() == qv590::mqtt::IniText::Encoding::Unknown
+          ? qv590::mqtt::UnreadableSettings()
+          : qv590::mqtt::ReadMqttSettings(
+                [&](const wchar_t* key) { return ini.Value(kSection, qv590::mqtt::Utf8FromWide(key)); }, ComputerName(),
+                UnprotectPassword);
+  if (reading.passwordInClear) ProtectPasswordInFile(path, ini, *reading.passwordInClear);
   switch (reading.outcome) {
     case qv590::mqtt::SettingsReading::Outcome::Off: return;
     case qv590::mqtt::SettingsReading::Outcome::Unusable:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "logger/mqtt/wipe.h"
+
 namespace qv590::logger {
 namespace {
 
@@ -65,7 +67,7 @@ void MqttWindow::Close() {
   if (socket_ != INVALID_SOCKET) closesocket(socket_);  // queued bytes still go out: the close is graceful
   socket_ = INVALID_SOCKET;
   connected_ = false;
-  outgoing_.clear();
+  qv590::mqtt::WipeString(outgoing_);
   ++generation_;
 }
 
@@ -147,7 +149,7 @@ void MqttWindow::Flush() {
       if (WSAGetLastError() != WSAEWOULDBLOCK) ReportLost();
       return;  // FD_WRITE comes when there is room again
     }
-    outgoing_.erase(0, static_cast<std::size_t>(sent));
+    qv590::mqtt::EraseFrontWiped(outgoing_, static_cast<std::size_t>(sent));  // CONNECT holds the password
   }
 }
 

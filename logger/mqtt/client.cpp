@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include "logger/mqtt/wipe.h"
+
 namespace qv590::mqtt {
 
 Client::Client(ClientOptions options, Transport& transport, ClientListener& listener)
     : options_(std::move(options)), transport_(transport), listener_(listener) {}
+
+Client::~Client() {
+  if (options_.connect.password) WipeString(*options_.connect.password);
+}
 
 void Client::Start(Millis now) {
   if (state_ != State::Idle) return;
@@ -52,7 +58,9 @@ void Client::OnOpened(Millis now) {
   if (state_ != State::Opening) return;
   state_ = State::AwaitingConnack;
   reader_.Reset();
-  Send(EncodeConnect(options_.connect), now);
+  std::string connect = EncodeConnect(options_.connect);
+  Send(connect, now);
+  WipeString(connect);  // it holds the password
 }
 
 void Client::OnReceived(std::string_view bytes, Millis now) {

@@ -49,6 +49,7 @@ class Client {
   enum class State { Idle, WaitingToReconnect, Opening, AwaitingConnack, Connected, Stopped };
 
   Client(ClientOptions options, Transport& transport, ClientListener& listener);
+  ~Client();  // wipes the password
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 

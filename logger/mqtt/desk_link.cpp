@@ -2,6 +2,7 @@
 
 #include "logger/mqtt/call_message.h"
 #include "logger/mqtt/utf8.h"
+#include "logger/mqtt/wipe.h"
 
 namespace qv590::mqtt {
 namespace {
@@ -35,7 +36,10 @@ DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outb
       topics_(settings_),
       client_(DeskClientOptions(settings_, topics_), transport, *this),
       outbox_(outboxFile, std::move(outboxPath)),
-      sink_(sink) {}
+      sink_(sink) {
+  if (settings_.password) WipeString(*settings_.password);  // the client has its copy
+  settings_.password.reset();
+}
 
 void DeskLink::Start(Millis now) {
   if (settings_.publish)

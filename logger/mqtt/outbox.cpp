@@ -43,10 +43,7 @@ std::vector<Outbox::Entry> Outbox::Load() {
   }
   needsLineEnd_ = !content->empty() && content->back() != '\n';
   if (dropped) Rewrite();
-  std::vector<Entry> entries;
-  entries.reserve(entries_.size());
-  for (const Stored& stored : entries_) entries.push_back({stored.token, stored.payload});
-  return entries;
+  return entries_;
 }
 
 std::uint64_t Outbox::Add(std::string payload) {
@@ -64,7 +61,7 @@ std::uint64_t Outbox::Add(std::string payload) {
 
 void Outbox::Remove(std::uint64_t token) {
   const auto found = std::lower_bound(entries_.begin(), entries_.end(), token,
-                                      [](const Stored& stored, std::uint64_t wanted) { return stored.token < wanted; });
+                                      [](const Entry& entry, std::uint64_t wanted) { return entry.token < wanted; });
   if (found == entries_.end() || found->token != token || found->delivered) return;
   found->delivered = true;
   ++delivered_;
@@ -77,9 +74,8 @@ void Outbox::Compact() {
 }
 
 void Outbox::Rewrite() {
-  entries_.erase(
-      std::remove_if(entries_.begin(), entries_.end(), [](const Stored& stored) { return stored.delivered; }),
-      entries_.end());
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.delivered; }),
+                 entries_.end());
   delivered_ = 0;
   if (entries_.empty()) {
     file_.Remove(path_);
@@ -88,9 +84,9 @@ void Outbox::Rewrite() {
   }
   std::string content;
   std::size_t size = 0;
-  for (const Stored& stored : entries_) size += stored.payload.size() + 1;
+  for (const Entry& entry : entries_) size += entry.payload.size() + 1;
   content.reserve(size);
-  for (const Stored& stored : entries_) content.append(stored.payload).append("\n");
+  for (const Entry& entry : entries_) content.append(entry.payload).append("\n");
   if (file_.Replace(path_, content)) needsLineEnd_ = false;
 }
 

@@ -32,6 +32,7 @@ class Outbox {
   struct Entry {
     std::uint64_t token;  // names the entry to Remove
     std::string payload;
+    bool delivered = false;
   };
 
   Outbox(OutboxFile& file, std::wstring path);
@@ -47,18 +48,12 @@ class Outbox {
   std::size_t Size() const { return entries_.size() - delivered_; }
 
  private:
-  struct Stored {
-    std::uint64_t token;
-    std::string payload;
-    bool delivered;
-  };
-
   void Rewrite();
 
   OutboxFile& file_;
   std::wstring path_;
-  std::vector<Stored> entries_;  // as in the file, oldest first; tokens ascending
-  std::size_t delivered_ = 0;    // entries delivered but still in the file
+  std::vector<Entry> entries_;  // as in the file, oldest first; tokens ascending
+  std::size_t delivered_ = 0;   // entries delivered but still in the file
   std::uint64_t nextToken_ = 1;
   // The file may end without a line end (a cut write): the next call starts with one.
   bool needsLineEnd_ = false;
