@@ -16,7 +16,13 @@
 
 namespace {
 
-using namespace qv590::mqtt;
+using namespace qv590::logger;
+using qv590::mqtt::Client;
+using qv590::mqtt::DecodePublish;
+using qv590::mqtt::EncodePuback;
+using qv590::mqtt::PacketReader;
+using qv590::mqtt::RawPacket;
+using qv590::mqtt::Transport;
 
 bool WriteAndSync(const std::filesystem::path& path, std::string_view bytes, int flags) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | flags, 0644);
@@ -94,7 +100,7 @@ class AcknowledgingBroker final : public Transport {
 
 class NoCalls final : public ReceivedCallSink {
  public:
-  void OnReceivedCall(int, const std::wstring&, const qv590::logger::LocalTime&) override {}
+  void OnReceivedCall(int, const std::wstring&, const LocalTime&) override {}
 };
 
 }  // namespace

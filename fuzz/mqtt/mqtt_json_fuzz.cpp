@@ -5,12 +5,15 @@
 #include <string>
 
 #include "logger/mqtt/call_message.h"
-#include "logger/mqtt/flat_json.h"
-#include "logger/mqtt/utf8.h"
+#include "mqtt/flat_json.h"
+#include "mqtt/utf8.h"
 
 namespace {
 
 using namespace qv590::mqtt;
+using qv590::logger::CallMessageJson;
+using qv590::logger::ParseCallDate;
+using qv590::logger::ParseCallMessage;
 
 void Check(bool condition) {
   if (!condition) std::abort();

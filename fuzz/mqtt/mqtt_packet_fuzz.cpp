@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "logger/mqtt/client.h"
-#include "logger/mqtt/packet.h"
+#include "mqtt/client.h"
+#include "mqtt/packet.h"
 
 namespace {
 

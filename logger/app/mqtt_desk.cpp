@@ -4,13 +4,13 @@
 #include "logger/app/password_protection.h"
 #include "logger/app/win32_files.h"
 #include "logger/mqtt/ini_text.h"
-#include "logger/mqtt/utf8.h"
-#include "logger/mqtt/wipe.h"
+#include "mqtt/utf8.h"
+#include "mqtt/wipe.h"
 
 namespace qv590::logger {
 namespace {
 
-constexpr char kSection[] = "mqtt";  // qv590::mqtt::kSettingsSection, as the file's names are compared
+constexpr char kSection[] = "mqtt";  // kSettingsSection, as the file's names are compared
 
 // ringbook.ini's bytes; nullopt when it cannot be read. Wiped by the caller: they may hold the password.
 std::optional<std::string> ReadBytes(const std::wstring& path) {
@@ -28,7 +28,7 @@ std::optional<std::string> ReadBytes(const std::wstring& path) {
 // Replaces the clear password with its protected form, so the clear text stays in the file only until the
 // first start; the file keeps its encoding, line ends and every other line. When the file or its folder cannot
 // be written, the password stays as the administrator wrote it.
-void ProtectPasswordInFile(const std::wstring& path, qv590::mqtt::IniText& ini, const std::string& password) {
+void ProtectPasswordInFile(const std::wstring& path, IniText& ini, const std::string& password) {
   const std::optional<std::wstring> stored = ProtectPassword(password);
   if (!stored) return;
   ini.Set(kSection, "password_protected", *stored);
@@ -54,37 +54,36 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   // A program folder that is not known holds no settings: Ringbook as ever.
   const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;
-  const std::wstring path = *directory + L"\\" + qv590::mqtt::kSettingsFileName;
+  const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
   std::optional<std::string> bytes = ReadBytes(path);
   if (!bytes) return;  // as without a file
-  qv590::mqtt::IniText ini(*bytes);
+  IniText ini(*bytes);
   qv590::mqtt::WipeString(*bytes);
-  const qv590::mqtt::SettingsReading reading =
-      ini.encoding() == qv590::mqtt::IniText::Encoding::Unknown
-          ? qv590::mqtt::UnreadableSettings()
-          : qv590::mqtt::ReadMqttSettings(
-                [&](const wchar_t* key) { return ini.Value(kSection, qv590::mqtt::Utf8FromWide(key)); }, ComputerName(),
-                UnprotectPassword);
+  const SettingsReading reading =
+      ini.encoding() == IniText::Encoding::Unknown
+          ? UnreadableSettings()
+          : ReadMqttSettings([&](const wchar_t* key) { return ini.Value(kSection, qv590::mqtt::Utf8FromWide(key)); },
+                             ComputerName(), UnprotectPassword);
   if (reading.passwordInClear) ProtectPasswordInFile(path, ini, *reading.passwordInClear);
   switch (reading.outcome) {
-    case qv590::mqtt::SettingsReading::Outcome::Off: return;
-    case qv590::mqtt::SettingsReading::Outcome::Unusable:
+    case qv590::logger::SettingsReading::Outcome::Off: return;
+    case qv590::logger::SettingsReading::Outcome::Unusable:
       window_ = std::make_unique<MqttWindow>("", 0);
       if (window_->Create(instance)) window_->ShowNoticeLater(dialog, SettingProblemsText(path, reading.problems));
       return;
-    case qv590::mqtt::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
+    case qv590::logger::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
   }
 }
 
-void MqttDesk::Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory) {
+void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
-  const std::wstring outbox = directory + L"\\" + qv590::mqtt::kOutboxFileName;
-  link_ = std::make_unique<qv590::mqtt::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
+  const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
+  link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
   link_->Start(MqttWindow::Now());

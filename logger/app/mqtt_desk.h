@@ -12,7 +12,7 @@
 
 namespace qv590::logger {
 
-class MqttDesk final : public mqtt::ReceivedCallSink {
+class MqttDesk final : public logger::ReceivedCallSink {
  public:
   MqttDesk(LoggerPlatform& platform, CallerLogger& logger);
   ~MqttDesk() override;
@@ -26,13 +26,13 @@ class MqttDesk final : public mqtt::ReceivedCallSink {
   void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) override;
 
  private:
-  void Link(HINSTANCE instance, const qv590::mqtt::MqttSettings& settings, const std::wstring& directory);
+  void Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory);
 
   LoggerPlatform& platform_;
   CallerLogger& logger_;
   Win32OutboxFile outboxFile_;
   std::unique_ptr<MqttWindow> window_;
-  std::unique_ptr<qv590::mqtt::DeskLink> link_;
+  std::unique_ptr<qv590::logger::DeskLink> link_;
   bool winsockStarted_ = false;
 };
 

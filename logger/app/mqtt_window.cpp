@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "logger/mqtt/wipe.h"
+#include "mqtt/wipe.h"
 
 namespace qv590::logger {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "logger/mqtt/client.h"
+#include "mqtt/client.h"
 #include "win32/window.h"
 
 namespace qv590::logger {

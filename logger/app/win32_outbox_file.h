@@ -6,7 +6,7 @@
 
 namespace qv590::logger {
 
-class Win32OutboxFile final : public qv590::mqtt::OutboxFile {
+class Win32OutboxFile final : public qv590::logger::OutboxFile {
  public:
   std::optional<std::string> ReadAll(const std::wstring& path) override;
   bool Append(const std::wstring& path, std::string_view bytes) override;

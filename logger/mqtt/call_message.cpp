@@ -2,9 +2,15 @@
 
 #include "logger/call_texts.h"
 #include "logger/decimal_text.h"
-#include "logger/mqtt/flat_json.h"
+#include "mqtt/flat_json.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
+
+using mqtt::FlatJsonWriter;
+using mqtt::JsonKind;
+using mqtt::JsonMember;
+using mqtt::ParseFlatJsonObject;
+
 namespace {
 
 const JsonMember* Find(const std::vector<JsonMember>& members, std::string_view name) {
@@ -84,4 +90,4 @@ std::optional<CallMessage> ParseCallMessage(std::string_view payload) {
   return call;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -6,7 +6,7 @@
 
 #include "logger/logger_platform.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 inline constexpr std::size_t kMaxCallMessageSize = 4096;  // bytes; longer messages are not calls
 inline constexpr std::size_t kMaxNumberBytes = 127;       // as the library's caller-ID buffer holds
@@ -31,4 +31,4 @@ std::string CallMessageJson(const CallMessage& call);
 // 1-4, a well-formed calldate, a non-empty id and desk, and a number of 1-127 bytes without NUL.
 std::optional<CallMessage> ParseCallMessage(std::string_view payload);
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -1,10 +1,18 @@
 #include "logger/mqtt/desk_link.h"
 
 #include "logger/mqtt/call_message.h"
-#include "logger/mqtt/utf8.h"
-#include "logger/mqtt/wipe.h"
+#include "mqtt/utf8.h"
+#include "mqtt/wipe.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
+
+using mqtt::ClientOptions;
+using mqtt::Millis;
+using mqtt::Transport;
+using mqtt::Utf8FromWide;
+using mqtt::WideFromUtf8;
+using mqtt::Will;
+using mqtt::WipeString;
 namespace {
 
 constexpr char kOnline[] = "online";
@@ -94,4 +102,4 @@ void DeskLink::OnDelivered(std::uint64_t token) {
   if (token != 0) outbox_.Remove(token);
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

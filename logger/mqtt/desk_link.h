@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "logger/mqtt/client.h"
+#include "mqtt/client.h"
 #include "logger/call_listener.h"
 #include "logger/mqtt/mqtt_settings.h"
 #include "logger/mqtt/outbox.h"
 #include "logger/mqtt/recent_ids.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 inline constexpr std::size_t kRememberedIds = 10000;  // calls received, for spotting a redelivery
 
@@ -23,26 +23,26 @@ struct DeskTopics {
 
 // The client's options for these settings and their topics: id ringbook-<desk>, kept session, 30 s keep-alive,
 // the will.
-ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics);
+mqtt::ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics);
 
 class ReceivedCallSink {
  public:
   virtual ~ReceivedCallSink() = default;
-  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time) = 0;
+  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) = 0;
 };
 
-class DeskLink final : public logger::CallListener, public ClientListener {
+class DeskLink final : public CallListener, public mqtt::ClientListener {
  public:
-  DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
+  DeskLink(MqttSettings settings, mqtt::Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
            ReceivedCallSink& sink);
 
   // Queues the calls an earlier run left in the outbox, then connects.
-  void Start(Millis now);
+  void Start(mqtt::Millis now);
   // The desk says "offline" and leaves cleanly; the outbox is left holding only the calls not delivered.
   void Stop();
-  Client& client() { return client_; }
+  mqtt::Client& client() { return client_; }
 
-  void OnCallLogged(const logger::LoggedCall& call) override;
+  void OnCallLogged(const LoggedCall& call) override;
   void OnBoxStateChanged(bool online) override;
 
   void OnConnected() override;
@@ -52,11 +52,11 @@ class DeskLink final : public logger::CallListener, public ClientListener {
  private:
   MqttSettings settings_;
   DeskTopics topics_;
-  Client client_;
+  mqtt::Client client_;
   Outbox outbox_;
   ReceivedCallSink& sink_;
   std::optional<bool> boxOnline_;
   RecentIds seenIds_{kRememberedIds};
 };
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

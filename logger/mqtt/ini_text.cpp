@@ -1,9 +1,14 @@
 #include "logger/mqtt/ini_text.h"
 
-#include "logger/mqtt/utf8.h"
-#include "logger/mqtt/wipe.h"
+#include "mqtt/utf8.h"
+#include "mqtt/wipe.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
+
+using mqtt::AppendUtf8;
+using mqtt::Utf8FromWide;
+using mqtt::WideFromUtf8;
+using mqtt::WipeString;
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
@@ -229,4 +234,4 @@ std::string IniText::Encode(std::string_view utf8) const {
   return out;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -2,15 +2,15 @@
 // ringbook.ini read from its bytes: UTF-8 with or without a byte order mark (as Notepad saves it), or UTF-16
 // LE with one (Notepad's "Unicode"). Sections and keys as the system's profile functions find them: names
 // without regard to case, blanks around names and values ignored, one pair of quotes around a value removed,
-// the first occurrence of a key in the sections of that name counting. Names are ASCII. Edits keep every other line's bytes
-// and write back in the file's own encoding and line ends. The bytes are wiped when it goes: the file may hold
-// a password.
+// the first occurrence of a key in the sections of that name counting. Names are ASCII. Edits keep every other line's
+// bytes and write back in the file's own encoding and line ends. The bytes are wiped when it goes: the file may hold a
+// password.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 // A value as the file holds it. readable is false when its bytes are not text in the file's encoding; text
 // then shows what could be read, with U+FFFD for the rest.
@@ -61,4 +61,4 @@ class IniText {
   std::string lineEnd_ = "\r\n";  // the file's own, for added lines
 };
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -1,10 +1,13 @@
 #include "logger/mqtt/mqtt_settings.h"
 
 #include "logger/decimal_text.h"
-#include "logger/mqtt/utf8.h"
-#include "logger/mqtt/wipe.h"
+#include "mqtt/utf8.h"
+#include "mqtt/wipe.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
+
+using mqtt::Utf8FromWide;
+using mqtt::WipeString;
 namespace {
 
 constexpr char kNotText[] = "not UTF-8 text: save ringbook.ini as UTF-8 (or as Unicode)";
@@ -214,4 +217,4 @@ std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::ve
   return text;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "logger/mqtt/function_ref.h"
 #include "logger/mqtt/ini_text.h"
+#include "mqtt/function_ref.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 inline constexpr wchar_t kSettingsFileName[] = L"ringbook.ini";
 inline constexpr wchar_t kSettingsSection[] = L"mqtt";
@@ -55,11 +55,11 @@ struct SettingsReading {
 };
 
 // A key's value in the section, or nullopt when the key is absent.
-using SettingLookup = FunctionRef<std::optional<SettingText>(const wchar_t* key)>;
+using SettingLookup = mqtt::FunctionRef<std::optional<SettingText>(const wchar_t* key)>;
 
 // The password (UTF-8) back from its protected form, or nullopt when it cannot be (another user, another
 // computer, a damaged value).
-using PasswordUnprotect = FunctionRef<std::optional<std::string>(const std::wstring& stored)>;
+using PasswordUnprotect = mqtt::FunctionRef<std::optional<std::string>(const std::wstring& stored)>;
 
 // broker empty or absent: Off, whatever else the section holds. computerName is the default desk. The password
 // in clear wins over a protected one (the administrator has just changed it); it is handed on to be protected
@@ -73,4 +73,4 @@ SettingsReading UnreadableSettings();
 // The one message shown at start for unusable settings: the file, then each key with its value and why.
 std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::vector<SettingProblem>& problems);
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

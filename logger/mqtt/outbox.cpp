@@ -4,7 +4,7 @@
 
 #include "logger/mqtt/call_message.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
 // The whole call message a line holds: the line itself, or the last one in it when an older Ringbook glued a
@@ -90,4 +90,4 @@ void Outbox::Rewrite() {
   if (file_.Replace(path_, content)) needsLineEnd_ = false;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

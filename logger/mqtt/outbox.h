@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 inline constexpr wchar_t kOutboxFileName[] = L"mqtt-outbox";
 inline constexpr std::size_t kCompactionBatch = 64;  // delivered calls, at least, per rewrite
@@ -59,4 +59,4 @@ class Outbox {
   bool needsLineEnd_ = false;
 };
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 bool RecentIds::Add(const std::string& id) {
   if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return false;
@@ -15,4 +15,4 @@ bool RecentIds::Add(const std::string& id) {
   return true;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

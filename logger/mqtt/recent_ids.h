@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 
 class RecentIds {
  public:
@@ -21,4 +21,4 @@ class RecentIds {
   std::size_t oldest_ = 0;
 };
 
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -1,4 +1,4 @@
-#include "logger/mqtt/client.h"
+#include "mqtt/client.h"
 
 #include <gtest/gtest.h>
 

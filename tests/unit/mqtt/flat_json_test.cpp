@@ -1,4 +1,4 @@
-#include "logger/mqtt/flat_json.h"
+#include "mqtt/flat_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "logger/mqtt/packet.h"
+#include "mqtt/packet.h"
 
 #include <gtest/gtest.h>
 

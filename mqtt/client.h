@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "logger/mqtt/packet.h"
+#include "mqtt/packet.h"
 
 namespace qv590::mqtt {
 

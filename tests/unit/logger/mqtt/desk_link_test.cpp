@@ -5,14 +5,21 @@
 #include "tests/unit/mqtt/fake_transport.h"
 #include "logger/caller_logger.h"
 #include "logger/mqtt/call_message.h"
-#include "tests/unit/mqtt/posix_outbox_file.h"
+#include "tests/unit/logger/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/fake_caller_id_device.h"
 #include "tests/unit/logger/fake_logger_view.h"
 #include "tests/unit/logger/posix_logger_platform.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
+using mqtt::ConnectOptions;
+using mqtt::EncodeConnect;
+using mqtt::EncodePublish;
+using mqtt::PacketType;
+using mqtt::PublishPacket;
+using mqtt::RawPacket;
+using mqtt::Will;
 using testing::Connack;
 using testing::FakeTransport;
 using testing::PosixOutboxFile;
@@ -234,4 +241,4 @@ TEST_F(DeskLinkTest, StoppingSaysOfflineThenDisconnects) {
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

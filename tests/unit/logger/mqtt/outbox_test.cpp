@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "logger/mqtt/call_message.h"
-#include "tests/unit/mqtt/posix_outbox_file.h"
+#include "tests/unit/logger/mqtt/posix_outbox_file.h"
 #include "tests/unit/logger/posix_logger_platform.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
 using testing::PosixOutboxFile;
@@ -197,4 +197,4 @@ TEST_F(OutboxTest, BatchedRemovalKeepsExactlyTheUndelivered) {
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

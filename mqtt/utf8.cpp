@@ -1,4 +1,4 @@
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 
 namespace qv590::mqtt {
 namespace {

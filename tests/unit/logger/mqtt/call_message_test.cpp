@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
 const CallMessage kCall{"A-20170305140709-1-0",         "A", 1, "+1555\xC3\xA9", "20170305140709",
@@ -86,4 +86,4 @@ TEST(CallMessage, RefusesMissingMistypedAndOutOfRangeMembers) {
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -1,8 +1,8 @@
-#include "logger/mqtt/packet.h"
+#include "mqtt/packet.h"
 
 #include <algorithm>
 
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 
 namespace qv590::mqtt {
 namespace {

@@ -10,7 +10,7 @@
 
 namespace qv590::testing {
 
-class PosixOutboxFile : public mqtt::OutboxFile {
+class PosixOutboxFile : public logger::OutboxFile {
  public:
   std::optional<std::string> ReadAll(const std::wstring& path) override;
   bool Append(const std::wstring& path, std::string_view bytes) override;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
 // The text as UTF-16 LE with its byte order mark, as Notepad saves "Unicode".
@@ -138,4 +138,4 @@ TEST(IniText, EditsKeepTheEncodingLineEndsAndEveryOtherLine) {
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

@@ -1,8 +1,8 @@
-#include "logger/mqtt/client.h"
+#include "mqtt/client.h"
 
 #include <algorithm>
 
-#include "logger/mqtt/wipe.h"
+#include "mqtt/wipe.h"
 
 namespace qv590::mqtt {
 

@@ -1,4 +1,4 @@
-#include "tests/unit/mqtt/posix_outbox_file.h"
+#include "tests/unit/logger/mqtt/posix_outbox_file.h"
 
 #include <cstdio>
 #include <fstream>

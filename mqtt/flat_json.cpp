@@ -1,7 +1,7 @@
-#include "logger/mqtt/flat_json.h"
+#include "mqtt/flat_json.h"
 
 #include "logger/decimal_text.h"
-#include "logger/mqtt/utf8.h"
+#include "mqtt/utf8.h"
 
 namespace qv590::mqtt {
 namespace {

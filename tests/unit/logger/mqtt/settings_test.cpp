@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
 using Section = std::map<std::wstring, std::wstring>;
@@ -252,4 +252,4 @@ TEST(MqttSettings, AProtectedPasswordThatCannotBeUnprotectedIsNamedWithoutItsVal
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

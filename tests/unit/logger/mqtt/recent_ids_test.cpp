@@ -7,7 +7,7 @@
 
 #include "logger/mqtt/desk_link.h"
 
-namespace qv590::mqtt {
+namespace qv590::logger {
 namespace {
 
 TEST(RecentIds, AnIdIsNewOnceWhileRemembered) {
@@ -62,4 +62,4 @@ TEST(RecentIds, ADeskRemembersItsLastTenThousandCalls) {
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590::logger

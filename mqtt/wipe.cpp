@@ -1,4 +1,4 @@
-#include "logger/mqtt/wipe.h"
+#include "mqtt/wipe.h"
 
 #include <algorithm>
 #include <cstring>
