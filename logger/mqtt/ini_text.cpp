@@ -195,6 +195,7 @@ void IniText::Set(std::string_view section, std::string_view key, std::wstring_v
 
 void IniText::EndLine(Line& line) const {
   if (line.ended) return;
+  if (encoding_ == Encoding::Utf16Le && line.raw.size() % 2 != 0) line.raw += '\0';  // a cut unit, completed
   line.raw += Encode(lineEnd_);
   line.ended = true;
 }

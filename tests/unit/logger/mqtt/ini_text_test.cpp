@@ -124,6 +124,8 @@ TEST(IniText, EditsKeepTheEncodingLineEndsAndEveryOtherLine) {
        "[mqtt]\r\npassword_protected=old\r\npassword=p\r\n[MQTT]\r\npassword=q\r\npassword_protected=older\r\n",
        "[mqtt]\r\npassword_protected=0a1b\r\n[MQTT]\r\n"},
       {"no section yet", "[other]\r\nx=1", "[other]\r\nx=1\r\n[mqtt]\r\npassword_protected=0a1b\r\n"},
+      {"UTF-16 ending in a cut unit", "\xFF\xFE=",
+       "\xFF\xFE" + std::string("=\0", 2) + Utf16Le(u"\r\n[mqtt]\r\npassword_protected=0a1b\r\n").substr(2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
