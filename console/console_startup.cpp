@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/line_name.h"
 #include "console/line_status_table.h"
 
 namespace qv590::console {

@@ -2,18 +2,13 @@
 
 #include <limits>
 
+#include "base/hex_digits.h"
+
 namespace qv590::console {
 
 namespace {
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Strips "$", "0x" or "0X"; false if the text carries none of them.
 bool TakeHexPrefix(std::string_view& text) {
@@ -26,19 +21,6 @@ bool TakeHexPrefix(std::string_view& text) {
     return true;
   }
   return false;
-}
-
-// Hex digits only, value within 32 bits (leading zeros do not count against it).
-std::optional<std::uint32_t> ParseHex(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : digits) {
-    const int digit = HexDigitValue(c);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint64_t>(digit);
-    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
 }
 
 // Decimal digits only; the magnitude is checked by the caller, which knows the sign.
@@ -64,10 +46,11 @@ std::optional<std::int32_t> StrToInt(std::string_view text) {
     text.remove_prefix(1);
   }
   if (TakeHexPrefix(text)) {
-    const auto bits = ParseHex(text);
+    const auto bits = ParseHex(text, UINT32_MAX);  // leading zeros do not count against 32 bits
     if (!bits) return std::nullopt;
     // Two's complement, as the class library does: $FFFFFFFF is -1 and -$1 is -1.
-    const std::uint32_t value = negative ? 0u - *bits : *bits;
+    const auto low = static_cast<std::uint32_t>(*bits);
+    const std::uint32_t value = negative ? 0u - low : low;
     return static_cast<std::int32_t>(value);
   }
   const auto magnitude = ParseDecimal(text);

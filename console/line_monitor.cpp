@@ -1,42 +1,32 @@
 #include "console/line_monitor.h"
 
-#include <algorithm>
 #include <array>
-#include <charconv>
-#include <cstdint>
 #include <cstring>
 
+#include "base/decimal_text.h"
 #include "device/library_text.h"
 
 namespace qv590::console {
 
 namespace {
 
-constexpr std::size_t kFormattedTextLimit = 32;
-
 enum class Digits { kAny, kTwo };
 
 // The prefix and a decimal number, sign in front; with Digits::kTwo at least two digits, zero-padded (05, 125,
-// -05). Cut to the stored limit. Kept off the heap and off printf: ring and talk-time events are the most
-// frequent ones.
+// -05). Kept off the heap and off printf: ring and talk-time events are the most frequent ones.
 class NumberText {
  public:
   NumberText(std::string_view prefix, int value, Digits digits = Digits::kAny) {
     prefix = prefix.substr(0, kPrefixLimit);
     std::memcpy(text_.data(), prefix.data(), prefix.size());
-    length_ = prefix.size();
-    const std::uint32_t bits = static_cast<std::uint32_t>(value);
-    const std::uint32_t magnitude = value < 0 ? 0u - bits : bits;
-    if (value < 0) text_[length_++] = '-';
-    if (digits == Digits::kTwo && magnitude < 10) text_[length_++] = '0';
-    char* end = std::to_chars(text_.data() + length_, text_.data() + text_.size(), magnitude).ptr;
-    length_ = std::min(static_cast<std::size_t>(end - text_.data()), kFormattedTextLimit);
+    const int width = digits == Digits::kTwo ? (value < 0 ? 3 : 2) : 0;
+    length_ = static_cast<std::size_t>(WriteDecimal(text_.data() + prefix.size(), value, width) - text_.data());
   }
   std::string_view View() const { return {text_.data(), length_}; }
 
  private:
   static constexpr std::size_t kPrefixLimit = 8;
-  std::array<char, kPrefixLimit + 12> text_;  // prefix, sign, padding zero, ten digits; first length_ used
+  std::array<char, kPrefixLimit + kMaxDecimalLength> text_;  // prefix, sign, digits; first length_ used
   std::size_t length_ = 0;
 };
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace qv590::console {
+#include "base/line_name.h"
 
-std::string LineName(int line) { return "Line" + std::to_string(line + 1); }
+namespace qv590::console {
 
 LineStatusTable::LineStatusTable() {
   for (int row = 0; row < kRows; ++row) {

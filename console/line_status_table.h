@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/inline_text.h"
+
 namespace qv590::console {
 
 // The nine columns, in the order the window shows them.
@@ -23,34 +25,9 @@ enum LineStatusColumn : int {
   kLineStatusColumnCount
 };
 
-// "Line1".."Line4": how a line index 0-3 is named to users, in the table and in the line selector.
-std::string LineName(int line);
-
 // One cell's text, kept in place: every event writes cells, and a cell never needs the heap. The longest text a
 // cell is given is a library text, shorter than the library's longest buffer; anything longer is cut there.
-class CellText {
- public:
-  static constexpr std::size_t kLimit = 127;
-
-  std::string_view View() const { return {text_.data(), length_}; }
-  // A plain loop: cell texts are short, and most writes repeat the text a cell already holds.
-  bool Holds(std::string_view text) const {
-    text = text.substr(0, kLimit);  // as Assign keeps it
-    if (text.size() != length_) return false;
-    for (std::size_t i = 0; i < length_; ++i) {
-      if (text_[i] != text[i]) return false;
-    }
-    return true;
-  }
-  void Assign(std::string_view text) {
-    length_ = text.size() < kLimit ? text.size() : kLimit;
-    for (std::size_t i = 0; i < length_; ++i) text_[i] = text[i];
-  }
-
- private:
-  std::array<char, kLimit> text_{};
-  std::size_t length_ = 0;
-};
+using CellText = InlineText<127>;
 
 class LineStatusTable {
  public:

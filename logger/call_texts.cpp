@@ -1,6 +1,6 @@
 #include "logger/call_texts.h"
 
-#include "logger/decimal_text.h"
+#include "base/decimal_text.h"
 #include "logger/percent_encoding.h"
 
 namespace qv590::logger {

@@ -1,5 +1,7 @@
 #include "logger/percent_encoding.h"
 
+#include "base/hex_digits.h"
+
 namespace qv590::logger {
 namespace {
 
@@ -11,7 +13,6 @@ constexpr bool IsUnreserved(unsigned char byte) {
 }  // namespace
 
 std::string PercentEncode(std::string_view bytes) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string encoded;
   encoded.reserve(bytes.size() * 3);
   for (const char c : bytes) {
@@ -20,8 +21,8 @@ std::string PercentEncode(std::string_view bytes) {
       encoded.push_back(c);
     } else {
       encoded.push_back('%');
-      encoded.push_back(kHexDigits[byte >> 4]);
-      encoded.push_back(kHexDigits[byte & 0x0F]);
+      encoded.push_back(kUpperHexDigits[byte >> 4]);
+      encoded.push_back(kUpperHexDigits[byte & 0x0F]);
     }
   }
   return encoded;

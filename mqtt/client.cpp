@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mqtt/wipe.h"
+#include "base/wipe.h"
 
 namespace qv590::mqtt {
 

@@ -1,7 +1,8 @@
 #include "mqtt/flat_json.h"
 
-#include "logger/decimal_text.h"
-#include "mqtt/utf8.h"
+#include "base/decimal_text.h"
+#include "base/hex_digits.h"
+#include "base/utf8.h"
 
 namespace qv590::mqtt {
 namespace {
@@ -92,16 +93,9 @@ class Reader {
     if (text_.size() - at_ < 4) return std::nullopt;
     unsigned value = 0;
     for (int i = 0; i < 4; ++i) {
-      const char c = text_[at_++];
-      value <<= 4;
-      if (IsDigit(c))
-        value |= static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        value |= static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        value |= static_cast<unsigned>(c - 'A' + 10);
-      else
-        return std::nullopt;
+      const int digit = HexDigitValue(text_[at_++]);
+      if (digit < 0) return std::nullopt;
+      value = value << 4 | static_cast<unsigned>(digit);
     }
     return value;
   }
@@ -170,10 +164,9 @@ void AppendQuoted(std::string& out, std::string_view text) {
       case '\t': out += "\\t"; break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {  // backslash, u, 00 and two lowercase hex digits
-          static constexpr char kHex[] = "0123456789abcdef";
           out += "\\u00";
-          out += kHex[(c >> 4) & 0xF];
-          out += kHex[c & 0xF];
+          out += kLowerHexDigits[(c >> 4) & 0xF];
+          out += kLowerHexDigits[c & 0xF];
         } else {
           out += c;
         }
@@ -200,7 +193,7 @@ FlatJsonWriter& FlatJsonWriter::String(std::string_view name, std::string_view v
 
 FlatJsonWriter& FlatJsonWriter::Integer(std::string_view name, long long value) {
   Name(name);
-  logger::AppendDecimal(text_, value);
+  AppendDecimal(text_, value);
   return *this;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
 namespace qv590::mqtt {
 namespace {

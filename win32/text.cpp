@@ -45,7 +45,5 @@ std::optional<std::string> NarrowAnsiExact(std::wstring_view text) {
   if (!narrowed.exact) return std::nullopt;
   return std::move(narrowed.text);
 }
-std::wstring WidenUtf8(std::string_view text) { return Widen(CP_UTF8, text); }
-std::string NarrowUtf8(std::wstring_view text) { return Narrow(CP_UTF8, text).text; }
 
 }  // namespace qv590::win32

@@ -1,5 +1,6 @@
 #pragma once
-// Conversions between the library's 8-bit text (system code page) and the window system's UTF-16.
+// Conversions between the library's 8-bit text (system code page) and the window system's UTF-16. UTF-8 is
+// base/utf8.h.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,5 @@ std::wstring WidenAnsi(std::string_view text);  // through the system code page 
 std::string NarrowAnsi(std::wstring_view text);
 // nullopt when a character has no exact form in the system code page.
 std::optional<std::string> NarrowAnsiExact(std::wstring_view text);
-std::wstring WidenUtf8(std::string_view text);
-std::string NarrowUtf8(std::wstring_view text);
 
 }  // namespace qv590::win32

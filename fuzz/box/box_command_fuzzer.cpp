@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz/box/box_fuzz_checks.h"
+#include "base/printable_text.h"
 #include "virtual_box/protocol/text.h"
 #include "virtual_box/protocol/wire.h"
 #include "virtual_box/simulator/box_state.h"
@@ -39,7 +40,7 @@ bool TakesUserLine(Verb verb) {
 
 void RequireText(const std::string& text, std::size_t limit) {
   Require(text.size() <= limit, "a text argument within its length");
-  Require(box::IsPrintableText(text), "a text argument without control characters");
+  Require(qv590::IsPrintableText(text), "a text argument without control characters");
   Require(text.find(' ') == std::string::npos && text.find('\t') == std::string::npos, "a text argument is one word");
 }
 
@@ -56,7 +57,7 @@ void RequireWithinLimits(const Command& command) {
   if (command.verb == Verb::Play) {
     // A file path is the rest of the line: blanks allowed, control characters not.
     Require(!command.text.empty() && command.text.size() <= box::kMaxLineLength, "a path within one line");
-    Require(box::IsPrintableText(command.text), "a path without control characters");
+    Require(qv590::IsPrintableText(command.text), "a path without control characters");
   } else {
     RequireText(command.text, box::kMaxLongText);
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz/box/box_fuzz_checks.h"
+#include "base/printable_text.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
 #include "virtual_box/simulator/box_state.h"
@@ -22,7 +23,7 @@ void CheckBoxMessage(std::string_view line) {
   Require(box::LineOf(*message) >= 0 && box::LineOf(*message) <= 0xFFFF, "a line index 0-65535");
   if (const auto* text = std::get_if<box::TextMessage>(&*message)) {
     Require(text->text.size() <= box::MaxLength(text->field), "a stored text fits the library's buffer");
-    Require(box::IsPrintableText(text->text), "a stored text without control characters");
+    Require(qv590::IsPrintableText(text->text), "a stored text without control characters");
   } else if (const auto* ring = std::get_if<box::RingMessage>(&*message)) {
     Require(ring->rings >= 0, "a ring count not negative");
   } else if (const auto* event = std::get_if<box::EventMessage>(&*message)) {

@@ -6,11 +6,13 @@
 
 #include "logger/mqtt/call_message.h"
 #include "mqtt/flat_json.h"
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
 namespace {
 
 using namespace qv590::mqtt;
+using qv590::IsValidUtf8;
+using qv590::WideFromUtf8;
 using qv590::logger::CallMessageJson;
 using qv590::logger::ParseCallDate;
 using qv590::logger::ParseCallMessage;

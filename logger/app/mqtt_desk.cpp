@@ -4,8 +4,8 @@
 #include "logger/app/password_protection.h"
 #include "logger/app/win32_files.h"
 #include "logger/mqtt/ini_text.h"
-#include "mqtt/utf8.h"
-#include "mqtt/wipe.h"
+#include "base/utf8.h"
+#include "base/wipe.h"
 
 namespace qv590::logger {
 namespace {
@@ -35,7 +35,7 @@ void ProtectPasswordInFile(const std::wstring& path, IniText& ini, const std::st
   ini.Remove(kSection, "password");
   std::string bytes = ini.Bytes();
   ReplaceFileAtomically(path, bytes);
-  qv590::mqtt::WipeString(bytes);
+  WipeString(bytes);
 }
 
 std::wstring ComputerName() {
@@ -59,12 +59,12 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   std::optional<std::string> bytes = ReadBytes(path);
   if (!bytes) return;  // as without a file
   IniText ini(*bytes);
-  qv590::mqtt::WipeString(*bytes);
+  WipeString(*bytes);
   const SettingsReading reading =
       ini.encoding() == IniText::Encoding::Unknown
           ? UnreadableSettings()
-          : ReadMqttSettings([&](const wchar_t* key) { return ini.Value(kSection, qv590::mqtt::Utf8FromWide(key)); },
-                             ComputerName(), UnprotectPassword);
+          : ReadMqttSettings([&](const wchar_t* key) { return ini.Value(kSection, Utf8FromWide(key)); }, ComputerName(),
+                             UnprotectPassword);
   if (reading.passwordInClear) ProtectPasswordInFile(path, ini, *reading.passwordInClear);
   switch (reading.outcome) {
     case qv590::logger::SettingsReading::Outcome::Off: return;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "mqtt/wipe.h"
+#include "base/wipe.h"
 
 namespace qv590::logger {
 namespace {
@@ -67,7 +67,7 @@ void MqttWindow::Close() {
   if (socket_ != INVALID_SOCKET) closesocket(socket_);  // queued bytes still go out: the close is graceful
   socket_ = INVALID_SOCKET;
   connected_ = false;
-  qv590::mqtt::WipeString(outgoing_);
+  WipeString(outgoing_);
   ++generation_;
 }
 
@@ -149,7 +149,7 @@ void MqttWindow::Flush() {
       if (WSAGetLastError() != WSAEWOULDBLOCK) ReportLost();
       return;  // FD_WRITE comes when there is room again
     }
-    qv590::mqtt::EraseFrontWiped(outgoing_, static_cast<std::size_t>(sent));  // CONNECT holds the password
+    EraseFrontWiped(outgoing_, static_cast<std::size_t>(sent));  // CONNECT holds the password
   }
 }
 

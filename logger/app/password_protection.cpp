@@ -1,5 +1,6 @@
 #include "logger/app/password_protection.h"
 
+#include "base/hex_digits.h"
 #include "logger/app/win32_api.h"
 
 #include <wincrypt.h>
@@ -11,24 +12,16 @@ namespace {
 
 // Binds the protected form to Ringbook's own use, so no other program's protected data passes for it.
 constexpr char kEntropy[] = "Ringbook MQTT broker password";
-constexpr wchar_t kHexDigits[] = L"0123456789abcdef";
 
 DATA_BLOB Blob(const void* bytes, std::size_t size) {
   return {static_cast<DWORD>(size), static_cast<BYTE*>(const_cast<void*>(bytes))};
-}
-
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
 }
 
 std::optional<std::string> FromHex(const std::wstring& hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
   std::string bytes;
   for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
+    const int high = HexDigitValue(hex[i]), low = HexDigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes += static_cast<char>(high * 16 + low);
   }
@@ -82,8 +75,8 @@ std::optional<std::wstring> ProtectPassword(const std::string& password) {
   std::wstring hex;
   for (const char byte : *protectedBytes) {
     const auto value = static_cast<unsigned char>(byte);
-    hex += kHexDigits[value >> 4];
-    hex += kHexDigits[value & 0x0F];
+    hex += static_cast<wchar_t>(kLowerHexDigits[value >> 4]);
+    hex += static_cast<wchar_t>(kLowerHexDigits[value & 0x0F]);
   }
   return hex;
 }

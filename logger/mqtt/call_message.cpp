@@ -1,7 +1,7 @@
 #include "logger/mqtt/call_message.h"
 
 #include "logger/call_texts.h"
-#include "logger/decimal_text.h"
+#include "base/decimal_text.h"
 #include "mqtt/flat_json.h"
 
 namespace qv590::logger {
@@ -53,8 +53,8 @@ std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
 
 std::string CallId(std::string_view desk, std::string_view calldate, int line, int counter) {
   std::string id(desk);
-  logger::AppendDecimal(id.append("-").append(calldate).append("-"), line);
-  logger::AppendDecimal(id += '-', counter);
+  AppendDecimal(id.append("-").append(calldate).append("-"), line);
+  AppendDecimal(id += '-', counter);
   return id;
 }
 

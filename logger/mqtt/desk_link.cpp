@@ -1,18 +1,15 @@
 #include "logger/mqtt/desk_link.h"
 
 #include "logger/mqtt/call_message.h"
-#include "mqtt/utf8.h"
-#include "mqtt/wipe.h"
+#include "base/utf8.h"
+#include "base/wipe.h"
 
 namespace qv590::logger {
 
 using mqtt::ClientOptions;
 using mqtt::Millis;
 using mqtt::Transport;
-using mqtt::Utf8FromWide;
-using mqtt::WideFromUtf8;
 using mqtt::Will;
-using mqtt::WipeString;
 namespace {
 
 constexpr char kOnline[] = "online";

@@ -1,14 +1,10 @@
 #include "logger/mqtt/ini_text.h"
 
-#include "mqtt/utf8.h"
-#include "mqtt/wipe.h"
+#include "base/utf8.h"
+#include "base/wipe.h"
 
 namespace qv590::logger {
 
-using mqtt::AppendUtf8;
-using mqtt::Utf8FromWide;
-using mqtt::WideFromUtf8;
-using mqtt::WipeString;
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";

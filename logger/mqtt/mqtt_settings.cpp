@@ -1,13 +1,13 @@
 #include "logger/mqtt/mqtt_settings.h"
 
-#include "logger/decimal_text.h"
-#include "mqtt/utf8.h"
-#include "mqtt/wipe.h"
+#include "base/decimal_text.h"
+#include "base/port_number.h"
+#include "base/printable_text.h"
+#include "base/utf8.h"
+#include "base/wipe.h"
 
 namespace qv590::logger {
 
-using mqtt::Utf8FromWide;
-using mqtt::WipeString;
 namespace {
 
 constexpr char kNotText[] = "not UTF-8 text: save ringbook.ini as UTF-8 (or as Unicode)";
@@ -18,12 +18,6 @@ std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), 
 bool IsHostCharacter(wchar_t c) {
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' ||
          c == L'_';
-}
-
-bool HasControlCharacter(std::wstring_view text) {
-  for (const wchar_t c : text)
-    if (c < 0x20 || c == 0x7F) return true;
-  return false;
 }
 
 class SectionReader {
@@ -50,7 +44,7 @@ class SectionReader {
 
   void TooLong(const wchar_t* key, std::wstring_view shown, std::size_t maxLength) {
     std::string reason = "longer than ";
-    logger::AppendDecimal(reason, static_cast<long long>(maxLength)) += " characters";
+    AppendDecimal(reason, static_cast<long long>(maxLength)) += " characters";
     Problem(key, shown, reason);
   }
 
@@ -75,25 +69,19 @@ void ReadBroker(SectionReader& section, const std::wstring& broker, MqttSettings
   }
   settings.host = Utf8FromWide(host);
   if (colon == std::wstring::npos) return;
-  const std::wstring port = broker.substr(colon + 1);
-  unsigned long value = 0;
-  bool portOk = !port.empty() && port.size() <= 5;
-  for (const wchar_t c : port) {
-    portOk = portOk && c >= L'0' && c <= L'9';
-    if (portOk) value = value * 10 + static_cast<unsigned long>(c - L'0');
-  }
-  if (!portOk || value < 1 || value > 65535) {
+  const std::optional<std::uint16_t> port = ParsePort(std::wstring_view(broker).substr(colon + 1));
+  if (!port) {
     section.Problem(L"broker", broker, "the port must be a number from 1 to 65535");
     return;
   }
-  settings.port = static_cast<std::uint16_t>(value);
+  settings.port = *port;
 }
 
 // A topic prefix or desk name: no wildcards, no control characters; a desk also no '/'.
 void ReadTopicPart(SectionReader& section, const wchar_t* key, const std::wstring& value, bool isDesk,
                    std::string& out) {
   const bool wildcard = value.find_first_of(L"+#") != std::wstring::npos;
-  if (wildcard || HasControlCharacter(value) || (isDesk && value.find(L'/') != std::wstring::npos)) {
+  if (wildcard || !IsPrintableText(value) || (isDesk && value.find(L'/') != std::wstring::npos)) {
     section.Problem(key, value,
                     isDesk ? "a desk name cannot hold '/', '+', '#' or control characters"
                            : "a topic cannot hold '+', '#' or control characters");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/function_ref.h"
 #include "logger/mqtt/ini_text.h"
-#include "mqtt/function_ref.h"
 
 namespace qv590::logger {
 
@@ -55,11 +55,11 @@ struct SettingsReading {
 };
 
 // A key's value in the section, or nullopt when the key is absent.
-using SettingLookup = mqtt::FunctionRef<std::optional<SettingText>(const wchar_t* key)>;
+using SettingLookup = FunctionRef<std::optional<SettingText>(const wchar_t* key)>;
 
 // The password (UTF-8) back from its protected form, or nullopt when it cannot be (another user, another
 // computer, a damaged value).
-using PasswordUnprotect = mqtt::FunctionRef<std::optional<std::string>(const std::wstring& stored)>;
+using PasswordUnprotect = FunctionRef<std::optional<std::string>(const std::wstring& stored)>;
 
 // broker empty or absent: Off, whatever else the section holds. computerName is the default desk. The password
 // in clear wins over a protected one (the administrator has just changed it); it is handed on to be protected

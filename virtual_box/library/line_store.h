@@ -8,21 +8,14 @@
 #include <optional>
 #include <string_view>
 
+#include "base/inline_text.h"
 #include "virtual_box/protocol/box_messages.h"
 
 namespace qv590::box {
 
-// A text kept in place, at most Size-1 bytes: the size of the program's buffer for it.
+// A text kept in place, at most Size-1 bytes: the size of the program's buffer for it, with its NUL.
 template <std::size_t Size>
-struct StoredText {
-  std::array<char, Size> bytes{};
-  std::size_t length = 0;
-  void Assign(std::string_view text) {
-    length = text.size() < Size ? text.size() : Size - 1;
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = text[i];
-  }
-  std::string_view View() const { return {bytes.data(), length}; }
-};
+using StoredText = InlineText<Size - 1>;
 
 // The text field an event tells the program to read (caller ID for code 9, ...), if any.
 std::optional<Field> AnnouncedField(int code);

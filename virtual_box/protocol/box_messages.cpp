@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "base/decimal_text.h"
+#include "base/printable_text.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
 #include "virtual_box/protocol/wire.h"
@@ -61,7 +63,7 @@ std::optional<BoxMessage> ParseEvent(std::string_view rest) {
 // "SET <line> <name> "
 std::string StorePrefix(int line, std::string_view name) {
   std::string text = "SET ";
-  AppendNumber(text, line);
+  AppendDecimal(text, line);
   text += ' ';
   text.append(name);
   text += ' ';
@@ -76,7 +78,7 @@ struct Encoder {
   }
   std::string operator()(const RingMessage& m) const {
     std::string text = StorePrefix(m.line, kRingName);
-    AppendNumber(text, m.rings);
+    AppendDecimal(text, m.rings);
     return text;
   }
   std::string operator()(const ParametersMessage& m) const {
@@ -86,11 +88,11 @@ struct Encoder {
   }
   std::string operator()(const EventMessage& m) const {
     std::string text = "EVENT ";
-    AppendNumber(text, m.line);
+    AppendDecimal(text, m.line);
     text += ' ';
-    AppendNumber(text, m.code);
+    AppendDecimal(text, m.code);
     text += ' ';
-    AppendNumber(text, m.data);
+    AppendDecimal(text, m.data);
     return text;
   }
 };

@@ -1,5 +1,6 @@
 #include "virtual_box/protocol/client_messages.h"
 
+#include "base/printable_text.h"
 #include "virtual_box/protocol/text.h"
 
 namespace qv590::box {

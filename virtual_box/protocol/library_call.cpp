@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "base/decimal_text.h"
+#include "base/hex_digits.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
 
@@ -14,20 +16,10 @@ constexpr int kMinLedMode = 1;
 constexpr int kMaxLedMode = 10;
 constexpr std::string_view kResultArrow = "->";
 
-// " 0x1234a"
-void AppendHex(std::string& text, std::uint64_t value) {
-  char digits[16];
-  text += " 0x";
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, value, 16).ptr);
-}
-
-std::optional<std::uint64_t> ParseHex(std::string_view text) {
-  if (!text.starts_with("0x") || text.size() == 2) return std::nullopt;
-  std::uint64_t value = 0;
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data() + 2, end, value, 16);
-  if (error != std::errc() || stop != end) return std::nullopt;
-  return value;
+// "0x1234a"
+std::optional<std::uint64_t> ParseWindow(std::string_view text) {
+  if (!text.starts_with("0x")) return std::nullopt;
+  return ParseHex(text.substr(2));
 }
 
 std::optional<std::int32_t> ParseInt32(std::string_view text) {
@@ -59,7 +51,7 @@ bool ReadArguments(std::span<const std::string_view> words, LibraryCall& call) {
   if (words.size() != WordCount(arguments)) return false;
   switch (arguments) {
     case Arguments::None: return true;
-    case Arguments::Window: return Take(ParseHex(words[0]), call.window);
+    case Arguments::Window: return Take(ParseWindow(words[0]), call.window);
     case Arguments::Line: return Take(ParseInt32(words[0]), call.line);
     case Arguments::LineValue: return Take(ParseInt32(words[0]), call.line) && Take(ParseInt32(words[1]), call.value);
     case Arguments::Value: return Take(ParseInt32(words[0]), call.value);
@@ -109,12 +101,15 @@ void AppendCall(std::string& text, const LibraryCall& call) {
   const OperationInfo& info = Info(call.operation);
   const auto number = [&text](std::int64_t value) {
     text += ' ';
-    AppendNumber(text, value);
+    AppendDecimal(text, value);
   };
   text.append(info.name);
   switch (info.arguments) {
     case Arguments::None: break;
-    case Arguments::Window: AppendHex(text, call.window); break;
+    case Arguments::Window:
+      text += " 0x";
+      AppendHex(text, call.window);
+      break;
     case Arguments::Line: number(call.line); break;
     case Arguments::LineValue:
       number(call.line);
@@ -126,7 +121,7 @@ void AppendCall(std::string& text, const LibraryCall& call) {
       text += ' ';
       AppendParameters(text, call.parameters);
       text += " -> ";
-      AppendNumber(text, call.result);
+      AppendDecimal(text, call.result);
       break;
   }
 }

@@ -1,5 +1,6 @@
 #include "virtual_box/protocol/parameters.h"
 
+#include "base/decimal_text.h"
 #include "virtual_box/protocol/text.h"
 
 namespace qv590::box {
@@ -30,7 +31,7 @@ void AppendParameters(std::string& text, const DeviceParameters& parameters) {
   for (const std::int32_t value : ParameterValues(parameters)) {
     if (!first) text += ' ';
     first = false;
-    AppendNumber(text, value);
+    AppendDecimal(text, value);
   }
 }
 

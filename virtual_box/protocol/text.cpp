@@ -13,11 +13,6 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-void AppendNumber(std::string& text, std::int64_t value) {
-  char digits[24];
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
 std::optional<std::int64_t> ParseInteger(std::string_view text, std::int64_t min, std::int64_t max) {
   if (text.empty() || text.front() == '+') return std::nullopt;
   std::int64_t value = 0;
@@ -38,14 +33,6 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
     position = end == std::string_view::npos ? text.size() : end;
   }
   return words;
-}
-
-std::size_t FirstControlCharacter(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte == 0x7F) return i;
-  }
-  return std::string_view::npos;
 }
 
 }  // namespace qv590::box

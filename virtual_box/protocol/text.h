@@ -12,17 +12,10 @@ namespace qv590::box {
 
 // Joins texts by appending. Preferred to chains of string + literal, on which GCC 12 warns falsely at -O3.
 std::string Cat(std::initializer_list<std::string_view> parts);
-// Appends a decimal number without a temporary string.
-void AppendNumber(std::string& text, std::int64_t value);
 
 // Whole decimal integer within [min, max]: optional '-', digits only, nothing else.
 std::optional<std::int64_t> ParseInteger(std::string_view text, std::int64_t min, std::int64_t max);
 // The words between blanks (spaces and tabs); never an empty one.
 std::vector<std::string_view> SplitWords(std::string_view text);
-
-// Where the first control character (below 0x20, or 0x7F) stands; npos when there is none.
-std::size_t FirstControlCharacter(std::string_view text);
-// Text fit to travel in one protocol line and a library buffer: no control characters.
-inline bool IsPrintableText(std::string_view text) { return FirstControlCharacter(text) == std::string_view::npos; }
 
 }  // namespace qv590::box

@@ -1,14 +1,12 @@
 #include "virtual_box/protocol/wire.h"
 
-#include "virtual_box/protocol/text.h"
+#include "base/port_number.h"
 
 namespace qv590::box {
 
 std::optional<std::uint16_t> PortSetting(const char* value) {
   if (value == nullptr || *value == '\0') return kDefaultPort;
-  const auto port = ParseInteger(value, 1, 65535);
-  if (!port) return std::nullopt;
-  return static_cast<std::uint16_t>(*port);
+  return ParsePort(value);
 }
 
 }  // namespace qv590::box

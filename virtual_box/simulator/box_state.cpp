@@ -1,5 +1,6 @@
 #include "virtual_box/simulator/box_state.h"
 
+#include "base/line_name.h"
 #include "device/device_event.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
@@ -8,8 +9,6 @@ namespace qv590::box {
 namespace {
 
 constexpr DeviceParameters kDefaultParameters{25, 40, 30, 60, 120, 200};
-
-std::string LineName(int line) { return Cat({"Line", std::to_string(line + 1)}); }
 
 Outcome Refuse(std::string message) { return Outcome{false, std::move(message), {}, {}}; }
 

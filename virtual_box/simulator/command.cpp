@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/printable_text.h"
+#include "base/hex_digits.h"
 #include "virtual_box/protocol/text.h"
 #include "virtual_box/protocol/wire.h"
 
@@ -48,8 +50,7 @@ std::string ControlCharacterError(std::string_view what, std::string_view text) 
   const std::size_t at = FirstControlCharacter(text);
   if (at == std::string_view::npos) return {};
   const auto byte = static_cast<unsigned char>(text[at]);
-  constexpr char kHex[] = "0123456789ABCDEF";
-  const char code[] = {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+  const char code[] = {'0', 'x', kUpperHexDigits[byte >> 4], kUpperHexDigits[byte & 0xF]};
   return Cat({what, " with control characters: byte ", std::to_string(at + 1), " is ",
               std::string_view(code, sizeof code), "; only printable text is accepted"});
 }

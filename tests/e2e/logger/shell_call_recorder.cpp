@@ -7,14 +7,14 @@
 
 #include <string>
 
-#include "win32/text.h"
+#include "base/utf8.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   if (arguments == nullptr || count < 2) return 2;
   std::string lines;
-  for (int i = 2; i < count; ++i) lines += qv590::win32::NarrowUtf8(arguments[i]) + "\n";
+  for (int i = 2; i < count; ++i) lines += qv590::Utf8FromWide(arguments[i]) + "\n";
   const HANDLE log = CreateFileW(arguments[1], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   LocalFree(arguments);

@@ -47,7 +47,7 @@ TEST(LineStatusTable, OnlyADifferentTextMarksACell) {
 TEST(LineStatusTable, ATextLongerThanACellHoldsIsCutAndMarkedOnce) {
   LineStatusTable table;
   table.TakeChangedCells();
-  const std::string longest(CellText::kLimit, '7');
+  const std::string longest(CellText::kCapacity, '7');
   const std::string tooLong = longest + "89";
   table.SetCell(2, kColumnCallerId, tooLong);
   EXPECT_EQ(table.Cell(2, kColumnCallerId), longest);

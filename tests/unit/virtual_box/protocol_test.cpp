@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/decimal_text.h"
+#include "base/printable_text.h"
 #include "virtual_box/protocol/box_messages.h"
 #include "virtual_box/protocol/client_messages.h"
 #include "virtual_box/protocol/parameters.h"
@@ -188,7 +190,7 @@ TEST(Text, WordsAreSplitAtBlanksAndControlCharactersAreFound) {
     EXPECT_EQ(IsPrintableText(c.text), c.at == std::string_view::npos) << c.text;
   }
   std::string text = "n=";
-  AppendNumber(text, INT64_MIN);
+  AppendDecimal(text, INT64_MIN);
   EXPECT_EQ(text, "n=-9223372036854775808");
   EXPECT_EQ(Cat({"Line", "2", " ", "idle"}), "Line2 idle");
 }

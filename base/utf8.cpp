@@ -1,6 +1,6 @@
-#include "mqtt/utf8.h"
+#include "base/utf8.h"
 
-namespace qv590::mqtt {
+namespace qv590 {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -98,4 +98,4 @@ std::optional<std::wstring> WideFromUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590

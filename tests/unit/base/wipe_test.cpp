@@ -1,8 +1,8 @@
-#include "mqtt/wipe.h"
+#include "base/wipe.h"
 
 #include <gtest/gtest.h>
 
-namespace qv590::mqtt {
+namespace qv590 {
 namespace {
 
 // Every byte of the string's storage, within its capacity.
@@ -39,4 +39,4 @@ TEST(Wipe, ErasingTheFrontLeavesNoCopyBehind) {
 }
 
 }  // namespace
-}  // namespace qv590::mqtt
+}  // namespace qv590

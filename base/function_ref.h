@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace qv590::mqtt {
+namespace qv590 {
 
 template <typename Signature>
 class FunctionRef;
@@ -47,4 +47,4 @@ class FunctionRef<Result(Args...)> {
   Result (*invoke_)(Target, Args...);
 };
 
-}  // namespace qv590::mqtt
+}  // namespace qv590

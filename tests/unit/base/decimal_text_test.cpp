@@ -1,4 +1,4 @@
-#include "logger/decimal_text.h"
+#include "base/decimal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-namespace qv590::logger {
+namespace qv590 {
 namespace {
 
 // Every case against printf's own "%0*lld", and appended after what the text already holds.
-TEST(AppendDecimal, WritesWhatPrintfWritesForEveryWidthAndSign) {
+TEST(DecimalText, WritesWhatPrintfWritesForEveryWidthAndSign) {
   struct Case {
     long long value;
     int width;
@@ -34,10 +34,16 @@ TEST(AppendDecimal, WritesWhatPrintfWritesForEveryWidthAndSign) {
       {LLONG_MAX, 0, "9223372036854775807"},
       {LLONG_MIN, 0, "-9223372036854775808"},
       {LLONG_MIN, 21, "-09223372036854775808"},
+      {4294967295LL, 0, "4294967295"},
+      {4294967296LL, 0, "4294967296"},
+      {-4294967296LL, 12, "-04294967296"},
   };
   for (const Case& c : cases) {
     std::string text = "x";
     EXPECT_EQ(AppendDecimal(text, c.value, c.width), std::string("x") + c.expected) << c.value << " width " << c.width;
+    char written[40];
+    EXPECT_EQ(std::string(written, WriteDecimal(written, c.value, c.width)), c.expected)
+        << c.value << " width " << c.width;
     char printed[40];
     std::snprintf(printed, sizeof printed, "%0*lld", c.width, c.value);
     EXPECT_EQ(std::string(printed), c.expected) << "the table itself agrees with printf";
@@ -45,4 +51,4 @@ TEST(AppendDecimal, WritesWhatPrintfWritesForEveryWidthAndSign) {
 }
 
 }  // namespace
-}  // namespace qv590::logger
+}  // namespace qv590

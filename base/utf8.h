@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qv590::mqtt {
+namespace qv590 {
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
@@ -15,4 +15,4 @@ std::string Utf8FromWide(std::wstring_view text);
 // nullopt unless the bytes are valid UTF-8.
 std::optional<std::wstring> WideFromUtf8(std::string_view bytes);
 
-}  // namespace qv590::mqtt
+}  // namespace qv590

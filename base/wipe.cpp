@@ -1,4 +1,4 @@
-#include "mqtt/wipe.h"
+#include "base/wipe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <string.h>  // explicit_bzero
 #endif
 
-namespace qv590::mqtt {
+namespace qv590 {
 
 void WipeBytes(void* data, std::size_t size) {
 #if defined(__GLIBC__)
@@ -41,4 +41,4 @@ void EraseFrontWiped(std::string& text, std::size_t count) {
   text.resize(rest);
 }
 
-}  // namespace qv590::mqtt
+}  // namespace qv590

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace qv590::mqtt {
+namespace qv590 {
 
 void WipeBytes(void* data, std::size_t size);
 // Zeroes every byte the string holds or held within its storage, then empties it.
@@ -13,4 +13,4 @@ void WipeString(std::wstring& text);
 // Removes the first count bytes, zeroing the bytes that the move down leaves behind in the storage.
 void EraseFrontWiped(std::string& text, std::size_t count);
 
-}  // namespace qv590::mqtt
+}  // namespace qv590
