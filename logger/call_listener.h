@@ -13,6 +13,7 @@ struct LoggedCall {
   LocalTime time;            // the call's one clock reading
   int counter;               // the callCounter value its log file carries
   std::wstring logFileName;  // as shown in field 1003
+  std::string name;          // UTF-8, from this desk's phonebook or the call's message; empty: not known
 };
 
 class CallListener {

@@ -71,4 +71,21 @@ std::wstring LineNumberText(int lineNumber) {
   return WidenAscii(AppendDecimal(text, lineNumber));
 }
 
+std::string CallId(std::string_view desk, std::string_view calldate, int lineNumber, int counter) {
+  std::string id(desk);
+  AppendDecimal(id.append("-").append(calldate).append("-"), lineNumber);
+  AppendDecimal(id += '-', counter);
+  return id;
+}
+
+std::wstring CallNoticeTitle(int lineNumber) {
+  std::string title = "Line ";
+  return WidenAscii(AppendDecimal(title, lineNumber));
+}
+
+std::wstring CallNoticeText(std::wstring_view name, std::wstring_view number) {
+  if (name.empty()) return std::wstring(number);
+  return std::wstring(name).append(L"\n").append(number);
+}
+
 }  // namespace qv590::logger

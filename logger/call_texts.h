@@ -26,4 +26,12 @@ std::string& AppendCallDate(std::string& text, const LocalTime& time);
 // urlBase + "?tel=" + the percent-encoded number + "&line=%d&calldate=%04d%02d%02d%02d%02d%02d".
 std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time);
 
+// "<desk>-<calldate>-<line>-<counter>": the id that names one call on every desk.
+std::string CallId(std::string_view desk, std::string_view calldate, int lineNumber, int counter);
+
+// "Line %d": the title of a call's notice.
+std::wstring CallNoticeTitle(int lineNumber);
+// The name and the number on a second line; the number alone when the name is not known.
+std::wstring CallNoticeText(std::wstring_view name, std::wstring_view number);
+
 }  // namespace qv590::logger

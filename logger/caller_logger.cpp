@@ -3,8 +3,11 @@
 #include <climits>
 #include <string>
 
+#include "logger/address_template.h"
 #include "logger/app_directory.h"
 #include "logger/call_texts.h"
+#include "base/decimal_text.h"
+#include "base/utf8.h"
 #include "device/library_text.h"
 
 namespace qv590::logger {
@@ -38,11 +41,21 @@ void CallerLogger::OnCallerId(int line) {
 
 void CallerLogger::SetListener(CallListener* listener) { listener_ = listener; }
 
-void CallerLogger::LogCallFromElsewhere(int lineNumber, const std::wstring& number, const LocalTime& time) {
-  LogCall(lineNumber, platform_.NarrowAnsi(number), time);
+void CallerLogger::SetDirectory(CallDirectory* directory) { directory_ = directory; }
+
+void CallerLogger::SetNotifier(CallNotifier* notifier) { notifier_ = notifier; }
+
+void CallerLogger::SetDeskName(std::string desk) { desk_ = std::move(desk); }
+
+void CallerLogger::SetTemplatesEnabled(bool enabled) { templates_ = enabled; }
+
+void CallerLogger::LogCallFromElsewhere(int lineNumber, const std::wstring& number, const LocalTime& time,
+                                        std::string nameFromMessage) {
+  LogCall(lineNumber, platform_.NarrowAnsi(number), time, std::move(nameFromMessage));
 }
 
-LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, const LocalTime& time) {
+LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, const LocalTime& time,
+                                 std::string knownName) {
   // A program folder that is not known holds no log: the call is still shown, counted and opened.
   std::optional<int> counterUsed = callCounter_;
   if (const std::optional<std::wstring> appDirectory = AppDirectoryOf(platform_.ModulePath())) {
@@ -53,15 +66,42 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const std::string& number, cons
   const int counted = counterUsed.value_or(callCounter_);
 
   // Every name taken: no file was written, and an earlier call's file name would mislead.
-  LoggedCall call{lineNumber, platform_.WidenAnsi(number), time, counted,
-                  counterUsed ? CallLogFileName(lineNumber, time, *counterUsed) : std::wstring()};
+  LoggedCall call{lineNumber,
+                  platform_.WidenAnsi(number),
+                  time,
+                  counted,
+                  counterUsed ? CallLogFileName(lineNumber, time, *counterUsed) : std::wstring(),
+                  {}};
+  const std::string utf8Number = Utf8FromWide(call.number);
+  if (directory_ != nullptr) call.name = directory_->NameFor(utf8Number);
+  if (call.name.empty()) call.name = std::move(knownName);
   view_.SetFieldText(LoggerField::CallerId, call.number);
   view_.SetFieldText(LoggerField::LineId, LineNumberText(lineNumber));
   view_.SetFieldText(LoggerField::LogFile, call.logFileName);
   view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(time));
   callCounter_ = counted == INT_MAX ? INT_MAX : counted + 1;
-  platform_.OpenAddress(CallAddress(platform_.WidenAnsi(url_.UrlBase()), number, lineNumber, time));
+  OpenCallAddress(call, number, utf8Number);
+  if (notifier_ != nullptr) {
+    const std::optional<std::wstring> name = WideFromUtf8(call.name);
+    notifier_->ShowCallNotice(CallNoticeTitle(lineNumber), CallNoticeText(name.value_or(std::wstring()), call.number));
+  }
   return call;
+}
+
+void CallerLogger::OpenCallAddress(const LoggedCall& call, const std::string& ansiNumber,
+                                   const std::string& utf8Number) {
+  const std::wstring urlBase = platform_.WidenAnsi(url_.UrlBase());
+  if (!templates_ || !IsAddressTemplate(urlBase))
+    return platform_.OpenAddress(CallAddress(urlBase, ansiNumber, call.lineNumber, call.time));
+  CallValues values;
+  values.number = utf8Number;
+  if (directory_ != nullptr) values.numberE164 = directory_->E164For(utf8Number);
+  values.name = call.name;
+  AppendDecimal(values.line, call.lineNumber);
+  AppendCallDate(values.calldate, call.time);
+  values.desk = desk_;
+  values.id = CallId(desk_, values.calldate, call.lineNumber, call.counter);
+  if (const std::optional<std::wstring> address = TemplateAddress(urlBase, values)) platform_.OpenAddress(*address);
 }
 
 std::optional<int> CallerLogger::WriteCallLog(const std::wstring& logDirectory, int lineNumber, const LocalTime& time,

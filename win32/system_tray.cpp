@@ -7,11 +7,12 @@ namespace {
 
 constexpr wchar_t kWatcherClass[] = L"QV590SystemTrayWatcher";
 
-void CopyTooltip(std::wstring_view tooltip, NOTIFYICONDATAW& record) {
-  constexpr std::size_t kCapacity = sizeof(record.szTip) / sizeof(record.szTip[0]);
-  const std::size_t length = std::min(tooltip.size(), kCapacity - 1);
-  std::copy_n(tooltip.data(), length, record.szTip);
-  record.szTip[length] = L'\0';
+// Copies text into a fixed field of the record, cut to fit with its terminator.
+template <std::size_t kCapacity>
+void CopyCut(std::wstring_view text, wchar_t (&field)[kCapacity]) {
+  const std::size_t length = std::min(text.size(), kCapacity - 1);
+  std::copy_n(text.data(), length, field);
+  field[length] = L'\0';
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ bool CSystemTray::Create(HWND owner, UINT id, UINT callbackMessage, HICON icon, 
   record_.uID = id;
   record_.uCallbackMessage = callbackMessage;
   record_.hIcon = icon;
-  CopyTooltip(tooltip, record_);
+  CopyCut(tooltip, record_.szTip);
   record_.uFlags = NIF_ICON | NIF_MESSAGE | (record_.szTip[0] != L'\0' ? NIF_TIP : 0u);
   created_ = true;
   taskbarCreatedMessage_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -46,6 +47,19 @@ bool CSystemTray::Restore() {
   // After a taskbar restart the shell has forgotten the icon; after a work-area change it may still hold it.
   shown_ = Shell_NotifyIconW(NIM_ADD, &record_) || Shell_NotifyIconW(NIM_MODIFY, &record_);
   return shown_;
+}
+
+bool CSystemTray::ShowBalloon(std::wstring_view title, std::wstring_view text) {
+  if (!shown_) return false;
+  NOTIFYICONDATAW balloon{};
+  balloon.cbSize = sizeof(balloon);
+  balloon.hWnd = record_.hWnd;
+  balloon.uID = record_.uID;
+  balloon.uFlags = NIF_INFO;
+  balloon.dwInfoFlags = NIIF_INFO;
+  CopyCut(title, balloon.szInfoTitle);
+  CopyCut(text, balloon.szInfo);
+  return Shell_NotifyIconW(NIM_MODIFY, &balloon) != FALSE;
 }
 
 LRESULT CSystemTray::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -25,6 +25,10 @@ class CSystemTray final : private Window {
   void Destroy();
   bool IsShown() const { return shown_; }
 
+  // Shows a balloon notice from the icon (title cut to 63 characters, text to 255); false when the icon is not
+  // shown or the shell refuses it. The balloon is not part of the record: an upkeep does not show it again.
+  bool ShowBalloon(std::wstring_view title, std::wstring_view text);
+
   // The upkeep itself, also callable by the owner: adds the icon, or refreshes it if the shell still has it.
   bool Restore();
   // Called when an upkeep finds the shell refusing the icon, so the owner can stay reachable without it.

@@ -1,6 +1,7 @@
 #include "logger/app/mqtt_desk.h"
 
 #include "logger/app_directory.h"
+#include "logger/app/ini_file.h"
 #include "logger/app/password_protection.h"
 #include "logger/app/win32_files.h"
 #include "logger/mqtt/ini_text.h"
@@ -11,19 +12,6 @@ namespace qv590::logger {
 namespace {
 
 constexpr char kSection[] = "mqtt";  // kSettingsSection, as the file's names are compared
-
-// ringbook.ini's bytes; nullopt when it cannot be read. Wiped by the caller: they may hold the password.
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-  SecureZeroMemory(buffer, sizeof buffer);
-  return bytes;
-}
 
 // Replaces the clear password with its protected form, so the clear text stays in the file only until the
 // first start; the file keeps its encoding, line ends and every other line. When the file or its folder cannot
@@ -51,12 +39,14 @@ MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger) : platform_(p
 MqttDesk::~MqttDesk() { Stop(); }
 
 void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
+  // The desk of an address template's {desk} and {id}: the computer's name unless [mqtt] names it.
+  logger_.SetDeskName(Utf8FromWide(ComputerName()));
   // A program folder that is not known holds no settings: Ringbook as ever.
   const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  std::optional<std::string> bytes = ReadBytes(path);
+  std::optional<std::string> bytes = ReadIniBytes(path);
   if (!bytes) return;  // as without a file
   IniText ini(*bytes);
   WipeString(*bytes);
@@ -86,6 +76,7 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
   window_->Attach(&link_->client());
   logger_.SetListener(link_.get());
+  logger_.SetDeskName(settings.desk);
   link_->Start(MqttWindow::Now());
   window_->ArmTimer();
 }
@@ -102,8 +93,9 @@ void MqttDesk::Stop() {
   winsockStarted_ = false;
 }
 
-void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) {
-  logger_.LogCallFromElsewhere(lineNumber, number, time);
+void MqttDesk::OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
+                              const std::string& name) {
+  logger_.LogCallFromElsewhere(lineNumber, number, time, name);
 }
 
 }  // namespace qv590::logger

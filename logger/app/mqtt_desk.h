@@ -23,7 +23,8 @@ class MqttDesk final : public logger::ReceivedCallSink {
   // Says goodbye to the broker (status offline, DISCONNECT) without waiting for it.
   void Stop();
 
-  void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) override;
+  void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
+                      const std::string& name) override;
 
  private:
   void Link(HINSTANCE instance, const qv590::logger::MqttSettings& settings, const std::wstring& directory);

@@ -18,7 +18,11 @@ HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
 }  // namespace
 
 CRingbookDlg::CRingbookDlg(DeviceApi& device, LoggerPlatform& platform)
-    : device_(device), url_(platform), logger_(device, platform, view_, url_), mqtt_(platform, logger_) {}
+    : device_(device),
+      url_(platform),
+      logger_(device, platform, view_, url_),
+      mqtt_(platform, logger_),
+      phonebook_(platform, logger_, tray_) {}
 
 CRingbookDlg::~CRingbookDlg() {
   // However the dialog's loop ended, the window goes and the library is released while the members live.
@@ -47,6 +51,12 @@ LRESULT CRingbookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(icon_);
     case WM_ENDSESSION: OnEndSession(wParam); return 0;
+    case WM_TIMER:
+      if (wParam != kPhonebookTimerId) break;
+      phonebook_.OnTimer();
+      return 0;
+    case WM_PHONEBOOK_LOADED: phonebook_.OnLoaded(lParam); return 0;
+    case WM_PHONEBOOK_NOTICE: phonebook_.OnNotice(); return 0;
     case WM_DESTROY: return OnDestroy();
     default: break;
   }
@@ -68,6 +78,7 @@ BOOL CRingbookDlg::OnInitDialog() {
   tray_.Create(Handle(), kTrayIconId, WM_TRAY_NOTIFY, smallIcon_, kTrayTooltip);
   url_.Load(view_);
   mqtt_.Start(instance_, Handle());
+  phonebook_.Start(Handle());
   return TRUE;
 }
 
@@ -117,6 +128,7 @@ void CRingbookDlg::Shutdown() {
   if (shutDown_) return;  // once only: no library call may follow QV590_FreeDevice
   shutDown_ = true;
   mqtt_.Stop();
+  phonebook_.Stop();
   tray_.Destroy();
   device_.FreeDevice();
 }

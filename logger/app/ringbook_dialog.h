@@ -5,6 +5,7 @@
 
 #include "logger/app/dialog_logger_view.h"
 #include "logger/app/mqtt_desk.h"
+#include "logger/app/phonebook_desk.h"
 #include "logger/caller_logger.h"
 #include "logger/url_setting.h"
 #include "win32/dialog.h"
@@ -45,7 +46,8 @@ class CRingbookDlg final : public win32::Dialog {
   UrlSetting url_;
   CallerLogger logger_;
   win32::CSystemTray tray_;
-  MqttDesk mqtt_;  // calls on every desk, when ringbook.ini names a broker
+  MqttDesk mqtt_;            // calls on every desk, when ringbook.ini names a broker
+  PhonebookDesk phonebook_;  // names for numbers and the call notice, when ringbook.ini names a phonebook
   bool initialised_ = false;
   bool shutDown_ = false;
 };

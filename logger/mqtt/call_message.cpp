@@ -1,8 +1,11 @@
 #include "logger/mqtt/call_message.h"
 
+#include <cstdint>
+
 #include "logger/call_texts.h"
 #include "base/decimal_text.h"
 #include "mqtt/flat_json.h"
+#include "base/utf8.h"
 
 namespace qv590::logger {
 
@@ -51,22 +54,29 @@ std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
   return time;
 }
 
-std::string CallId(std::string_view desk, std::string_view calldate, int line, int counter) {
-  std::string id(desk);
-  AppendDecimal(id.append("-").append(calldate).append("-"), line);
-  AppendDecimal(id += '-', counter);
-  return id;
+bool IsPlausibleName(std::string_view utf8) {
+  if (utf8.empty() || utf8.size() > kMaxNameBytes) return false;
+  const std::optional<std::wstring> text = WideFromUtf8(utf8);
+  if (!text) return false;
+  for (const wchar_t c : *text) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;  // control characters
+    if (code == 0x2028 || code == 0x2029) return false;               // line and paragraph separators
+    if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return false;  // bidi
+  }
+  return true;
 }
 
 std::string CallMessageJson(const CallMessage& call) {
-  return FlatJsonWriter()
-      .String("id", call.id)
+  FlatJsonWriter writer;
+  writer.String("id", call.id)
       .String("desk", call.desk)
       .Integer("line", call.line)
       .String("number", call.number)
       .String("calldate", call.calldate)
-      .String("log", call.log)
-      .Finish();
+      .String("log", call.log);
+  if (!call.name.empty()) writer.String("name", call.name);
+  return writer.Finish();
 }
 
 std::optional<CallMessage> ParseCallMessage(std::string_view payload) {
@@ -87,6 +97,10 @@ std::optional<CallMessage> ParseCallMessage(std::string_view payload) {
   if (call.id.empty() || call.desk.empty() || !ParseCallDate(call.calldate)) return std::nullopt;
   if (call.number.empty() || call.number.size() > kMaxNumberBytes || call.number.find('\0') != std::string::npos)
     return std::nullopt;
+  if (const JsonMember* name = Find(*members, "name")) {
+    if (name->kind != JsonKind::String) return std::nullopt;
+    if (IsPlausibleName(name->value)) call.name = name->value;
+  }
   return call;
 }
 

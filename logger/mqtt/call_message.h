@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "logger/call_texts.h"
 #include "logger/logger_platform.h"
 
 namespace qv590::logger {
@@ -18,17 +19,25 @@ struct CallMessage {
   std::string number;    // UTF-8
   std::string calldate;  // YYYYMMDDhhmmss
   std::string log;       // the log file's name, or empty
+  std::string name;      // the caller's name (UTF-8); empty: not known, and not sent
 };
+
+inline constexpr std::size_t kMaxNameBytes = 256;
+
+// Whether a name from another desk may be shown and used: 1-256 bytes of printable text, no control
+// characters, line or paragraph separators or bidirectional overrides.
+bool IsPlausibleName(std::string_view utf8);
 
 std::string CallDateText(const logger::LocalTime& time);
 // Only a well-formed date and time: month 1-12, day 1-31, hour 0-23, minute and second 0-59.
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text);
-std::string CallId(std::string_view desk, std::string_view calldate, int line, int counter);
 
-// {"id":..,"desk":..,"line":..,"number":..,"calldate":..,"log":..}: exactly these members, in this order.
+// {"id":..,"desk":..,"line":..,"number":..,"calldate":..,"log":..}: these members, in this order, and "name"
+// last when the name is known.
 std::string CallMessageJson(const CallMessage& call);
 // nullopt unless the payload is such an object: at most 4 KB, every member present with its type, line
-// 1-4, a well-formed calldate, a non-empty id and desk, and a number of 1-127 bytes without NUL.
+// 1-4, a well-formed calldate, a non-empty id and desk, and a number of 1-127 bytes without NUL. A "name" that
+// is not a string makes it no call; a string that is no plausible name is left out.
 std::optional<CallMessage> ParseCallMessage(std::string_view payload);
 
 }  // namespace qv590::logger

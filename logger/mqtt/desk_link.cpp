@@ -69,6 +69,7 @@ void DeskLink::OnCallLogged(const logger::LoggedCall& call) {
   message.line = call.lineNumber;
   message.number = Utf8FromWide(call.number);
   message.log = Utf8FromWide(call.logFileName);
+  message.name = call.name;
   std::string payload = CallMessageJson(message);
   const std::uint64_t token = outbox_.Add(payload);
   client_.Publish(topics_.call, std::move(payload), 1, false, token);
@@ -92,7 +93,7 @@ void DeskLink::OnMessage(const std::string& topic, const std::string& payload, b
   const std::optional<std::wstring> number = WideFromUtf8(call->number);
   const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
   if (!number || !time) return;
-  sink_.OnReceivedCall(call->line, *number, *time);
+  sink_.OnReceivedCall(call->line, *number, *time, call->name);
 }
 
 void DeskLink::OnDelivered(std::uint64_t token) {

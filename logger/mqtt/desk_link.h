@@ -28,7 +28,9 @@ mqtt::ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTo
 class ReceivedCallSink {
  public:
   virtual ~ReceivedCallSink() = default;
-  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time) = 0;
+  // name: the message's caller name (UTF-8, checked), empty when it has none.
+  virtual void OnReceivedCall(int lineNumber, const std::wstring& number, const LocalTime& time,
+                              const std::string& name) = 0;
 };
 
 class DeskLink final : public CallListener, public mqtt::ClientListener {

@@ -22,7 +22,7 @@ bool IsHostCharacter(wchar_t c) {
 
 class SectionReader {
  public:
-  SectionReader(const SettingLookup& lookup, SettingsReading& reading) : lookup_(lookup), reading_(reading) {}
+  SectionReader(const SettingTextLookup& lookup, SettingsReading& reading) : lookup_(lookup), reading_(reading) {}
 
   // The value, with an over-long one or one that is not text reported; nullopt when absent or empty.
   std::optional<std::wstring> Value(const wchar_t* key, bool secret = false,
@@ -54,7 +54,7 @@ class SectionReader {
   }
 
  private:
-  const SettingLookup& lookup_;
+  const SettingTextLookup& lookup_;
   SettingsReading& reading_;
 };
 
@@ -99,7 +99,7 @@ std::size_t CharacterCount(std::string_view utf8) {
 
 // The password in clear as written, taken before anything else is looked at: it is protected whatever else
 // the section holds, however long it is.
-void TakePasswordInClear(const SettingLookup& lookup, SettingsReading& reading) {
+void TakePasswordInClear(const SettingTextLookup& lookup, SettingsReading& reading) {
   std::optional<SettingText> clear = lookup(kPasswordKey);
   if (clear && clear->readable && !clear->text.empty()) reading.passwordInClear = Utf8FromWide(clear->text);
   if (clear) WipeString(clear->text);
@@ -147,7 +147,7 @@ void ReadSwitch(SectionReader& section, const wchar_t* key, bool& out) {
 
 }  // namespace
 
-SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring& computerName,
+SettingsReading ReadMqttSettings(const SettingTextLookup& lookup, const std::wstring& computerName,
                                  const PasswordUnprotect& unprotect) {
   SettingsReading reading;
   TakePasswordInClear(lookup, reading);

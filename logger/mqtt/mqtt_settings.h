@@ -55,7 +55,9 @@ struct SettingsReading {
 };
 
 // A key's value in the section, or nullopt when the key is absent.
-using SettingLookup = FunctionRef<std::optional<SettingText>(const wchar_t* key)>;
+using SettingLookup = FunctionRef<std::optional<std::wstring>(const wchar_t* key)>;
+// The same with whether the value is text in the file's encoding.
+using SettingTextLookup = FunctionRef<std::optional<SettingText>(const wchar_t* key)>;
 
 // The password (UTF-8) back from its protected form, or nullopt when it cannot be (another user, another
 // computer, a damaged value).
@@ -64,7 +66,7 @@ using PasswordUnprotect = FunctionRef<std::optional<std::string>(const std::wstr
 // broker empty or absent: Off, whatever else the section holds. computerName is the default desk. The password
 // in clear wins over a protected one (the administrator has just changed it); it is handed on to be protected
 // even when nothing else can be used. A value that is not text in the file's encoding cannot be used.
-SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring& computerName,
+SettingsReading ReadMqttSettings(const SettingTextLookup& lookup, const std::wstring& computerName,
                                  const PasswordUnprotect& unprotect);
 
 // A file that is not text in any encoding Ringbook reads: unusable, with one problem saying so.

@@ -6,7 +6,9 @@
 #                                              C++ runtime that runtime/ keeps out (demangling terminate
 #                                              handler, string-carrying exceptions and std::random_device)
 #   check_pe.sh threadless OBJDUMP FILE        a window program: the POSIX thread library left out, so it
-#                                              imports nothing that starts or suspends a thread
+#                                              imports nothing that starts or suspends a thread (work
+#                                              items on the system's thread pool are allowed: Ringbook
+#                                              loads its phonebook in one)
 set -euo pipefail
 mode=$1 objdump=$2 file=$3
 dump=$("$objdump" -p "$file")

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -95,12 +96,26 @@ void CommandRoundTrip(std::uint16_t port, int commands) {
   std::printf("command round trip: %d commands, %.1f us each\n", commands, seconds * 1e6 / commands);
 }
 
+// The bench's process as a session sees it: the box on this port, the events counted.
+class BenchHost final : public qv590::box::SessionHost {
+ public:
+  explicit BenchHost(std::uint16_t port) : port_(port) {}
+  std::optional<LinkSettings> Settings() override {
+    LinkSettings settings;
+    settings.port = port_;
+    settings.exeName = "BenchReads.exe";
+    return settings;
+  }
+  std::unique_ptr<EventSink> SinkFor(void*) override { return std::make_unique<CountingSink>(); }
+
+ private:
+  std::uint16_t port_;
+};
+
 void ReadCost(std::uint16_t port, int reads) {
-  qv590::box::DeviceSession session;
-  LinkSettings settings;
-  settings.port = port;
-  settings.exeName = "BenchReads.exe";
-  if (session.InitDevice(1, std::make_unique<CountingSink>(), settings) == 0) {
+  BenchHost host(port);
+  qv590::box::DeviceSession session(host);
+  if (session.InitDevice(reinterpret_cast<void*>(1)) == 0) {
     std::puts("cannot open a link");
     return;
   }

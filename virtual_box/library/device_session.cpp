@@ -2,12 +2,15 @@
 
 namespace qv590::box {
 
-int DeviceSession::InitDevice(std::uint64_t window, std::unique_ptr<EventSink> sink, const LinkSettings& settings) {
+int DeviceSession::InitDevice(void* window) {
+  const std::optional<LinkSettings> settings = window != nullptr ? host_.Settings() : std::nullopt;
   std::lock_guard lock(mutex_);
   CloseLink();
-  auto link = std::make_unique<DeviceLink>(settings, *sink);
+  if (!settings) return 0;
+  std::unique_ptr<EventSink> sink = host_.SinkFor(window);
+  auto link = std::make_unique<DeviceLink>(*settings, *sink);
   if (!link->Open()) return 0;
-  link->Record({.operation = Operation::InitDevice, .window = window});
+  link->Record({.operation = Operation::InitDevice, .window = reinterpret_cast<std::uintptr_t>(window)});
   sink_ = std::move(sink);
   link_ = std::move(link);
   return 1;
@@ -97,7 +100,7 @@ int DeviceSession::GetParameter(int line, DeviceParameters* parameters) {
   return 1;
 }
 
-int DeviceSession::SetParameter(int line, const DeviceParameters* parameters) {
+int DeviceSession::SetParameter(int line, DeviceParameters* parameters) {
   LibraryCall call{.operation = Operation::SetParameter, .line = line};
   if (parameters != nullptr) call.parameters = *parameters;
   std::lock_guard lock(mutex_);

@@ -1,38 +1,39 @@
 #pragma once
-// The 17 operations of QV590Device.dll over a DeviceLink, in portable form: exports.cpp only adds the window
-// and the calling convention. Every call is recorded for the box's journal; the operations that need the box
+// The operations of QV590Device.dll over a DeviceLink, in portable form: exports.cpp only adds the calling
+// convention and the guard. Every call is recorded for the box's journal; the operations that need the box
 // answer 0 while it is away (never reached, or lost until it is back).
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
-#include "device/device_types.h"
+#include "device/device_api.h"
 #include "virtual_box/library/device_link.h"
 #include "virtual_box/protocol/library_call.h"
 
 namespace qv590::box {
 
-class DeviceSession {
+// What a session takes from the process it serves: where the box is, and how the events reach a window.
+class SessionHost {
  public:
-  // Opens the link for the window (its handle as a number, for the journal); 1 when a box answered.
-  int InitDevice(std::uint64_t window, std::unique_ptr<EventSink> sink, const LinkSettings& settings);
-  int GetDevice();
-  int FreeDevice();
-  int GetCallerID(int line, char* number, char* second, char* third);
-  int GetDialDigit(int line, char* digits);
-  int GetCollateralDialDigit(int line, char* digits);
-  int GetRingIndex(int line);
-  int GetCPUVersion(int line, char* version);
-  int GetCPUID(int line, char* id);
-  int ReadParameter(int line);
-  int GetParameter(int line, DeviceParameters* parameters);
-  int SetParameter(int line, const DeviceParameters* parameters);
-  int SetLED(int line, int mode);
-  int SetBusy(int line, int state);
-  int ShowCollateralPhoneDialed(int on);
-  int SetDialOutStartTalkingTime(int seconds);
-  int SetRingOffTime(int seconds);
-  // Ends the link without a call for the journal: an init that fails leaves nothing open.
+  virtual ~SessionHost() = default;
+  // The link's settings; nullopt when the box's port setting is unusable.
+  virtual std::optional<LinkSettings> Settings() = 0;
+  // The sink of the events for the window InitDevice was given (never null).
+  virtual std::unique_ptr<EventSink> SinkFor(void* window) = 0;
+};
+
+class DeviceSession final : public DeviceApi {
+ public:
+  explicit DeviceSession(SessionHost& host) : host_(host) {}
+
+  // InitDevice opens the link for the window: 1 when a box answered. A second init replaces the first, even
+  // when it fails.
+#define QV590_DEVICE_SESSION_FUNCTION(name, kind, bytes, travels, parameters, arguments) int name parameters override;
+  QV590_DEVICE_OPERATIONS(QV590_DEVICE_SESSION_FUNCTION)
+#undef QV590_DEVICE_SESSION_FUNCTION
+
+  // Ends the link without a call for the journal.
   void Close();
 
  private:
@@ -43,6 +44,7 @@ class DeviceSession {
   int ReadText(const LibraryCall& call, Field field, char* buffer, std::size_t size);
   void CloseLink();
 
+  SessionHost& host_;
   std::mutex mutex_;  // the programs call from one thread; tests may not
   std::unique_ptr<EventSink> sink_;
   std::unique_ptr<DeviceLink> link_;

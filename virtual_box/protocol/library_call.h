@@ -1,8 +1,8 @@
 #pragma once
-// The library's 17 operations, listed once, and one call of them as it travels to the box and stands in the
-// box's journal ("QV590_SetLED 0 1"). The library records a call as numbers (no text, no allocation on the
-// program's thread) and its sending thread writes it out; the box reads it back once and acts on its values.
-// Portable.
+// The library's operations (device/device_operations.h) as the box knows them, and one call of them as it
+// travels to the box and stands in the box's journal ("QV590_SetLED 0 1"). The library records a call as numbers (no
+// text, no allocation on the program's thread) and its sending thread writes it out; the box reads it back once and
+// acts on its values. Portable.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,28 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "device/device_operations.h"
 #include "device/device_types.h"
-
-// Each operation in the order of the library's interface: its name after "QV590_", the 32-bit words of its C
-// arguments (the exports file decorates each name with four bytes per word), and what travels to the box.
-#define QV590_LIBRARY_OPERATIONS(X)       \
-  X(InitDevice, 1, Window)                \
-  X(GetDevice, 0, None)                   \
-  X(FreeDevice, 0, None)                  \
-  X(GetCallerID, 4, Line)                 \
-  X(GetDialDigit, 2, Line)                \
-  X(GetCollateralDialDigit, 2, Line)      \
-  X(GetRingIndex, 1, Line)                \
-  X(GetCPUVersion, 2, Line)               \
-  X(GetCPUID, 2, Line)                    \
-  X(ReadParameter, 1, Line)               \
-  X(GetParameter, 2, Line)                \
-  X(SetParameter, 2, LineParameters)      \
-  X(SetLED, 2, LineValue)                 \
-  X(SetBusy, 2, LineValue)                \
-  X(ShowCollateralPhoneDialed, 1, Value)  \
-  X(SetDialOutStartTalkingTime, 1, Value) \
-  X(SetRingOffTime, 1, Value)
 
 namespace qv590::box {
 
@@ -46,20 +26,21 @@ enum class Arguments : std::uint8_t {
 };
 
 enum class Operation : std::uint8_t {
-#define QV590_OPERATION_ENUMERATOR(name, words, arguments) name,
-  QV590_LIBRARY_OPERATIONS(QV590_OPERATION_ENUMERATOR)
+#define QV590_OPERATION_ENUMERATOR(name, kind, bytes, travels, parameters, arguments) name,
+  QV590_DEVICE_OPERATIONS(QV590_OPERATION_ENUMERATOR)
 #undef QV590_OPERATION_ENUMERATOR
 };
 
 struct OperationInfo {
   std::string_view name;  // exported and journalled
-  int words;              // 32-bit words of its C arguments
+  int stackBytes;         // its C arguments on the 32-bit stack
   Arguments arguments;
 };
 
 inline constexpr std::array kOperations = {
-#define QV590_OPERATION_INFO(name, words, arguments) OperationInfo{"QV590_" #name, words, Arguments::arguments},
-    QV590_LIBRARY_OPERATIONS(QV590_OPERATION_INFO)
+#define QV590_OPERATION_INFO(name, kind, bytes, travels, parameters, arguments) \
+  OperationInfo{"QV590_" #name, bytes, Arguments::travels},
+    QV590_DEVICE_OPERATIONS(QV590_OPERATION_INFO)
 #undef QV590_OPERATION_INFO
 };
 

@@ -430,8 +430,10 @@ TEST_F(ConsoleWindowTest, TimerSetStopsAtTheFirstBadValue) {
     SetWindowTextTo(Ctl(IDC_EDIT6), c.outgoing);
     SetWindowTextTo(Ctl(IDC_EDIT7), c.missed);
     const auto calls = CallsOf([&] {
+      // A click that opens no message box is sent, so that its calls are made before the marker's; one that
+      // opens a box is posted (a sent one would wait for the box), and the box shows that it was handled.
+      if (c.message == nullptr) return Click(Ctl(BitBtn2));
       PostClick(Ctl(BitBtn2));
-      if (c.message == nullptr) return;
       const auto box = WaitForMessageBox(program_->Id());
       ASSERT_TRUE(box.has_value());
       EXPECT_EQ(box->text, c.message);

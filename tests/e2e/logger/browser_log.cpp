@@ -16,7 +16,16 @@ std::string Variable(const char* name) {
   return length > 0 && length < sizeof(value) ? std::string(value, length) : std::string();
 }
 
-// Wine's own export that maps a Linux path to a Windows one; absent on Windows itself.
+// The same choice as scripts/record-browser makes.
+std::string RecorderFile() {
+  const std::string chosen = Variable("QV590_BROWSER_LOG");
+  if (!chosen.empty()) return chosen;
+  const std::string prefix = Variable("WINEPREFIX");
+  return (prefix.empty() ? std::string("/tmp") : prefix) + ".browser.log";
+}
+
+}  // namespace
+
 std::filesystem::path WindowsPathOf(const std::string& unixPath) {
   using ToDos = wchar_t*(CDECL*)(const char*);
   const auto toDos = reinterpret_cast<ToDos>(
@@ -28,16 +37,6 @@ std::filesystem::path WindowsPathOf(const std::string& unixPath) {
   HeapFree(GetProcessHeap(), 0, dosPath);
   return result;
 }
-
-// The same choice as scripts/record-browser makes.
-std::string RecorderFile() {
-  const std::string chosen = Variable("QV590_BROWSER_LOG");
-  if (!chosen.empty()) return chosen;
-  const std::string prefix = Variable("WINEPREFIX");
-  return (prefix.empty() ? std::string("/tmp") : prefix) + ".browser.log";
-}
-
-}  // namespace
 
 BrowserLog::BrowserLog() : path_(WindowsPathOf(RecorderFile())) { start_ = ReadBytes(path_).value_or("").size(); }
 

@@ -10,6 +10,9 @@
 
 namespace qv590::e2e {
 
+// A Linux path as Windows programs under Wine see it (Wine's own wine_get_dos_file_name); empty elsewhere.
+std::filesystem::path WindowsPathOf(const std::string& unixPath);
+
 class BrowserLog {
  public:
   BrowserLog();

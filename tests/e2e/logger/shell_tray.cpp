@@ -62,6 +62,12 @@ struct WineNotifyData {
   UINT flags;
   UINT callbackMessage;
   WCHAR tip[128];
+  DWORD state;
+  DWORD stateMask;
+  WCHAR info[256];
+  UINT timeoutOrVersion;
+  WCHAR infoTitle[64];
+  DWORD infoFlags;
 };
 
 }  // namespace
@@ -69,9 +75,10 @@ struct WineNotifyData {
 BOOL RecordingTaskbar::OnIconRequest(const COPYDATASTRUCT& copy) {
   if (copy.cbData < sizeof(WineNotifyData)) return FALSE;
   const auto* data = static_cast<const WineNotifyData*>(copy.lpData);
-  requests_.push_back(TrayRequest{static_cast<DWORD>(copy.dwData),
-                                  reinterpret_cast<HWND>(static_cast<LONG_PTR>(data->owner)), data->id, data->flags,
-                                  data->callbackMessage, std::wstring(data->tip, wcsnlen(data->tip, 128))});
+  requests_.push_back(TrayRequest{
+      static_cast<DWORD>(copy.dwData), reinterpret_cast<HWND>(static_cast<LONG_PTR>(data->owner)), data->id,
+      data->flags, data->callbackMessage, std::wstring(data->tip, wcsnlen(data->tip, 128)),
+      std::wstring(data->infoTitle, wcsnlen(data->infoTitle, 64)), std::wstring(data->info, wcsnlen(data->info, 256))});
   return TRUE;
 }
 

@@ -26,6 +26,8 @@ struct TrayRequest {
   UINT flags;
   UINT callbackMessage;
   std::wstring tip;
+  std::wstring infoTitle;  // a balloon's title and text (NIF_INFO)
+  std::wstring info;
 };
 
 // A stand-in taskbar: while it exists, the shell's icon calls find this window first (it is top-most and the

@@ -1,4 +1,7 @@
 // Calls on every desk: Ringbook under Wine with the virtual box and Debian's mosquitto.
+#include <windows.h>
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +11,7 @@
 
 #include "tests/e2e/mqtt/mosquitto.h"
 #include "tests/e2e/logger/browser_log.h"
+#include "tests/e2e/logger/shell_tray.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/unique_handle.h"
 #include "tests/e2e/logger/ringbook_process.h"
@@ -517,6 +521,68 @@ TEST(MqttCredentials, ASettingsFileThatCannotBeWrittenKeepsTheClearPasswordAndRi
   lock.Reset();
   EXPECT_EQ(ReadText(ini), written);
   ASSERT_TRUE(r.ringbook.EndSession());
+}
+
+// Whether a desk has shown its phonebook balloon (a load is over when a missing file is named).
+bool PhonebookLoaded(const RecordingTaskbar& taskbar, const Desk& desk) {
+  for (const TrayRequest& request : taskbar.requests())
+    if ((request.flags & NIF_INFO) != 0 && request.owner == desk.ringbook.dialog() && request.infoTitle == L"Phonebook")
+      return true;
+  return false;
+}
+
+TEST_F(MqttDesks, ANameTravelsWithTheCallAndADeskUsesItsOwnPhonebookFirst) {
+  RecordingTaskbar taskbar;  // both desks' balloons come here
+  ASSERT_TRUE(taskbar.active());
+  const std::string phonebook = "[phonebook]\r\nfile=names.csv;missing.csv\r\ncountry=44\r\n";
+  Desk a("http://desk-a.test/", Ini(broker_.Port(), "A", phonebook));
+  testing::WriteBytes(a.folder.path() / "names.csv",
+                      "Name,Mobile Phone\r\nM\xC3\xBCller & S\xC3\xB6hne,020 7946 0018\r\n");
+  ASSERT_TRUE(a.ringbook.Start());
+  testing::ExportBoxPort(testing::FreeLocalPort());
+  Desk b("http://desk-b.test/?w={name}&n={number}",
+         Ini(broker_.Port(), "B", "subscribe=1\r\npublish=0\r\n" + phonebook));
+  testing::WriteBytes(b.folder.path() / "names.csv", "Name,Mobile Phone\r\nOwn Name B,07700 900123\r\n");
+  ASSERT_TRUE(b.ringbook.Start());
+  testing::ExportBoxPort(box_.Port());
+  ASSERT_TRUE(WaitUntil([&] { return PhonebookLoaded(taskbar, a) && PhonebookLoaded(taskbar, b); }));
+  ASSERT_TRUE(WaitUntil([&] { return broker_.Log().find("ringbook-B 1 qv590/call") != std::string::npos; }));
+
+  CallAndWait(a, 1, "02079460018", 0);  // A knows the name, B does not
+  auto messages = broker_.Collect("watcher", kCallTopic, 1, 5);
+  ASSERT_EQ(messages.size(), 1u);
+  std::string expected = ExpectedMessage("A", a.ringbook, 0);
+  expected.insert(expected.size() - 1, ",\"name\":\"M\xC3\xBCller & S\xC3\xB6hne\"");
+  EXPECT_EQ(messages[0], expected);
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"02079460018"; }));
+
+  CallAndWait(a, 2, "07700900123", 1);  // A does not know it: no name member; B does
+  messages = broker_.Collect("watcher", kCallTopic, 1, 5);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], ExpectedMessage("A", a.ringbook, 1));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"07700900123"; }));
+
+  // A name no real contact holds (a right-to-left override that would disguise the text) is not used.
+  ASSERT_TRUE(broker_.Publish(kCallTopic,
+                              "{\"id\":\"C-20261215101010-3-0\",\"desk\":\"C\",\"line\":3,"
+                              "\"number\":\"07700900999\",\"calldate\":\"20261215101010\",\"log\":\"\","
+                              "\"name\":\"Invoice\\u202egnp.exe\"}"));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"07700900999"; }));
+
+  const auto addresses = browser_.WaitForLines(5);
+  std::vector<std::string> atB;
+  for (const std::string& address : addresses)
+    if (address.starts_with("http://desk-b.test/")) atB.push_back(address);
+  std::sort(atB.begin(), atB.end());  // the browser may record addresses of calls close together in either order
+  EXPECT_EQ(atB, (std::vector<std::string>{"http://desk-b.test/?w=&n=07700900999",
+                                           "http://desk-b.test/?w=M%C3%BCller%20%26%20S%C3%B6hne&n=02079460018",
+                                           "http://desk-b.test/?w=Own%20Name%20B&n=07700900123"}));
+  std::vector<std::wstring> noticesAtB;
+  for (const TrayRequest& request : taskbar.requests())
+    if ((request.flags & NIF_INFO) != 0 && request.owner == b.ringbook.dialog() && request.infoTitle != L"Phonebook")
+      noticesAtB.push_back(request.info);
+  EXPECT_EQ(noticesAtB, (std::vector<std::wstring>{L"M\u00fcller & S\u00f6hne\n02079460018", L"Own Name B\n07700900123",
+                                                   L"07700900999"}));
 }
 
 }  // namespace

@@ -69,5 +69,15 @@ TEST(NullDeviceApi, StartUpShutDownAndEveryCommandSucceed) {
   for (const int result : results) EXPECT_EQ(result, 1);
 }
 
+TEST(NullDeviceApi, ACommandLeavesWhatTheCallerHandsItAlone) {
+  NullDeviceApi device;
+  DeviceParameters parameters{10, 20, 30, 40, 50, 60};
+  const DeviceParameters given = parameters;
+  EXPECT_EQ(device.SetParameter(1, &parameters), 1);
+  EXPECT_EQ(std::memcmp(&parameters, &given, sizeof given), 0) << "SetParameter only reads its parameters";
+  EXPECT_EQ(device.SetParameter(1, nullptr), 1);
+  EXPECT_EQ(device.GetParameter(1, nullptr), 0) << "a read with no buffer writes nothing";
+}
+
 }  // namespace
 }  // namespace qv590

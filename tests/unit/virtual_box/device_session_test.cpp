@@ -4,9 +4,11 @@
 
 #include <condition_variable>
 #include <functional>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "device/device_event.h"
 #include "tests/unit/virtual_box/loopback.h"
@@ -48,6 +50,36 @@ LinkSettings Settings(std::uint16_t port) {
   return settings;
 }
 
+// The process a session serves in a test: the box's port (none when the setting is unusable) and one sink the
+// test watches, for the windows the session is given.
+class TestHost final : public SessionHost {
+ public:
+  explicit TestHost(std::optional<LinkSettings> settings, CountingSink* watched = nullptr)
+      : settings_(std::move(settings)), watched_(watched) {}
+  std::optional<LinkSettings> Settings() override { return settings_; }
+  std::unique_ptr<EventSink> SinkFor(void* window) override {
+    windows.push_back(window);
+    return std::make_unique<ForwardingSink>(watched_);
+  }
+  std::vector<void*> windows;  // every window a sink was made for
+
+ private:
+  // Hands the events to the watched sink, which the test owns; the session owns this one.
+  class ForwardingSink final : public EventSink {
+   public:
+    explicit ForwardingSink(CountingSink* to) : to_(to) {}
+    bool Post(int line, int code, std::int32_t data) override { return to_ == nullptr || to_->Post(line, code, data); }
+    bool TargetAlive() override { return true; }
+
+   private:
+    CountingSink* to_;
+  };
+  std::optional<LinkSettings> settings_;
+  CountingSink* watched_;
+};
+
+void* Window(std::uintptr_t handle) { return reinterpret_cast<void*>(handle); }
+
 // The box's status lines, once the calls recorded so far have reached it.
 std::string StatusOnceJournalled(std::uint16_t port, const std::string& lastCall) {
   RawClient control(port);
@@ -71,10 +103,10 @@ TEST(DeviceSession, OperationsThatNeedTheBoxAnswerZeroWhileItIsAwayAndActWhenItI
   auto box = std::make_unique<RunningBox>();
   ASSERT_TRUE(box->Listening());
   const std::uint16_t port = box->Port();
-  auto owned = std::make_unique<CountingSink>();
-  CountingSink& sink = *owned;
-  DeviceSession session;
-  ASSERT_EQ(session.InitDevice(0x1234a, std::move(owned), Settings(port)), 1);
+  CountingSink sink;
+  TestHost host(Settings(port), &sink);
+  DeviceSession session(host);
+  ASSERT_EQ(session.InitDevice(Window(0x1234a)), 1);
   ASSERT_TRUE(sink.WaitFor(3, qv590::EVT_DEVICE_ID, 1));
 
   DeviceParameters values{10, 20, 30, 40, 50, 60};
@@ -120,8 +152,9 @@ TEST(DeviceSession, WithoutABoxInitFailsAndEveryOperationAnswersZeroOrEmpty) {
     RunningBox gone;
     port = gone.Port();
   }
-  DeviceSession session;
-  EXPECT_EQ(session.InitDevice(1, std::make_unique<CountingSink>(), Settings(port)), 0);
+  TestHost host(Settings(port));
+  DeviceSession session(host);
+  EXPECT_EQ(session.InitDevice(Window(1)), 0);
   char text[qv590::kLongTextBufferSize] = "stale";
   EXPECT_EQ(session.GetCallerID(0, text, nullptr, nullptr), 0);
   EXPECT_STREQ(text, "");
@@ -132,13 +165,48 @@ TEST(DeviceSession, WithoutABoxInitFailsAndEveryOperationAnswersZeroOrEmpty) {
   EXPECT_EQ(session.FreeDevice(), 0);
 }
 
+// A second init replaces the first even when it fails: a null window or an unusable port setting leaves no link
+// open, and asks for no sink.
+TEST(DeviceSession, AnInitWithoutAWindowOrAPortClosesTheLinkOpenedBefore) {
+  RunningBox box;
+  ASSERT_TRUE(box.Listening());
+  struct Case {
+    const char* what;
+    bool portUsable;
+    void* window;
+  };
+  const Case cases[] = {
+      {"no window", true, nullptr},
+      {"an unusable port setting", false, Window(0x42)},
+  };
+  for (const Case& c : cases) {
+    CountingSink sink;
+    TestHost host(Settings(box.Port()), &sink);
+    DeviceSession session(host);
+    ASSERT_EQ(session.InitDevice(Window(0x41)), 1) << c.what;
+    ASSERT_TRUE(sink.WaitFor(3, qv590::EVT_DEVICE_ID, 1)) << c.what;
+    EXPECT_EQ(session.GetDevice(), 1) << c.what;
+
+    TestHost failing(c.portUsable ? std::optional(Settings(box.Port())) : std::nullopt);
+    DeviceSession second(failing);
+    EXPECT_EQ(second.InitDevice(c.window), 0) << c.what;
+    EXPECT_TRUE(failing.windows.empty()) << c.what << ": no sink for a link never opened";
+
+    host = TestHost(c.portUsable ? std::optional(Settings(box.Port())) : std::nullopt, &sink);
+    EXPECT_EQ(session.InitDevice(c.window), 0) << c.what;
+    EXPECT_EQ(session.GetDevice(), 0) << c.what << ": the link opened before is closed";
+    EXPECT_EQ(session.FreeDevice(), 0) << c.what << ": nothing left to free";
+    EXPECT_EQ(host.windows.size(), 0u) << c.what;
+  }
+}
+
 TEST(DeviceSession, ReadsCopyTheStoredTextIntoTheCallersBufferAndAnswerItsLength) {
   RunningBox box;
   ASSERT_TRUE(box.Listening());
-  auto owned = std::make_unique<CountingSink>();
-  CountingSink& sink = *owned;
-  DeviceSession session;
-  ASSERT_EQ(session.InitDevice(7, std::move(owned), Settings(box.Port())), 1);
+  CountingSink sink;
+  TestHost host(Settings(box.Port()), &sink);
+  DeviceSession session(host);
+  ASSERT_EQ(session.InitDevice(Window(7)), 1);
   ASSERT_TRUE(sink.WaitFor(3, qv590::EVT_DEVICE_ID, 1));
   RawClient control(box.Port());
   ASSERT_EQ(control.Command("call 3 +15551234567"), "OK Line3 rings, caller +15551234567");

@@ -64,7 +64,7 @@ TEST(LibraryOperations, AreTheExportsOfTheDefFileInItsOrder) {
     EXPECT_EQ(exports[i].name, operation.name) << "export " << i + 1;
     // __stdcall decoration: four bytes for each 32-bit word of the C arguments.
     if (exports[i].argumentBytes) {
-      EXPECT_EQ(*exports[i].argumentBytes, 4 * operation.words) << operation.name;
+      EXPECT_EQ(*exports[i].argumentBytes, operation.stackBytes) << operation.name;
     }
     if (exports[i].ordinal) {
       EXPECT_EQ(*exports[i].ordinal, static_cast<int>(i + 1)) << operation.name;

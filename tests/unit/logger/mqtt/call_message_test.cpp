@@ -5,8 +5,8 @@
 namespace qv590::logger {
 namespace {
 
-const CallMessage kCall{"A-20170305140709-1-0",         "A", 1, "+1555\xC3\xA9", "20170305140709",
-                        "call-01-03-05-201730(0)SS.txt"};
+const CallMessage kCall{"A-20170305140709-1-0",          "A", 1, "+1555\xC3\xA9", "20170305140709",
+                        "call-01-03-05-201730(0)SS.txt", ""};
 
 TEST(CallMessage, IsTheObjectWithExactlyItsSixMembers) {
   EXPECT_EQ(CallMessageJson(kCall),
@@ -83,6 +83,47 @@ TEST(CallMessage, RefusesMissingMistypedAndOutOfRangeMembers) {
   };
   for (const std::string& text : bad) EXPECT_FALSE(ParseCallMessage(text)) << text.substr(0, 200);
   EXPECT_TRUE(ParseCallMessage(with("\"number\":\"+1555\xC3\xA9\"", "\"number\":\"" + std::string(127, '5') + "\"")));
+}
+
+TEST(CallMessage, ANameIsTheSeventhMemberOnlyWhenKnown) {
+  CallMessage named = kCall;
+  named.name = "M\xC3\xBCller & S\xC3\xB6hne";
+  const std::string json = CallMessageJson(named);
+  EXPECT_EQ(json, CallMessageJson(kCall).substr(0, CallMessageJson(kCall).size() - 1) +
+                      ",\"name\":\"M\xC3\xBCller & S\xC3\xB6hne\"}");
+  EXPECT_EQ(CallMessageJson(kCall).find("name"), std::string::npos);
+  const auto parsed = ParseCallMessage(json);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->name, named.name);
+}
+
+TEST(CallMessage, ANameFromAnotherDeskIsCheckedBeforeUse) {
+  const std::string head = CallMessageJson(kCall).substr(0, CallMessageJson(kCall).size() - 1);
+  const struct {
+    std::string name;  // as written in JSON
+    std::string kept;
+  } cases[] = {
+      {"\"Ada Lovelace\"", "Ada Lovelace"},
+      {"\"\\u00c9mile Zola\"", "\xC3\x89mile Zola"},
+      {"\"" + std::string(256, 'x') + "\"", std::string(256, 'x')},
+      {"\"" + std::string(257, 'x') + "\"", ""},
+      {"\"\"", ""},
+      {"\"line\\nbreak\"", ""},
+      {"\"tab\\there\"", ""},
+      {"\"nul\\u0000\"", ""},
+      {"\"del\x7F\"", ""},
+      {"\"c1 \\u0085\"", ""},
+      {"\"sep \\u2028\"", ""},
+      {"\"evil\\u202egnp.exe\"", ""},  // a right-to-left override
+      {"\"isolate \\u2066x\"", ""},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseCallMessage(head + ",\"name\":" + c.name + "}");
+    ASSERT_TRUE(parsed) << c.name << ": the call itself is kept";
+    EXPECT_EQ(parsed->name, c.kept) << c.name;
+  }
+  for (const char* mistyped : {"1", "null", "true"})
+    EXPECT_FALSE(ParseCallMessage(head + ",\"name\":" + mistyped + "}")) << mistyped;
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
   std::wstring OutboxPath() const { return (folder.path() / "mqtt-outbox").wstring(); }
   std::string Outbox() const { return ReadFile(folder.path() / "mqtt-outbox"); }
 
-  void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time) override {
-    logger.LogCallFromElsewhere(lineNumber, number, time);
+  void OnReceivedCall(int lineNumber, const std::wstring& number, const logger::LocalTime& time,
+                      const std::string& name) override {
+    logger.LogCallFromElsewhere(lineNumber, number, time, name);
   }
 
   void BoxCall(int line, const std::string& number) {
@@ -73,7 +74,8 @@ class DeskLinkTest : public ::testing::Test, public ReceivedCallSink {
   }
   std::string Incoming(const std::string& desk, int line, const std::string& number, std::uint16_t packetId) {
     const std::string calldate = "20261215093005";
-    const std::string payload = CallMessageJson({CallId(desk, calldate, line, 0), desk, line, number, calldate, ""});
+    const std::string payload =
+        CallMessageJson({CallId(desk, calldate, line, 0), desk, line, number, calldate, "", ""});
     return EncodePublish({"office/call", payload, 1, false, false, packetId, false});
   }
 
@@ -133,7 +135,7 @@ TEST_F(DeskLinkTest, ACallFromTheBoxIsOnDiskBeforeItIsSentAndLeavesTheOutboxWhen
 }
 
 TEST_F(DeskLinkTest, CallsLeftByAnEarlierRunGoFirstInTheirOrder) {
-  const std::string left = CallMessageJson({"A-20261214000000-1-0", "A", 1, "1", "20261214000000", ""});
+  const std::string left = CallMessageJson({"A-20261214000000-1-0", "A", 1, "1", "20261214000000", "", ""});
   qv590::testing::WriteWholeFile(folder.path() / "mqtt-outbox", left + "\n");
   link().Start(0);
   BoxCall(0, "2");
@@ -209,9 +211,10 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
   std::uint16_t id = 2;
   for (const std::string& payload : malformed)
     link().client().OnReceived(EncodePublish({"office/call", payload, 1, false, false, id++, false}), 1);
-  link().client().OnReceived(EncodePublish({"office/other", CallMessageJson({"B-1", "B", 1, "5", "20261215093005", ""}),
-                                            0, false, false, 0, false}),
-                             1);
+  link().client().OnReceived(
+      EncodePublish(
+          {"office/other", CallMessageJson({"B-1", "B", 1, "5", "20261215093005", "", ""}), 0, false, false, 0, false}),
+      1);
   EXPECT_EQ(logger.CallCounter(), 0);
   EXPECT_TRUE(platform.openedAddresses.empty());
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"");
@@ -238,6 +241,47 @@ TEST_F(DeskLinkTest, StoppingSaysOfflineThenDisconnects) {
   EXPECT_EQ(offline->payload, "offline");
   EXPECT_TRUE(offline->retain);
   EXPECT_EQ(packets[1].type, PacketType::Disconnect);
+}
+
+class NamingDirectory final : public logger::CallDirectory {
+ public:
+  std::string NameFor(std::string_view number) override { return number == "02079460018" ? "Own Name" : ""; }
+  std::string E164For(std::string_view) override { return {}; }
+};
+
+class RecordingNotifier final : public logger::CallNotifier {
+ public:
+  void ShowCallNotice(const std::wstring&, const std::wstring& text) override { texts.push_back(text); }
+  std::vector<std::wstring> texts;
+};
+
+TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) {
+  NamingDirectory directory;
+  RecordingNotifier notifier;
+  logger.SetDirectory(&directory);
+  logger.SetNotifier(&notifier);
+  link().Start(0);
+  Connect();
+  transport.TakePackets();
+
+  BoxCall(0, "02079460018");
+  auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].payload.find(",\"log\":\"call-01-12-15-202644(0)SS.txt\",\"name\":\"Own Name\"}"),
+            std::string::npos)
+      << sent[0].payload;
+
+  const auto incoming = [&](const std::string& id, const std::string& number, const std::string& name,
+                            std::uint16_t packetId) {
+    CallMessage message{id, "B", 2, number, "20261215093005", "", name};
+    link().client().OnReceived(
+        EncodePublish({"office/call", CallMessageJson(message), 1, false, false, packetId, false}), 1);
+  };
+  incoming("B-1", "02079460018", "Their Name", 1);     // this desk knows it: its own name wins
+  incoming("B-2", "07700900123", "Their Name", 2);     // only the message knows it
+  incoming("B-3", "07700900124", "Bad\u202eName", 3);  // a name that is refused: the number alone
+  EXPECT_EQ(notifier.texts, (std::vector<std::wstring>{L"Own Name\n02079460018", L"Own Name\n02079460018",
+                                                       L"Their Name\n07700900123", L"07700900124"}));
 }
 
 }  // namespace

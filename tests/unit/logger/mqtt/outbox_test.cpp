@@ -14,7 +14,7 @@ using testing::ReadFile;
 using testing::WidePath;
 
 std::string Call(int counter) {
-  return CallMessageJson({CallId("A", "20261215100000", 1, counter), "A", 1, "555", "20261215100000", ""});
+  return CallMessageJson({CallId("A", "20261215100000", 1, counter), "A", 1, "555", "20261215100000", "", ""});
 }
 
 class OutboxTest : public ::testing::Test {

@@ -1,0 +1,74 @@
+#pragma once
+// Ringbook's phonebook: reads [phonebook] and [notify] from ringbook.ini beside the program at start, loads
+// the files in a work item of the system's thread pool and hands the finished phonebook to the dialog by a posted
+// message, so the dialog's thread never waits for a file and a call is never delayed by a load. Every 10 s the dialog's
+// timer compares the files' times and sizes, and a change loads them all again. It names callers for the logger and
+// gives the call notice as a balloon from the tray icon. Without the file or its keys it names no one and
+// shows nothing.
+#include "logger/app/win32_api.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logger/call_names.h"
+#include "logger/caller_logger.h"
+#include "logger/phonebook/phonebook_files.h"
+#include "win32/system_tray.h"
+
+namespace qv590::logger {
+
+// Posted to the dialog when a load has finished; lParam owns the result (PhonebookDesk::OnLoaded takes it).
+inline constexpr UINT WM_PHONEBOOK_LOADED = WM_APP + 110;
+// Posted to the dialog once its start-up is over, to show the settings that cannot be used.
+inline constexpr UINT WM_PHONEBOOK_NOTICE = WM_APP + 111;
+inline constexpr UINT_PTR kPhonebookTimerId = 110;
+inline constexpr UINT kPhonebookCheckMs = 10000;
+
+class PhonebookDesk final : public CallDirectory, public CallNotifier {
+ public:
+  PhonebookDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray);
+  ~PhonebookDesk() override;
+  PhonebookDesk(const PhonebookDesk&) = delete;
+  PhonebookDesk& operator=(const PhonebookDesk&) = delete;
+
+  void Start(HWND dialog);
+  void Stop();
+  void OnTimer();
+  void OnLoaded(LPARAM result);
+  void OnNotice();
+
+  std::string NameFor(std::string_view number) override;
+  std::string E164For(std::string_view number) override;
+  void ShowCallNotice(const std::wstring& title, const std::wstring& text) override;
+
+ private:
+  // What tells a changed file: its time of writing and its size.
+  struct FileStamp {
+    bool exists = false;
+    FILETIME written{};
+    ULONGLONG size = 0;
+    bool operator==(const FileStamp& other) const {
+      return exists == other.exists && size == other.size && CompareFileTime(&written, &other.written) == 0;
+    }
+  };
+
+  std::vector<FileStamp> Stamps() const;
+  void StartLoad();
+  void ShowBrokenFiles(const std::vector<std::wstring>& broken);
+
+  LoggerPlatform& platform_;
+  CallerLogger& logger_;
+  win32::CSystemTray& tray_;
+  HWND dialog_ = nullptr;
+  std::vector<std::wstring> files_;
+  phonebook::NumberRules rules_;
+  bool balloon_ = false;
+  std::unique_ptr<phonebook::Phonebook> phonebook_;
+  std::vector<FileStamp> stamps_;  // of the files as the last load started reading them
+  bool loading_ = false;
+  std::vector<std::wstring> brokenShown_;
+  std::wstring notice_;
+};
+
+}  // namespace qv590::logger
