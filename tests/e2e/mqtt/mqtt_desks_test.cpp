@@ -287,13 +287,14 @@ TEST_F(MqttDesks, EveryWholeCallLeftInACutOutboxGoesOut) {
   Desk a("http://desk-a.test/", Ini(broker_.Port(), "A"));
   testing::WriteBytes(a.Outbox(), call(0) + "\n" + call(1).substr(0, 40) + call(2) + "\n" + call(3));
   ASSERT_TRUE(a.ringbook.Start());
-  const std::vector<std::string> expected = {std::string(kCallTopic) + " " + call(0),
-                                             std::string(kCallTopic) + " " + call(2),
-                                             std::string(kCallTopic) + " " + call(3)};
-  EXPECT_EQ(broker_.Collect("watcher", kCallTopic, 3, 20), expected);
+  // The calls left go first and leave the outbox; then a new call. Collected in one session of the watcher,
+  // which acknowledges only what it has been asked for before it leaves.
+  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }));
   CallAndWait(a, 2, "5552222", 0);
-  EXPECT_EQ(broker_.Collect("watcher", kCallTopic, 1, 10),
-            std::vector<std::string>{ExpectedMessage("A", a.ringbook, 0)});
+  const std::vector<std::string> expected = {
+      std::string(kCallTopic) + " " + call(0), std::string(kCallTopic) + " " + call(2),
+      std::string(kCallTopic) + " " + call(3), ExpectedMessage("A", a.ringbook, 0)};
+  EXPECT_EQ(broker_.Collect("watcher", kCallTopic, 4, 20), expected) << broker_.Log();
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }));
 }
 
