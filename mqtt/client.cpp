@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include "base/wipe.h"
+
 namespace qv590::mqtt {
 
 Client::Client(ClientOptions options, Transport& transport, ClientListener& listener)
     : options_(std::move(options)), transport_(transport), listener_(listener) {}
+
+Client::~Client() {
+  if (options_.connect.password) WipeString(*options_.connect.password);
+}
 
 void Client::Start(Millis now) {
   if (state_ != State::Idle) return;
@@ -31,6 +37,19 @@ void Client::Publish(std::string topic, std::string payload, std::uint8_t qos, b
     if (Connected()) transport_.Send(EncodePublish(message.packet));
     return;
   }
+  if (message.packet.retain) {
+    // A retained message is a state: only the latest counts, so it takes the place of a queued one of its
+    // topic. One already sent goes again on a reconnect, as the protocol asks, and this one follows it.
+    Message* const queued = InFlight() + inFlight_;
+    Message* const end = messages_.data() + messages_.size();
+    Message* const same = std::find_if(queued, end, [&](const Message& other) {
+      return other.packet.retain && other.token == 0 && other.packet.topic == message.packet.topic;
+    });
+    if (same != end && message.token == 0) {
+      same->packet.payload = std::move(message.packet.payload);
+      return;
+    }
+  }
   messages_.push_back(std::move(message));
   if (Connected()) SendQueued(lastSent_);
 }
@@ -39,7 +58,9 @@ void Client::OnOpened(Millis now) {
   if (state_ != State::Opening) return;
   state_ = State::AwaitingConnack;
   reader_.Reset();
-  Send(EncodeConnect(options_.connect), now);
+  std::string connect = EncodeConnect(options_.connect);
+  Send(connect, now);
+  WipeString(connect);  // it holds the password
 }
 
 void Client::OnReceived(std::string_view bytes, Millis now) {
@@ -156,8 +177,8 @@ void Client::OnConnack(const RawPacket& packet, Millis now) {
   for (const std::string& topic : options_.subscriptions) Send(EncodeSubscribe(NextPacketId(), topic, 1), now);
   // Unacknowledged messages go again first, with their packet ids, as 3.1.1 asks of a kept session.
   for (std::size_t i = 0; i < inFlight_; ++i) {
-    messages_[i].packet.dup = true;
-    Send(EncodePublish(messages_[i].packet), now);
+    InFlight()[i].packet.dup = true;
+    Send(EncodePublish(InFlight()[i].packet), now);
   }
   SendQueued(now);
   listener_.OnConnected();
@@ -175,13 +196,20 @@ void Client::OnPublish(const RawPacket& packet, Millis now) {
 void Client::OnPuback(const RawPacket& packet) {
   const std::optional<std::uint16_t> id = DecodePuback(packet);
   if (!id) return;
-  const auto inFlightEnd = messages_.begin() + static_cast<std::ptrdiff_t>(inFlight_);
-  const auto found = std::find_if(messages_.begin(), inFlightEnd,
-                                  [&](const Message& message) { return message.packet.packetId == *id; });
-  if (found == inFlightEnd) return;
+  Message* const inFlight = InFlight();
+  Message* const found = std::find_if(inFlight, inFlight + inFlight_,
+                                      [&](const Message& message) { return message.packet.packetId == *id; });
+  if (found == inFlight + inFlight_) return;
   const std::uint64_t token = found->token;
-  messages_.erase(found);
+  // The older ones in flight (fewer than kMaxInFlight) move up by one over it; the front slot leaves.
+  std::move_backward(inFlight, found, found + 1);
+  *inFlight = Message();
+  ++first_;
   --inFlight_;
+  if (first_ == messages_.size() || (first_ >= 64 && first_ * 2 >= messages_.size())) {
+    messages_.erase(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(first_));
+    first_ = 0;
+  }
   SendQueued(lastSent_);
   listener_.OnDelivered(token);
 }
@@ -214,8 +242,8 @@ void Client::SetStatus(LinkStatus status) {
 }
 
 void Client::SendQueued(Millis now) {
-  while (inFlight_ < messages_.size() && inFlight_ < kMaxInFlight) {
-    PublishPacket& packet = messages_[inFlight_].packet;
+  while (inFlight_ < Pending() && inFlight_ < kMaxInFlight) {
+    PublishPacket& packet = InFlight()[inFlight_].packet;
     packet.packetId = NextPacketId();
     Send(EncodePublish(packet), now);
     ++inFlight_;
@@ -226,7 +254,7 @@ std::uint16_t Client::NextPacketId() {
   // Ids in use by unacknowledged messages are skipped; at most kMaxInFlight of them exist.
   while (true) {
     lastPacketId_ = static_cast<std::uint16_t>(lastPacketId_ == 0xFFFF ? 1 : lastPacketId_ + 1);
-    const bool inUse = std::any_of(messages_.begin(), messages_.begin() + static_cast<std::ptrdiff_t>(inFlight_),
+    const bool inUse = std::any_of(InFlight(), InFlight() + inFlight_,
                                    [&](const Message& message) { return message.packet.packetId == lastPacketId_; });
     if (!inUse) return lastPacketId_;
   }

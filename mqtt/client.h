@@ -72,14 +72,15 @@ class Client {
   enum class State { Idle, WaitingToReconnect, Opening, AwaitingConnack, Connected, Stopped };
 
   Client(ClientOptions options, Transport& transport, ClientListener& listener);
+  ~Client();  // wipes the password
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
   void Start(Millis now);
   // A clean end: DISCONNECT when connected (so the broker drops the will), then the connection is closed.
   void Stop();
-  // QoS 1 messages wait, in order, for a connection; token comes back in OnDelivered. QoS 0 messages go
-  // only while connected.
+  // QoS 1 messages wait, in order, for a connection; token comes back in OnDelivered. A retained one replaces
+  // the waiting (not yet sent) retained one of its topic. QoS 0 messages go only while connected.
   void Publish(std::string topic, std::string payload, std::uint8_t qos, bool retain, std::uint64_t token = 0);
 
   void OnOpened(Millis now);
@@ -92,7 +93,7 @@ class Client {
   State CurrentState() const { return state_; }
   bool Connected() const { return state_ == State::Connected; }
   const LinkStatus& Status() const { return status_; }
-  std::size_t Pending() const { return messages_.size(); }
+  std::size_t Pending() const { return messages_.size() - first_; }
 
  private:
   struct Message {
@@ -131,8 +132,14 @@ class Client {
   Millis lastSent_ = 0;
   std::optional<Millis> pingSentAt_;
   std::uint16_t lastPacketId_ = 0;
-  // QoS 1 messages in sending order: the first inFlight_ sent and waiting for PUBACK, then those still queued.
+  Message* InFlight() { return messages_.data() + first_; }
+  const Message* InFlight() const { return messages_.data() + first_; }
+
+  // QoS 1 messages in sending order from first_ on: inFlight_ sent and waiting for PUBACK, then those still
+  // queued. Acknowledged ones leave the front by moving first_; the vector sheds them in batches, so a long
+  // backlog drains in time proportional to it.
   std::vector<Message> messages_;
+  std::size_t first_ = 0;
   std::size_t inFlight_ = 0;
 };
 

@@ -1,24 +1,32 @@
 #include "logger/app/ini_file.h"
 
-#include <iterator>
-
-#include "logger/mqtt/mqtt_settings.h"
+#include "base/utf8.h"
+#include "base/wipe.h"
+#include "logger/app/win32_files.h"
+#include "logger/mqtt/ini_text.h"
 
 namespace qv590::logger {
-namespace {
 
-// This default never comes out of a file, so it means "absent".
-constexpr wchar_t kAbsent[] = L"\x01";
-
-}  // namespace
+std::optional<std::string> ReadIniBytes(const std::wstring& path) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+  SecureZeroMemory(buffer, sizeof buffer);
+  return bytes;
+}
 
 std::optional<std::wstring> ReadIniValue(const std::wstring& path, const wchar_t* section, const wchar_t* key) {
-  wchar_t value[qv590::logger::kMaxProtectedPasswordLength + 100] = {};
-  const DWORD length =
-      GetPrivateProfileStringW(section, key, kAbsent, value, static_cast<DWORD>(std::size(value)), path.c_str());
-  const std::wstring text(value, length);
-  if (text == kAbsent) return std::nullopt;
-  return text;
+  std::optional<std::string> bytes = ReadIniBytes(path);
+  if (!bytes) return std::nullopt;
+  const IniText ini(*bytes);
+  WipeString(*bytes);
+  std::optional<SettingText> value = ini.Value(Utf8FromWide(section), Utf8FromWide(key));
+  if (!value) return std::nullopt;
+  return std::move(value->text);
 }
 
 }  // namespace qv590::logger

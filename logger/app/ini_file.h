@@ -1,5 +1,6 @@
 #pragma once
-// ringbook.ini beside the program: its path, and one key's value as GetPrivateProfileString reads it.
+// ringbook.ini beside the program, read from its bytes (UTF-8 with or without BOM, UTF-16 LE with BOM) with the
+// profile functions' rules for sections and keys (logger/mqtt/ini_text.h).
 #include "logger/app/windows_headers.h"
 
 #include <optional>
@@ -7,7 +8,10 @@
 
 namespace qv590::logger {
 
-// The value of key in section, or nullopt when the key is absent. Values are read up to 4,100 characters.
+// The file's bytes, or nullopt when it cannot be read. They may hold the password: wipe them after use.
+std::optional<std::string> ReadIniBytes(const std::wstring& path);
+// The value of key in section, or nullopt when the key is absent or the file cannot be read. A value that is
+// not text in the file's encoding comes with U+FFFD in place of what cannot be read.
 std::optional<std::wstring> ReadIniValue(const std::wstring& path, const wchar_t* section, const wchar_t* key);
 
 }  // namespace qv590::logger

@@ -1,23 +1,30 @@
 #include "logger/app/mqtt_desk.h"
 
 #include "base/utf8.h"
+#include "base/wipe.h"
 #include "logger/app/ini_file.h"
 #include "logger/app/password_protection.h"
+#include "logger/app/win32_files.h"
 #include "logger/app_directory.h"
+#include "logger/mqtt/ini_text.h"
 
 namespace qv590::logger {
 namespace {
 
 constexpr std::size_t kMaxAuthorityFileSize = 65536;
+constexpr char kSection[] = "mqtt";  // kSettingsSection, as the file's names are compared
 
 // Replaces the clear password with its protected form, so the clear text stays in the file only until the
-// first start. When the file or its folder cannot be written, the password stays as the administrator wrote it.
-void ProtectPasswordInFile(const std::wstring& path, const std::string& password) {
+// first start; the file keeps its encoding, line ends and every other line. When the file or its folder cannot
+// be written, the password stays as the administrator wrote it.
+void ProtectPasswordInFile(const std::wstring& path, IniText& ini, const std::string& password) {
   const std::optional<std::wstring> stored = ProtectPassword(password);
   if (!stored) return;
-  const wchar_t* section = qv590::logger::kSettingsSection;
-  if (!WritePrivateProfileStringW(section, qv590::logger::kProtectedPasswordKey, stored->c_str(), path.c_str())) return;
-  WritePrivateProfileStringW(section, qv590::logger::kPasswordKey, nullptr, path.c_str());
+  ini.Set(kSection, "password_protected", *stored);
+  ini.Remove(kSection, "password");
+  std::string bytes = ini.Bytes();
+  ReplaceFileAtomically(path, bytes);
+  WipeString(bytes);
 }
 
 std::wstring ComputerName() {
@@ -41,10 +48,16 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  qv590::logger::SettingsReading reading = qv590::logger::ReadMqttSettings(
-      [&](const wchar_t* key) { return ReadIniValue(path, qv590::logger::kSettingsSection, key); }, ComputerName(),
-      UnprotectPassword);
-  if (reading.passwordInClear) ProtectPasswordInFile(path, *reading.passwordInClear);
+  std::optional<std::string> bytes = ReadIniBytes(path);
+  if (!bytes) return;  // as without a file
+  IniText ini(*bytes);
+  WipeString(*bytes);
+  SettingsReading reading =
+      ini.encoding() == IniText::Encoding::Unknown
+          ? UnreadableSettings()
+          : ReadMqttSettings([&](const wchar_t* key) { return ini.Value(kSection, Utf8FromWide(key)); }, ComputerName(),
+                             UnprotectPassword);
+  if (reading.passwordInClear) ProtectPasswordInFile(path, ini, *reading.passwordInClear);
   if (reading.outcome == qv590::logger::SettingsReading::Outcome::On && reading.settings.tls)
     SetUpTls(reading, *directory);
   switch (reading.outcome) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/wipe.h"
+
 namespace qv590::logger {
 namespace {
 
@@ -85,7 +87,7 @@ void MqttWindow::Close() {
   if (socket_ != INVALID_SOCKET) closesocket(socket_);  // queued bytes still go out: the close is graceful
   socket_ = INVALID_SOCKET;
   connected_ = false;
-  outgoing_.clear();
+  WipeString(outgoing_);
   ++generation_;
 }
 
@@ -204,7 +206,7 @@ void MqttWindow::Flush() {
       if (WSAGetLastError() != WSAEWOULDBLOCK) ReportLost();
       return;  // FD_WRITE comes when there is room again
     }
-    outgoing_.erase(0, static_cast<std::size_t>(sent));
+    EraseFrontWiped(outgoing_, static_cast<std::size_t>(sent));  // CONNECT holds the password
   }
 }
 

@@ -1,6 +1,7 @@
 #include "logger/mqtt/desk_link.h"
 
 #include "base/utf8.h"
+#include "base/wipe.h"
 #include "logger/mqtt/call_message.h"
 
 namespace qv590::logger {
@@ -42,7 +43,10 @@ DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outb
       topics_(settings_),
       client_(DeskClientOptions(settings_, topics_), transport, *this),
       outbox_(outboxFile, std::move(outboxPath)),
-      sink_(sink) {}
+      sink_(sink) {
+  if (settings_.password) WipeString(*settings_.password);  // the client has its copy
+  settings_.password.reset();
+}
 
 void DeskLink::Start(Millis now) {
   if (settings_.publish)
@@ -55,6 +59,7 @@ void DeskLink::Stop() {
   // At once, ahead of anything still queued: there is no waiting for an acknowledgement on the way out.
   if (client_.Connected()) client_.Publish(topics_.status, kOffline, 0, true);
   client_.Stop();
+  outbox_.Compact();
 }
 
 void DeskLink::OnCallLogged(const logger::LoggedCall& call) {

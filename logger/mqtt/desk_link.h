@@ -48,7 +48,7 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
 
   // Queues the calls an earlier run left in the outbox, then connects.
   void Start(mqtt::Millis now);
-  // The desk says "offline" and leaves cleanly.
+  // The desk says "offline" and leaves cleanly; the outbox is left holding only the calls not delivered.
   void Stop();
   mqtt::Client& MqttClient() { return client_; }
 

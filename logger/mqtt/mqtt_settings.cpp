@@ -4,10 +4,13 @@
 #include "base/port_number.h"
 #include "base/printable_text.h"
 #include "base/utf8.h"
+#include "base/wipe.h"
 
 namespace qv590::logger {
 
 namespace {
+
+constexpr char kNotText[] = "not UTF-8 text: save ringbook.ini as UTF-8 (or as Unicode)";
 
 // ASCII only; std::to_wstring would bring the C runtime's wide printf into the program.
 std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
@@ -19,20 +22,30 @@ bool IsHostCharacter(wchar_t c) {
 
 class SectionReader {
  public:
-  SectionReader(const SettingLookup& lookup, SettingsReading& reading) : lookup_(lookup), reading_(reading) {}
+  SectionReader(const SettingTextLookup& lookup, SettingsReading& reading) : lookup_(lookup), reading_(reading) {}
 
-  // The value, with an over-long one reported; nullopt when absent or empty.
+  // The value, with an over-long one or one that is not text reported; nullopt when absent or empty.
   std::optional<std::wstring> Value(const wchar_t* key, bool secret = false,
                                     std::size_t maxLength = kMaxSettingLength) {
-    std::optional<std::wstring> value = lookup_(key);
-    if (!value || value->empty()) return std::nullopt;
-    if (value->size() > maxLength) {
-      std::string reason = "longer than ";
-      AppendDecimal(reason, static_cast<long long>(maxLength)) += " characters";
-      Problem(key, secret ? L"" : value->substr(0, 40) + L"...", reason);
+    std::optional<SettingText> value = lookup_(key);
+    if (!value || value->text.empty()) return std::nullopt;
+    if (!value->readable) {
+      Problem(key, secret ? L"" : value->text, kNotText);
+      WipeString(value->text);
       return std::nullopt;
     }
-    return value;
+    if (value->text.size() > maxLength) {
+      TooLong(key, secret ? L"" : value->text.substr(0, 40) + L"...", maxLength);
+      WipeString(value->text);
+      return std::nullopt;
+    }
+    return std::move(value->text);
+  }
+
+  void TooLong(const wchar_t* key, std::wstring_view shown, std::size_t maxLength) {
+    std::string reason = "longer than ";
+    AppendDecimal(reason, static_cast<long long>(maxLength)) += " characters";
+    Problem(key, shown, reason);
   }
 
   // The reason is ASCII, kept narrow until here: half the bytes in the program.
@@ -41,7 +54,7 @@ class SectionReader {
   }
 
  private:
-  const SettingLookup& lookup_;
+  const SettingTextLookup& lookup_;
   SettingsReading& reading_;
 };
 
@@ -90,20 +103,47 @@ void ReadTopicPart(SectionReader& section, const wchar_t* key, const std::wstrin
   out = Utf8FromWide(value);
 }
 
+// Characters, not UTF-8 bytes.
+std::size_t CharacterCount(std::string_view utf8) {
+  std::size_t count = 0;
+  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The password in clear as written, taken before anything else is looked at: it is protected whatever else
+// the section holds, however long it is.
+void TakePasswordInClear(const SettingTextLookup& lookup, SettingsReading& reading) {
+  std::optional<SettingText> clear = lookup(kPasswordKey);
+  if (clear && clear->readable && !clear->text.empty()) reading.passwordInClear = Utf8FromWide(clear->text);
+  if (clear) WipeString(clear->text);
+}
+
 // The clear password wins; else the protected one, which must unprotect. Neither value is ever shown.
 std::optional<std::string> ReadPassword(SectionReader& section, const PasswordUnprotect& unprotect,
                                         SettingsReading& reading) {
-  if (const auto clear = section.Value(kPasswordKey, true)) {
-    reading.passwordInClear = Utf8FromWide(*clear);
-    return reading.passwordInClear;
+  std::optional<std::string> password;
+  if (reading.passwordInClear) {
+    password = reading.passwordInClear;
+  } else {
+    // Not taken in clear: absent, empty, or not text, which Value names.
+    const std::size_t problems = reading.problems.size();
+    section.Value(kPasswordKey, true);
+    if (reading.problems.size() != problems) return std::nullopt;
+    std::optional<std::wstring> stored = section.Value(kProtectedPasswordKey, true, kMaxProtectedPasswordLength);
+    if (!stored) return std::nullopt;
+    password = unprotect(*stored);
+    if (!password) {
+      section.Problem(kProtectedPasswordKey, L"",
+                      "cannot be read back by this Windows user on this computer: write the password again as "
+                      "password=... (Ringbook protects it at start)");
+      return std::nullopt;
+    }
   }
-  const auto stored = section.Value(kProtectedPasswordKey, true, kMaxProtectedPasswordLength);
-  if (!stored) return std::nullopt;
-  std::optional<std::string> password = unprotect(*stored);
-  if (!password)
-    section.Problem(kProtectedPasswordKey, L"",
-                    "cannot be read back by this Windows user on this computer: write the password again as "
-                    "password=... (Ringbook protects it at start)");
+  if (CharacterCount(*password) > kMaxSettingLength) {
+    section.TooLong(kPasswordKey, L"", kMaxSettingLength);
+    WipeString(*password);
+    return std::nullopt;
+  }
   return password;
 }
 
@@ -120,9 +160,10 @@ void ReadSwitch(SectionReader& section, const wchar_t* key, bool& out) {
 
 }  // namespace
 
-SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring& computerName,
+SettingsReading ReadMqttSettings(const SettingTextLookup& lookup, const std::wstring& computerName,
                                  const PasswordUnprotect& unprotect) {
   SettingsReading reading;
+  TakePasswordInClear(lookup, reading);
   SectionReader section(lookup, reading);
   const std::optional<std::wstring> broker = section.Value(L"broker");
   if (!broker) {
@@ -145,6 +186,7 @@ SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring
       settings.password = std::move(password);
     else
       section.Problem(kPasswordKey, L"", "a password needs a username");
+    if (password) WipeString(*password);
   }
   if (const auto caFile = section.Value(L"cafile")) settings.caFile = *caFile;
   ReadSwitch(section, L"publish", settings.publish);
@@ -153,12 +195,25 @@ SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring
   return reading;
 }
 
+SettingsReading UnreadableSettings() {
+  SettingsReading reading;
+  reading.outcome = SettingsReading::Outcome::Unusable;
+  reading.problems.push_back(
+      {L"", L"", L"the file is neither UTF-8 nor UTF-16 with a byte order mark: save it as UTF-8 (or as Unicode)"});
+  return reading;
+}
+
+SettingsReading::~SettingsReading() {
+  if (passwordInClear) WipeString(*passwordInClear);
+  if (settings.password) WipeString(*settings.password);
+}
+
 std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::vector<SettingProblem>& problems) {
   std::wstring text = L"Ringbook cannot use these settings in " + settingsPath + L", section [mqtt]:\n";
   for (const SettingProblem& problem : problems) {
     text += L"\n" + problem.key;
     if (!problem.value.empty()) text += L"=" + problem.value;
-    text += L"  - " + problem.reason;
+    text += (problem.key.empty() ? L"" : L"  ") + std::wstring(L"- ") + problem.reason;
   }
   text += L"\n\nRingbook runs without MQTT until the file is corrected.";
   return text;

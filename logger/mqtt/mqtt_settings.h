@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/function_ref.h"
+#include "logger/mqtt/ini_text.h"
 
 namespace qv590::logger {
 
@@ -45,21 +46,34 @@ struct SettingsReading {
   Outcome outcome = Outcome::Off;
   MqttSettings settings;                 // Outcome::On only
   std::vector<SettingProblem> problems;  // Outcome::Unusable only
-  // The password as written in clear (UTF-8), whatever the outcome: to be protected and the clear key removed.
+  // The password as written in clear (UTF-8), whatever the outcome and whatever else the section holds: to be
+  // protected and the clear key removed.
   std::optional<std::string> passwordInClear;
+
+  SettingsReading() = default;
+  SettingsReading(const SettingsReading&) = delete;
+  SettingsReading& operator=(const SettingsReading&) = delete;
+  SettingsReading(SettingsReading&&) = default;
+  ~SettingsReading();  // wipes the password
 };
 
 // A key's value in the section, or nullopt when the key is absent.
 using SettingLookup = FunctionRef<std::optional<std::wstring>(const wchar_t* key)>;
+// The same with whether the value is text in the file's encoding.
+using SettingTextLookup = FunctionRef<std::optional<SettingText>(const wchar_t* key)>;
 
 // The password (UTF-8) back from its protected form, or nullopt when it cannot be (another user, another
 // computer, a damaged value).
 using PasswordUnprotect = FunctionRef<std::optional<std::string>(const std::wstring& stored)>;
 
 // broker empty or absent: Off, whatever else the section holds. computerName is the default desk. The password
-// in clear wins over a protected one (the administrator has just changed it).
-SettingsReading ReadMqttSettings(const SettingLookup& lookup, const std::wstring& computerName,
+// in clear wins over a protected one (the administrator has just changed it); it is handed on to be protected
+// even when nothing else can be used. A value that is not text in the file's encoding cannot be used.
+SettingsReading ReadMqttSettings(const SettingTextLookup& lookup, const std::wstring& computerName,
                                  const PasswordUnprotect& unprotect);
+
+// A file that is not text in any encoding Ringbook reads: unusable, with one problem saying so.
+SettingsReading UnreadableSettings();
 
 // The one message shown at start for unusable settings: the file, then each key with its value and why.
 std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::vector<SettingProblem>& problems);

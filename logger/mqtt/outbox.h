@@ -1,7 +1,9 @@
 #pragma once
 // mqtt-outbox beside the program: the calls not yet acknowledged by the broker, one JSON object per line
-// (UTF-8, LF). A call is appended and flushed before Ringbook moves on, and the file is rewritten without it
-// once the broker has it, so calls survive a broker outage and a restart of Ringbook.
+// (UTF-8, LF). A call is appended and flushed before Ringbook moves on, so calls survive a broker outage and a
+// restart of Ringbook. Delivered calls leave the file in batches: it is rewritten without them once they make
+// up half of it (and at least kCompactionBatch calls), and removed once every call in it is delivered. A call
+// delivered since the last rewrite goes again after a crash, under its own id, which receivers already know.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 namespace qv590::logger {
 
 inline constexpr wchar_t kOutboxFileName[] = L"mqtt-outbox";
+inline constexpr std::size_t kCompactionBatch = 64;  // delivered calls, at least, per rewrite
 
 // The file operations the outbox needs; Win32 in the program, POSIX in tests.
 class OutboxFile {
@@ -29,24 +32,31 @@ class Outbox {
   struct Entry {
     std::uint64_t token;  // names the entry to Remove
     std::string payload;
+    bool delivered = false;
   };
 
   Outbox(OutboxFile& file, std::wstring path);
 
-  // The calls left by an earlier run, oldest first. Lines that are not whole call messages (a write cut
-  // short by a crash) are dropped, and the file rewritten without them.
+  // The calls left by an earlier run, oldest first. Every whole call message is kept, also one a cut line
+  // was glued to by an older Ringbook; what is not one (a write cut short by a crash) is dropped, and the
+  // file rewritten without it.
   std::vector<Entry> Load();
   std::uint64_t Add(std::string payload);
   void Remove(std::uint64_t token);
-  std::size_t Size() const { return entries_.size(); }
+  // Rewrites the file without the delivered calls, if it holds any: on a clean end, so none goes again.
+  void Compact();
+  std::size_t Size() const { return entries_.size() - delivered_; }
 
  private:
   void Rewrite();
 
   OutboxFile& file_;
   std::wstring path_;
-  std::vector<Entry> entries_;  // oldest first
+  std::vector<Entry> entries_;  // as in the file, oldest first; tokens ascending
+  std::size_t delivered_ = 0;   // entries delivered but still in the file
   std::uint64_t nextToken_ = 1;
+  // The file may end without a line end (a cut write): the next call starts with one.
+  bool needsLineEnd_ = false;
 };
 
 }  // namespace qv590::logger

@@ -6,6 +6,7 @@
      from the installed virtual box and writes its log file beside itself;
   3. the user's files (url.usb, ringbook.ini, a log file) and the maker's library in our library's place;
      an upgrade to the package with the higher version replaces the programs and keeps all of them byte for byte;
+     it replaces an edited screen-pop page too, as the installed guide and the page itself tell the user;
   4. msiexec /x removes programs, shortcuts and the Run value and keeps those files;
   5. AUTOSTART=0 installs everything but the Run value (into the folder where the maker's library is already:
      it stays), and an upgrade without AUTOSTART keeps it off.
@@ -201,6 +202,16 @@ def run(args):
                 f.write(data)
         user_files.update({os.path.join("Log", name): read(os.path.join(log_folder, name))
                            for name in os.listdir(log_folder)})
+        # The screen-pop page is the package's: where the user reads about it and edits it, they are told to
+        # edit a copy, because an upgrade replaces the page, edits and all.
+        page = os.path.join(prefix.install_folder, "screen-pop", "index.html")
+        guide = read(os.path.join(prefix.install_folder, "GUIDE.txt")).decode("utf-8", "replace")
+        check(failures, re.search(r"an upgrade replaces index\.html and uninstalling removes it,\s+with\s+any change",
+                                  guide) is not None, "the installed guide says an upgrade replaces the page's edits")
+        check(failures, b"Edit a copy in a folder of your own, not this file" in read(page),
+              "the installed page says to edit a copy")
+        with open(page, "ab") as f:
+            f.write(b"<!-- the user's own edit -->\n")
 
         print("-- upgrade", flush=True)
         check(failures, prefix.msiexec("/i", new_msi) == 0, f"msiexec /i {os.path.basename(new_msi)} /qn succeeds")
@@ -211,6 +222,8 @@ def run(args):
         for name, data in user_files.items():
             path = os.path.join(prefix.install_folder, name)
             check(failures, os.path.isfile(path) and read(path) == data, f"{name} is kept byte for byte")
+        check(failures, os.path.isfile(page) and read(page) == read(os.path.join(new_stage, "screen-pop", "index.html")),
+              "the edited screen-pop page is replaced by the upgrade's, as the guide says")
         check(failures, prefix.run_value() == expected_run, "the Run value is still there")
         check(failures, all(os.path.isfile(os.path.join(prefix.menu_folder, link)) for link in SHORTCUTS),
               "the shortcuts are still there")

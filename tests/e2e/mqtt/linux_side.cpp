@@ -32,10 +32,14 @@ std::string SharedFolder::LinuxPath(const std::string& name) const {
 }
 
 bool StartShell(const std::string& command) {
+  // The command is UTF-8 (a password or a desk name beyond ASCII); Wine hands it on to the host as UTF-8.
+  std::wstring wide(command.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()),
+                                                           wide.data(), static_cast<int>(wide.size()))));
   std::wstring commandLine = L"Z:\\bin\\sh -c \"";
-  for (const char c : command) {
-    if (c == '"' || c == '\\') commandLine += L'\\';
-    commandLine += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  for (const wchar_t c : wide) {
+    if (c == L'"' || c == L'\\') commandLine += L'\\';
+    commandLine += c;
   }
   commandLine += L"\"";
   STARTUPINFOW startup{};

@@ -26,7 +26,7 @@ class SharedFolder {
   std::string linux_;
 };
 
-// Starts `sh -c command` on the host and returns at once; false if it could not be started.
+// Starts `sh -c command` (UTF-8) on the host and returns at once; false if it could not be started.
 bool StartShell(const std::string& command);
 // Runs `sh -c command` on the host and waits (up to limit) until it has ended; false if it never did.
 bool RunShell(const SharedFolder& folder, const std::string& command,

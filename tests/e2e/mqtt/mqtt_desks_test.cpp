@@ -74,6 +74,33 @@ std::optional<std::string> IniValue(const std::filesystem::path& ini, const std:
   return std::nullopt;
 }
 
+// UTF-8 text as UTF-16 LE with its byte order mark, as Notepad saves "Unicode".
+std::string Utf16LeWithBom(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                           wide.data(), static_cast<int>(wide.size()))));
+  return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+}
+
+// The file's text as UTF-8, whichever of the three encodings it is in.
+std::string IniAsUtf8(const std::filesystem::path& ini) {
+  const std::string bytes = ReadText(ini);
+  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+  if (!bytes.starts_with("\xFF\xFE")) return bytes;
+  const std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+  std::string utf8(wide.size() * 3, '\0');
+  utf8.resize(
+      static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                                                   static_cast<int>(utf8.size()), nullptr, nullptr)));
+  return utf8;
+}
+
+std::optional<std::string> KeyIn(const std::string& text, const std::string& key) {
+  for (const std::string& line : Lines(text))
+    if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
+  return std::nullopt;
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at) ++count;
@@ -570,6 +597,65 @@ TEST_F(MqttDesks, CallsLeftInTheOutboxGoOutAfterARestart) {
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }));
 }
 
+// An outbox an earlier run left with a call glued onto a cut line and a last line without its end: every
+// whole call goes out, in order, and the next call is not glued to anything.
+TEST_F(MqttDesks, EveryWholeCallLeftInACutOutboxGoesOut) {
+  const auto call = [](int counter) {
+    return "{\"id\":\"A-20261215101010-1-" + std::to_string(counter) +
+           "\",\"desk\":\"A\",\"line\":1,\"number\":\"555000" + std::to_string(counter) +
+           "\",\"calldate\":\"20261215101010\",\"log\":\"\"}";
+  };
+  Desk a("http://desk-a.test/", Ini(broker_.Port(), "A"));
+  testing::WriteBytes(a.Outbox(), call(0) + "\n" + call(1).substr(0, 40) + call(2) + "\n" + call(3));
+  ASSERT_TRUE(a.ringbook.Start());
+  // The calls left go first and leave the outbox; then a new call. Collected in one session of the watcher,
+  // which acknowledges only what it has been asked for before it leaves.
+  ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }));
+  CallAndWait(a, 2, "5552222", 0);
+  const std::vector<std::string> expected = {
+      std::string(kCallTopic) + " " + call(0), std::string(kCallTopic) + " " + call(2),
+      std::string(kCallTopic) + " " + call(3), ExpectedMessage("A", a.ringbook, 0)};
+  EXPECT_EQ(broker_.Collect("watcher", kCallTopic, 4, 20), expected) << broker_.Log();
+  EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }));
+}
+
+// The clear password leaves the file at the first start whatever else the section holds: no broker, a broker
+// Ringbook cannot use, a password too long to be used.
+TEST_F(MqttDesks, TheClearPasswordIsProtectedEvenWhenNothingElseCanBeUsed) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"no broker", "[mqtt]\r\nbroker=\r\nusername=desk\r\npassword=Clear-Pass-1\r\n", false},
+      {"a bad broker", "[mqtt]\r\nbroker=host:0\r\nusername=desk\r\npassword=Clear-Pass-1\r\n", true},
+      {"a password over 255 characters",
+       Ini(broker_.Port(), "A", "username=desk\r\npassword=Clear-Pass-1" + std::string(250, 'x') + "\r\n"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk a("http://desk-a.test/", c.ini);
+    const auto ini = a.folder.path() / "ringbook.ini";
+    ASSERT_TRUE(a.ringbook.Start());
+    if (c.notice) {
+      const HWND notice = testing::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
+      ASSERT_NE(notice, nullptr) << "no message box";
+      const std::wstring text = testing::WindowText(GetDlgItem(notice, 0xFFFF));
+      EXPECT_EQ(text.find(L"Clear-Pass-1"), std::wstring::npos) << Narrow(text);
+      testing::PostClick(GetDlgItem(notice, IDOK));
+      ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notice); }));
+    }
+    ASSERT_TRUE(a.ringbook.Sync());
+    EXPECT_TRUE(WaitUntil([&] { return !IniValue(ini, "password"); })) << ReadText(ini);
+    EXPECT_GT(IniValue(ini, "password_protected").value_or("").size(), 20u) << ReadText(ini);
+    EXPECT_EQ(ReadText(ini).find("Clear-Pass-1"), std::string::npos);
+    EXPECT_EQ(IniValue(ini, "username"), std::optional<std::string>("desk"));
+    ASSERT_TRUE(a.ringbook.EndSession());
+  }
+  EXPECT_EQ(broker_.Log().find("as ringbook-A"), std::string::npos) << "no connection was made";
+}
+
 TEST_F(MqttDesks, UnusableSettingsShowOneMessageAndRingbookRunsWithoutMqtt) {
   struct Case {
     std::string more;
@@ -578,6 +664,7 @@ TEST_F(MqttDesks, UnusableSettingsShowOneMessageAndRingbookRunsWithoutMqtt) {
   const Case cases[] = {
       {"publish=maybe\r\n", L"publish=maybe"},
       {"subscribe=1\r\ntopic=a/#\r\n", L"topic=a/#"},
+      {"topic=caf\xE9\r\n", L"topic=caf\uFFFD"},  // saved in the ANSI code page, not as UTF-8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.named));
@@ -825,6 +912,53 @@ TEST(MqttCredentials, AWrongPasswordIsRefusedAndRetriedTheRightOneAccepted) {
   EXPECT_FALSE(std::filesystem::exists(a.Outbox())) << "no MQTT";
   EXPECT_EQ(Occurrences(broker.Log(), "as ringbook-A"), connections) << "no connection";
   ASSERT_TRUE(a.ringbook.EndSession());
+}
+
+// ringbook.ini as Notepad saves it (UTF-8 with or without a byte order mark, or "Unicode"), with a desk name
+// and a password beyond ASCII: the broker gets them as written, and the file keeps its encoding.
+TEST(MqttCredentials, ASettingsFileInAnyOfItsEncodingsGivesTheBrokerTheTextAsWritten) {
+  testing::BoxProcess box;
+  ASSERT_TRUE(box.Running());
+  const std::string password = "P\xC3\xA4ss-\xE2\x82\xAC-1";  // Päss-€-1
+  Mosquitto broker(Credentials{"desk", password});
+  ASSERT_TRUE(broker.Start());
+  const std::string text =
+      "; Caf\xC3\xA9 desk\r\n" + Ini(broker.Port(), "Caf\xC3\xA9", "username=desk\r\npassword=" + password + "\r\n");
+  struct Case {
+    const char* what;
+    std::string bytes, prefix;
+  };
+  const Case cases[] = {
+      {"UTF-8", text, ""},
+      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF"},
+      {"UTF-16 LE with a byte order mark", Utf16LeWithBom(text), "\xFF\xFE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d("http://desk-d.test/", c.bytes);
+    const auto ini = d.folder.path() / "ringbook.ini";
+    const std::size_t connections = Occurrences(broker.Log(), "as ringbook-Caf\xC3\xA9 ");
+    ASSERT_TRUE(d.ringbook.Start());
+    EXPECT_TRUE(WaitUntil([&] { return Occurrences(broker.Log(), "as ringbook-Caf\xC3\xA9 ") > connections; }))
+        << broker.Log();
+    EXPECT_FALSE(d.ringbook.OtherWindowVisible()) << "no message";
+    ASSERT_TRUE(WaitUntil([&] { return !KeyIn(IniAsUtf8(ini), "password"); })) << ReadText(ini);
+    const std::string after = ReadText(ini);
+    EXPECT_TRUE(after.starts_with(c.prefix + (c.prefix == "\xFF\xFE" ? std::string(";\0", 2) : ";")))
+        << "the same encoding";
+    const std::string now = IniAsUtf8(ini);
+    EXPECT_TRUE(now.starts_with("; Caf\xC3\xA9 desk\r\n")) << now;
+    EXPECT_EQ(KeyIn(now, "desk"), std::optional<std::string>("Caf\xC3\xA9"));
+    EXPECT_GT(KeyIn(now, "password_protected").value_or("").size(), 20u) << now;
+    ASSERT_TRUE(d.ringbook.EndSession());
+    // Read back from its protected form: accepted again.
+    const std::size_t before = Occurrences(broker.Log(), "as ringbook-Caf\xC3\xA9 ");
+    ASSERT_TRUE(d.ringbook.Start());
+    EXPECT_TRUE(WaitUntil([&] { return Occurrences(broker.Log(), "as ringbook-Caf\xC3\xA9 ") > before; }))
+        << broker.Log();
+    ASSERT_TRUE(d.ringbook.EndSession());
+  }
+  EXPECT_EQ(Occurrences(broker.Log(), "not authorised"), 0u) << broker.Log();
 }
 
 // Another program holding ringbook.ini open against writers (as an editor or a backup may): Ringbook cannot

@@ -320,6 +320,74 @@ TEST_F(MqttClientTest, AcknowledgementsOutOfOrderLeaveTheRestInOrder) {
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "no two messages in flight share an id";
 }
 
+// A backlog far longer than the window drains whole, in order, each message delivered once, also across a
+// lost connection in the middle.
+TEST_F(MqttClientTest, ALongBacklogDrainsInOrderEachOnce) {
+  constexpr int kMessages = 500;
+  for (int i = 0; i < kMessages; ++i) client.Publish("q/call", std::to_string(i), 1, false, i + 1u);
+  Connect(0);
+  std::vector<std::string> seen;
+  for (int round = 0; client.Pending() > 0 && round < 1000; ++round) {
+    auto sent = SentPublishes();
+    ASSERT_FALSE(sent.empty());
+    if (round == 20) {  // the connection drops with ten in flight; they go again first
+      client.OnClosed(1);
+      client.OnTimer(1 + kFirstBackoff);
+      Connect(1 + kFirstBackoff);
+      continue;
+    }
+    for (const PublishPacket& packet : sent)
+      if (std::find(seen.begin(), seen.end(), packet.payload) == seen.end()) seen.push_back(packet.payload);
+    std::reverse(sent.begin(), sent.end());  // the newest acknowledged first
+    for (const PublishPacket& packet : sent) client.OnReceived(Puback(packet.packetId), 1);
+  }
+  EXPECT_EQ(client.Pending(), 0u);
+  ASSERT_EQ(listener.delivered.size(), static_cast<std::size_t>(kMessages));
+  std::vector<std::uint64_t> sorted = listener.delivered;
+  std::sort(sorted.begin(), sorted.end());
+  for (int i = 0; i < kMessages; ++i) EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i + 1u);
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kMessages));
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    EXPECT_EQ(std::stoi(seen[i]), std::stoi(seen[i - 1]) + 1) << "first sent in publishing order";
+}
+
+// A retained message is a state: a newer one of its topic takes the place of one still waiting, so a broker
+// that accepts and drops every connection does not grow the queue; calls and other topics are never merged.
+TEST_F(MqttClientTest, ARetainedMessageReplacesTheWaitingOneOfItsTopic) {
+  client.Publish("q/call", "call-1", 1, false, 1);
+  client.Publish("q/desk/A/status", "online", 1, true);
+  client.Publish("q/desk/A/box", "online", 1, true);
+  client.Publish("q/call", "call-2", 1, false, 2);
+  client.Publish("q/desk/A/box", "offline", 1, true);
+  client.Publish("q/call", "call-2", 1, false, 3);  // a call is never merged, even with the same payload
+  EXPECT_EQ(client.Pending(), 5u);
+  // Every connection says online again and is dropped before anything is acknowledged.
+  client.Start(0);
+  Millis now = 0;
+  for (int i = 0; i < 50; ++i) {
+    client.OnOpened(now);
+    client.OnReceived(Connack(), now);
+    client.Publish("q/desk/A/status", "online", 1, true);
+    client.Publish("q/desk/A/box", i % 2 ? "online" : "offline", 1, true);
+    client.OnClosed(now);
+    now += kLongestBackoff;
+    client.OnTimer(now);
+  }
+  EXPECT_LE(client.Pending(), kMaxInFlight + 2) << "at most the ones in flight and one waiting per topic";
+  transport.TakePackets();
+  client.OnOpened(now);
+  client.OnReceived(Connack(), now);
+  const auto sent = SentPublishes();
+  std::vector<std::string> calls;
+  std::string lastBox;
+  for (const PublishPacket& packet : sent) {
+    if (packet.topic == "q/call") calls.push_back(packet.payload);
+    if (packet.topic == "q/desk/A/box") lastBox = packet.payload;
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"call-1", "call-2", "call-2"}));
+  EXPECT_EQ(lastBox, "online") << "the latest state comes last";
+}
+
 TEST_F(MqttClientTest, ReceivedMessagesAreHandedOverThenAcknowledged) {
   Connect(0);
   transport.TakePackets();

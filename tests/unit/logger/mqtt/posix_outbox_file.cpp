@@ -22,14 +22,20 @@ std::optional<std::string> PosixOutboxFile::ReadAll(const std::wstring& path) { 
 
 bool PosixOutboxFile::Append(const std::wstring& path, std::string_view bytes) {
   ++appends;
+  const bool cut = cutNextAppendAt.has_value();
+  if (cut) bytes = bytes.substr(0, *cutNextAppendAt);
+  cutNextAppendAt.reset();
+  bytesWritten += bytes.size();
   FILE* file = std::fopen(Native(path).c_str(), "ab");
   if (file == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
                        fsync(fileno(file)) == 0;
-  return std::fclose(file) == 0 && written;
+  return std::fclose(file) == 0 && written && !cut;
 }
 
 bool PosixOutboxFile::Replace(const std::wstring& path, std::string_view bytes) {
+  ++replaces;
+  bytesWritten += bytes.size();
   const std::filesystem::path temporary = Native(path + L".new");
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

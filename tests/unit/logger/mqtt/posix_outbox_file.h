@@ -1,7 +1,9 @@
 #pragma once
 // The outbox's file operations on a real folder, for tests; Windows-style paths are mapped as the logger's
-// test platform maps them. Counts appends, so a test sees that a call reached the disk.
+// test platform maps them. Counts appends and what is written, so a test sees that a call reached the disk and
+// what the outbox costs; can cut an append short, as a full disk or a crash does.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "logger/mqtt/outbox.h"
@@ -16,6 +18,10 @@ class PosixOutboxFile : public logger::OutboxFile {
   void Remove(const std::wstring& path) override;
 
   int appends = 0;
+  int replaces = 0;
+  std::size_t bytesWritten = 0;
+  // The next append writes only this many bytes and fails.
+  std::optional<std::size_t> cutNextAppendAt;
 };
 
 std::wstring WidePath(const std::filesystem::path& path);

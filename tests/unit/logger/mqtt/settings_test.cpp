@@ -176,6 +176,79 @@ TEST(MqttSettings, TheClearPasswordWinsAndIsHandedOnToBeProtected) {
   EXPECT_EQ(otherwiseUnusable.passwordInClear, std::optional<std::string>("New-1")) << "protected even so";
 }
 
+// The clear password is handed on to be protected whenever it is there, whatever else the section holds.
+TEST(MqttSettings, TheClearPasswordIsProtectedWhateverElseTheSectionHolds) {
+  const std::wstring longPassword(300, L'P');
+  struct Case {
+    const char* what;
+    Section section;
+    SettingsReading::Outcome outcome;
+  };
+  const Case cases[] = {
+      {"no broker", {{L"password", L"Pw-1"}}, SettingsReading::Outcome::Off},
+      {"an empty broker",
+       {{L"broker", L""}, {L"username", L"u"}, {L"password", L"Pw-1"}},
+       SettingsReading::Outcome::Off},
+      {"a bad broker",
+       {{L"broker", L"h:0"}, {L"username", L"u"}, {L"password", L"Pw-1"}},
+       SettingsReading::Outcome::Unusable},
+      {"an over-long broker",
+       {{L"broker", std::wstring(300, L'h')}, {L"username", L"u"}, {L"password", L"Pw-1"}},
+       SettingsReading::Outcome::Unusable},
+      {"no username", {{L"broker", L"h"}, {L"password", L"Pw-1"}}, SettingsReading::Outcome::Unusable},
+  };
+  for (const Case& c : cases) {
+    const auto reading = Read(c.section);
+    EXPECT_EQ(reading.outcome, c.outcome) << c.what;
+    EXPECT_EQ(reading.passwordInClear, std::optional<std::string>("Pw-1")) << c.what;
+  }
+  // Over 255 characters: protected too, and named without its value, now and once it is read back.
+  const auto tooLong = Read({{L"broker", L"h"}, {L"username", L"u"}, {L"password", longPassword}});
+  EXPECT_EQ(tooLong.passwordInClear, std::optional<std::string>(std::string(300, 'P')));
+  ASSERT_EQ(tooLong.problems.size(), 1u);
+  EXPECT_EQ(tooLong.problems[0].key, L"password");
+  EXPECT_EQ(tooLong.problems[0].value, L"");
+  const auto readBack =
+      Read({{L"broker", L"h"}, {L"username", L"u"}, {L"password_protected", L"sealed:" + longPassword}});
+  ASSERT_EQ(readBack.problems.size(), 1u);
+  EXPECT_EQ(readBack.problems[0].key, L"password");
+  EXPECT_EQ(readBack.problems[0].reason, L"longer than 255 characters");
+  const auto manyBytes = Read({{L"broker", L"h"}, {L"username", L"u"}, {L"password_protected", L"sealed:x"}}, L"PC-7",
+                              [&](const std::wstring&) -> std::optional<std::string> {
+                                std::string utf8;
+                                for (int i = 0; i < 255; ++i) utf8 += "\xE2\x82\xAC";
+                                return utf8;
+                              });
+  EXPECT_EQ(manyBytes.outcome, SettingsReading::Outcome::On) << "characters are counted, not bytes";
+}
+
+// A value the file's bytes do not hold as text: named with what can be read of it (never the password's).
+TEST(MqttSettings, AValueThatIsNotTextIsNamed) {
+  const auto read = [](const wchar_t* badKey) {
+    return ReadMqttSettings(
+        [&](const wchar_t* key) -> std::optional<SettingText> {
+          if (std::wstring(key) == badKey) return SettingText(L"Caf\uFFFD", false);
+          if (std::wstring(key) == L"broker") return SettingText(L"h");
+          if (std::wstring(key) == L"username") return SettingText(L"u");
+          return std::nullopt;
+        },
+        L"PC-7", Unseal);
+  };
+  for (const wchar_t* key : {L"broker", L"desk", L"topic", L"username", L"password"}) {
+    const auto reading = read(key);
+    EXPECT_EQ(reading.outcome, SettingsReading::Outcome::Unusable) << key;
+    ASSERT_EQ(reading.problems.size(), 1u);
+    EXPECT_EQ(reading.problems[0].key, key);
+    EXPECT_EQ(reading.problems[0].value, std::wstring(key) == L"password" ? L"" : L"Caf\uFFFD");
+    EXPECT_NE(reading.problems[0].reason.find(L"UTF-8"), std::wstring::npos);
+    EXPECT_FALSE(reading.passwordInClear);
+  }
+  const auto whole = UnreadableSettings();
+  EXPECT_EQ(whole.outcome, SettingsReading::Outcome::Unusable);
+  const std::wstring text = SettingProblemsText(L"C:\\Ringbook\\ringbook.ini", whole.problems);
+  EXPECT_NE(text.find(L"neither UTF-8 nor UTF-16"), std::wstring::npos);
+}
+
 TEST(MqttSettings, TheProtectedValueIsWhatGoesToUnprotect) {
   std::vector<std::wstring> given;
   const std::wstring stored(kMaxProtectedPasswordLength, L'7');  // far longer than any clear value may be
