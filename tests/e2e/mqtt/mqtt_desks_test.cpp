@@ -183,9 +183,16 @@ class ScriptedBroker {
     }
     return true;
   }
+  // Ends the connection as a broker does: what the desk sent is read first, then the end is sent after the
+  // burst. A socket closed with unread bytes in it is reset instead, and the reset discards the burst still on
+  // its way (whether a desk's packet is unread then is a matter of timing). The socket itself is closed last.
   void Close() {
-    closesocket(desk_);
-    desk_ = INVALID_SOCKET;
+    char unread[4096];
+    u_long waiting = 0;
+    while (ioctlsocket(desk_, FIONREAD, &waiting) == 0 && waiting > 0 &&
+           recv(desk_, unread, static_cast<int>(sizeof unread), 0) > 0) {
+    }
+    shutdown(desk_, SD_SEND);
   }
 
  private:
