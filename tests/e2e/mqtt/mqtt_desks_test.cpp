@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -20,6 +21,7 @@
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/e2e/logger/shell_tray.h"
 #include "tests/e2e/mqtt/mosquitto.h"
+#include "tests/e2e/mqtt/quiet_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
@@ -726,14 +728,18 @@ TEST_F(MqttDesks, CallsWhileTheSettingsNoticeIsOpenAreEachLoggedAndOpenedInOrder
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notice); }));
 }
 
-// A broker that fails the desk: on 127.0.0.1, it takes connections and never answers, or answers the CONNECT
-// and then stops reading; or the address is one that never answers.
+// A broker that fails the desk, on 127.0.0.1: it takes connections and never answers, or answers the CONNECT
+// and then stops reading, or never even answers a connection (as an address nobody has).
 class FailingBroker {
  public:
   enum class Kind { Silent, StopsReading, UnansweredAddress };
 
   explicit FailingBroker(Kind kind) : kind_(kind) {
-    if (kind == Kind::UnansweredAddress) return;
+    if (kind == Kind::UnansweredAddress) {
+      unanswered_ = std::make_unique<UnansweredPort>();
+      port_ = unanswered_->Port();
+      return;
+    }
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -754,10 +760,8 @@ class FailingBroker {
   FailingBroker(const FailingBroker&) = delete;
   FailingBroker& operator=(const FailingBroker&) = delete;
 
-  bool Ready() const { return kind_ == Kind::UnansweredAddress || port_ != 0; }
-  std::string Address() const {
-    return kind_ == Kind::UnansweredAddress ? "10.255.255.1:1883" : "127.0.0.1:" + std::to_string(port_);
-  }
+  bool Ready() const { return port_ != 0; }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
  private:
   // Each connection gets its CONNACK (session present: no, accepted) after the CONNECT, then nothing is read.
@@ -779,6 +783,7 @@ class FailingBroker {
   std::atomic<bool> stopping_{false};
   std::vector<SOCKET> accepted_;
   std::thread server_;
+  std::unique_ptr<UnansweredPort> unanswered_;
 };
 
 struct BrokerFault {

@@ -1,6 +1,6 @@
 // Prints how long Ringbook takes to handle a call from the box - until its log file name shows - with MQTT
-// off, with a broker that is down, with one that accepts connections and never answers, with an address
-// that does not answer at all, and with a running broker, plain and over TLS; and how long it then takes to
+// off, with a broker that is down, with one that accepts connections and never answers, with a port
+// that never answers a connection, and with a running broker, plain and over TLS; and how long it then takes to
 // close. Figures only; scripts/mqtt-timing.sh runs it with a broker.
 // The settings take turns, round after round, so that the machine's changing load falls on all of them.
 //   mqtt_timing.exe CALLS BROKER_PORT [TLS_PORT CAFILE]   CALLS per setting and round, 3 rounds; the TLS
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/logger/ringbook_process.h"
+#include "tests/e2e/mqtt/quiet_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 
@@ -27,20 +28,6 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
-}
-
-// A TCP port that takes connections (the system completes them) and never says a word.
-SOCKET SilentListener(std::uint16_t& port) {
-  const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int length = sizeof address;
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(listener, 64);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return listener;
 }
 
 constexpr int kRounds = 3;
@@ -91,8 +78,8 @@ int main(int argc, char** argv) {
     std::printf("the virtual box did not start\n");
     return 1;
   }
-  std::uint16_t silentPort = 0;
-  const SOCKET silent = SilentListener(silentPort);
+  const qv590::e2e::SilentPort silent;
+  const qv590::e2e::UnansweredPort unanswered;
   struct Setting {
     const char* name;
     std::string broker;
@@ -101,8 +88,8 @@ int main(int argc, char** argv) {
   std::vector<Setting> settings = {
       {"MQTT off (no ringbook.ini)", ""},
       {"broker down (nothing listens)", "127.0.0.1:" + std::to_string(qv590::testing::FreeLocalPort())},
-      {"black hole (accepts, never answers)", "127.0.0.1:" + std::to_string(silentPort)},
-      {"unanswered address 10.255.255.1", "10.255.255.1:1883"},
+      {"black hole (accepts, never answers)", "127.0.0.1:" + std::to_string(silent.Port())},
+      {"unanswered connection (full queue)", "127.0.0.1:" + std::to_string(unanswered.Port())},
   };
   if (!brokerPort.empty()) settings.push_back({"broker up", "127.0.0.1:" + brokerPort});
   if (argc > 4)
@@ -130,6 +117,5 @@ int main(int argc, char** argv) {
                 Percentile(figures[i].calls, 0.9), Percentile(figures[i].calls, 1.0), median / offMedian,
                 Percentile(figures[i].closes, 1.0));
   }
-  closesocket(silent);
   return 0;
 }
