@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
     std::string broker;
     std::string more = "";
   };
+  if (silent.Port() == 0 || unanswered.Port() == 0) {
+    std::printf("no port for the failing brokers\n");
+    return 1;
+  }
   std::vector<Setting> settings = {
       {"MQTT off (no ringbook.ini)", ""},
       {"broker down (nothing listens)", "127.0.0.1:" + std::to_string(qv590::testing::FreeLocalPort())},

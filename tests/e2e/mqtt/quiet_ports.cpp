@@ -42,7 +42,7 @@ SOCKET ConnectWithin(std::uint16_t port, long waitMs) {
 
 }  // namespace
 
-SilentPort::SilentPort() : listener_(LoopbackListener(64, port_)) {}
+SilentPort::SilentPort() { listener_ = LoopbackListener(64, port_); }
 
 SilentPort::~SilentPort() {
   if (listener_ != INVALID_SOCKET) closesocket(listener_);
