@@ -30,8 +30,8 @@ endif()
 #                         (one that does fails to link with "multiple definition of `pthread_once'")
 #   whole-program         link-time optimisation: the compiler sees the whole program at its link, keeps one copy
 #                         of what every object file instantiated, inlines across files and drops the rest. The
-#                         objects carry ordinary code beside it (-ffat-lto-objects), so what links them without it
-#                         (the device library, the box, the test programs) gets the same code as before. One
+#                         objects carry ordinary code beside it (-ffat-lto-objects), which what links them without
+#                         it (the device library, the box, the test programs) takes as before. One
 #                         partition: this MinGW GCC 12 stops with an internal compiler error (binds_to_current_def_p)
 #                         when it splits the program into several.
 function(qv590_build_flavour flavour)
