@@ -28,12 +28,11 @@ endif()
 #   lean-runtime          linked with lean_runtime/'s terminate handler and library throws
 #   lean-threads          linked with lean_runtime/'s thread functions: only programs that start no std::thread
 #                         (one that does fails to link with "multiple definition of `pthread_once'")
-#   whole-program         link-time optimisation: the compiler sees the whole program at its link, keeps one copy
-#                         of what every object file instantiated, inlines across files and drops the rest. The
-#                         objects carry ordinary code beside it (-ffat-lto-objects), which what links them without
-#                         it (the device library, the box, the test programs) takes as before. One
-#                         partition: this MinGW GCC 12 stops with an internal compiler error (binds_to_current_def_p)
-#                         when it splits the program into several.
+#   whole-program         link-time optimisation: the compiler sees the whole program at its link, inlines across
+#                         files and drops what that leaves unused. The objects carry ordinary code beside it
+#                         (-ffat-lto-objects), which what links them without it (the device library, the box, the
+#                         test programs) takes as before. One partition: this MinGW GCC 12 stops with an internal
+#                         compiler error (binds_to_current_def_p) when it splits the program into several.
 function(qv590_build_flavour flavour)
   set(release_gnu "$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>>")
   foreach(target IN LISTS ARGN)

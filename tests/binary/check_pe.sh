@@ -36,9 +36,9 @@ elif [ "$mode" = threadless ]; then
   [ -z "$found" ] || { echo "imports thread functions (the POSIX thread library is linked):" $found; exit 1; }
   echo "no thread functions imported"
 elif [ "$mode" = whole-program ]; then
-  # The section's name is cut to 8 characters in a stripped file. Records: a 4-byte length (0: none), then a
-  # 4-byte id that is 0 for a common entry and the distance back to one for a frame's entry.
-  cies=$("$objdump" -s -j .eh_fram "$file" | awk '
+  # The section is .eh_fram in a stripped file (its name cut to 8 characters). Records: a 4-byte length (0: none),
+  # then a 4-byte id that is 0 for a common entry and the distance back to one for a frame's entry.
+  cies=$("$objdump" -s -j .eh_fram -j .eh_frame "$file" 2>/dev/null | awk '
     function hex(s,  i, v) { v = 0; for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1; return v }
     function word(at) { return hex(b[at + 3] b[at + 2] b[at + 1] b[at]) }
     /^ [0-9a-f]+ / { words = substr($0, length($1) + 3, 35); gsub(/ /, "", words)
