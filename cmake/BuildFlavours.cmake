@@ -9,6 +9,10 @@ if(WIN32)
   string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options($<$<CONFIG:Release>:-Wl,--gc-sections> $<$<CONFIG:Release>:-s>)
+  # Links take the ordinary code of the objects that also carry link-time optimisation's (the whole-program
+  # flavour below); only that flavour's programs use the linker plugin, which, given both kinds of object in one
+  # link, reports the functions that both instantiated as defined twice.
+  add_link_options($<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>>:-fno-use-linker-plugin>)
 endif()
 
 # The flavours, by name:
@@ -24,6 +28,11 @@ endif()
 #   lean-runtime          linked with lean_runtime/'s terminate handler and library throws
 #   lean-threads          linked with lean_runtime/'s thread functions: only programs that start no std::thread
 #                         (one that does fails to link with "multiple definition of `pthread_once'")
+#   whole-program         link-time optimisation: the compiler sees the whole program at its link, inlines across
+#                         files and drops what that leaves unused. The objects carry ordinary code beside it
+#                         (-ffat-lto-objects), which what links them without it (the device library, the box, the
+#                         test programs) takes as before. One partition: this MinGW GCC 12 stops with an internal
+#                         compiler error (binds_to_current_def_p) when it splits the program into several.
 function(qv590_build_flavour flavour)
   set(release_gnu "$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>>")
   foreach(target IN LISTS ARGN)
@@ -35,6 +44,9 @@ function(qv590_build_flavour flavour)
       target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-rtti>)
     elseif(flavour STREQUAL "lean-runtime")
       target_link_libraries(${target} PRIVATE qv590_lean_terminate qv590_lean_throws)
+    elseif(flavour STREQUAL "whole-program")
+      target_compile_options(${target} PRIVATE $<${release_gnu}:-flto -ffat-lto-objects>)
+      target_link_options(${target} PRIVATE $<${release_gnu}:-fuse-linker-plugin -flto -flto-partition=one>)
     elseif(flavour STREQUAL "lean-threads")
       target_link_libraries(${target} PRIVATE qv590_lean_threads)
     else()
@@ -52,4 +64,7 @@ function(qv590_apply_build_flavours)
                       qv590_win32 qv590_device_binding)
   qv590_build_flavour(lean-runtime QV590Demo Ringbook QV590Device qv590box qv590_floor)
   qv590_build_flavour(lean-threads QV590Demo Ringbook)
+  qv590_build_flavour(whole-program QV590Demo Ringbook qv590_console qv590_logger qv590_mqtt qv590_logger_mqtt
+                      qv590_phonebook qv590_win32 qv590_device_binding qv590_device qv590_base qv590_bare
+                      qv590_lean_terminate qv590_lean_throws qv590_lean_threads)
 endfunction()

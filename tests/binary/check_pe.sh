@@ -11,6 +11,11 @@
 #                                              loads its phonebook in one)
 #   check_pe.sh loaded-later OBJDUMP FILE DLL...  none of these DLLs is imported: the program loads them itself
 #                                              when its settings need them
+#   check_pe.sh whole-program OBJDUMP FILE     a PE32 window program linked with link-time optimisation: its
+#                                              unwind table holds at most 70 common entries (CIEs). Each object
+#                                              file linked brings its own: the runtime's about 50, the program's
+#                                              own code one or two when it is compiled as one whole, and one or
+#                                              two per source file without that (Ringbook 303, QV590Demo 95)
 set -euo pipefail
 mode=$1 objdump=$2 file=$3
 dump=$("$objdump" -p "$file")
@@ -30,6 +35,19 @@ elif [ "$mode" = threadless ]; then
   found=$(echo "$dump" | grep -owE '_beginthreadex|CreateThread|SuspendThread|SetThreadContext' | sort -u || true)
   [ -z "$found" ] || { echo "imports thread functions (the POSIX thread library is linked):" $found; exit 1; }
   echo "no thread functions imported"
+elif [ "$mode" = whole-program ]; then
+  # The section is .eh_fram in a stripped file (its name cut to 8 characters). Records: a 4-byte length (0: none),
+  # then a 4-byte id that is 0 for a common entry and the distance back to one for a frame's entry.
+  cies=$("$objdump" -s -j .eh_fram -j .eh_frame "$file" 2>/dev/null | awk '
+    function hex(s,  i, v) { v = 0; for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1; return v }
+    function word(at) { return hex(b[at + 3] b[at + 2] b[at + 1] b[at]) }
+    /^ [0-9a-f]+ / { words = substr($0, length($1) + 3, 35); gsub(/ /, "", words)
+                     for (j = 1; j < length(words); j += 2) b[n++] = substr(words, j, 2) }
+    END { for (at = 0; at + 8 <= n; at += 4 + len) { len = word(at); if (len > 0 && word(at + 4) == 0) cies++ }
+          print cies + 0 }')
+  [ "$cies" -gt 0 ] || { echo "no unwind table found"; exit 1; }
+  [ "$cies" -le 70 ] || { echo "$cies common entries in the unwind table: not linked as one whole program"; exit 1; }
+  echo "$cies common entries in the unwind table: linked as one whole program"
 elif [ "$mode" = loaded-later ]; then
   dlls=$(echo "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
   for dll in "${@:4}"; do
