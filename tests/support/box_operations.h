@@ -22,7 +22,8 @@ struct BoxOperation {
 inline constexpr int kOperatedLine = 1;
 extern const std::array<BoxOperation, 9> kOperationsThatNeedTheBox;
 
-// What the box's status shows once each of them acted: the operated line's status line, and the box's own.
+// What the box's status shows once each of them acted: the operated line's status line, and the box's own (every
+// value differs from what a box starts with).
 inline constexpr std::string_view kOperatedLineStatus = "Line2 idle rings=0 led=7 busy params=10 20 30 40 50 60";
 inline constexpr std::string_view kOperatedBoxStatus = "box plugged collateral=off dialout=5 ringoff=9";
 
