@@ -5,7 +5,8 @@
 
 namespace qv590 {
 
-inline constexpr unsigned kDeviceEventMessage = 1204;  // WM_USER + 180
+// The library's event message, WM_USER + 180, posted to the window QV590_InitDevice was given.
+inline constexpr unsigned WM_DEVICE_EVENT = 1204;
 
 enum EventCode : int {
   EVT_DEVICE_ENABLE = 7,

@@ -3,6 +3,7 @@
 // device_operations.h as undecorated __stdcall exports, every argument and result 32-bit on the PE32 build.
 #include <windows.h>
 
+#include "device/device_event.h"
 #include "device/device_operations.h"
 #include "device/device_types.h"
 
@@ -15,6 +16,4 @@ QV590_DEVICE_OPERATIONS(QV590_LIBRARY_FUNCTION)
 #undef QV590_LIBRARY_FUNCTION
 }
 
-// The library's event message, as a Windows message number.
-inline constexpr UINT WM_DEVICE_EVENT = WM_USER + 180;
-static_assert(WM_DEVICE_EVENT == 1204);
+static_assert(qv590::WM_DEVICE_EVENT == WM_USER + 180, "the library's event message");

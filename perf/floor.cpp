@@ -203,7 +203,7 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   auto* state = reinterpret_cast<FloorState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   switch (message) {
     case kCellWrite: ApplyCellWrite(*state, wParam, lParam); return 0;
-    case qv590::kDeviceEventMessage: OnDeviceEvent(*state, wParam, lParam); return 0;
+    case qv590::WM_DEVICE_EVENT: OnDeviceEvent(*state, wParam, lParam); return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kUrlEditId && HIWORD(wParam) == EN_CHANGE) WriteUrlDirectly(*state);
       return 0;

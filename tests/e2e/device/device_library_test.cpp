@@ -10,10 +10,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <thread>
 
+#include "device/library_device_api.h"
 #include "tests/e2e/device/event_window.h"
+#include "tests/support/box_operations.h"
 #include "tests/support/windows/box_process.h"
 
 namespace qv590::e2e {
@@ -186,40 +187,25 @@ TEST_F(DeviceLibrary, LosingTheBoxDisablesEveryLineAndItsReturnEnablesEveryLine)
 
 TEST_F(DeviceLibrary, OperationsThatNeedTheBoxReturnZeroWhileItIsAwayAndActOnceItIsBack) {
   InitAndWaitOnline();
-  DeviceParameters values{10, 20, 30, 40, 50, 60};
-  struct Case {
-    const char* name;
-    std::function<int()> call;
-  };
-  const Case cases[] = {
-      {"QV590_SetParameter", [&] { return QV590_SetParameter(2, &values); }},
-      {"QV590_ReadParameter", [] { return QV590_ReadParameter(2); }},
-      {"QV590_GetParameter",
-       [] {
-         DeviceParameters read{};
-         return QV590_GetParameter(2, &read);
-       }},
-      {"QV590_SetLED", [] { return QV590_SetLED(2, 4); }},
-      {"QV590_SetBusy", [] { return QV590_SetBusy(2, 0); }},
-      {"QV590_ShowCollateralPhoneDialed", [] { return QV590_ShowCollateralPhoneDialed(0); }},
-      {"QV590_SetDialOutStartTalkingTime", [] { return QV590_SetDialOutStartTalkingTime(6); }},
-      {"QV590_SetRingOffTime", [] { return QV590_SetRingOffTime(8); }},
-  };
+  LibraryDeviceApi library;
   ASSERT_TRUE(box_.Command("disconnect").ok);
   ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_USB_DISABLE) >= 4; }, 20s));
-  for (const Case& c : cases) EXPECT_EQ(c.call(), 0) << c.name << " while the box is away";
+  for (const BoxOperation& operation : kOperationsThatNeedTheBox)
+    EXPECT_EQ(operation.call(library), 0) << operation.journalled << " while the box is away";
 
   ASSERT_TRUE(box_.Command("connect").ok);
   ASSERT_TRUE(window_.PumpUntil([this] { return Count(window_, qv590::EVT_USB_ENABLE) >= 4; }, 20s));
-  for (const Case& c : cases) EXPECT_EQ(c.call(), 1) << c.name << " once the box is back";
-  ASSERT_TRUE(box_.WaitForJournalLine(ThisExeName() + " QV590_SetRingOffTime 8"));
+  for (const BoxOperation& operation : kOperationsThatNeedTheBox)
+    EXPECT_EQ(operation.call(library), 1) << operation.journalled << " once the box is back";
+  const std::string exe = ThisExeName();
+  ASSERT_TRUE(box_.WaitForJournalLine(exe + " " + std::string(kOperationsThatNeedTheBox.back().journalled)));
   const BoxReply status = box_.Command("status");
   ASSERT_EQ(status.lines.size(), 5u);
-  EXPECT_NE(status.lines[2].find("led=4 busy params=10 20 30 40 50 60"), std::string::npos) << status.lines[2];
-  EXPECT_NE(status.lines[4].find("collateral=off dialout=6 ringoff=8"), std::string::npos) << status.lines[4];
+  EXPECT_EQ(status.lines[kOperatedLine].find(kOperatedLineStatus), 0u) << status.lines[kOperatedLine];
+  EXPECT_EQ(status.lines[4].find(kOperatedBoxStatus), 0u) << status.lines[4];
   const auto journal = box_.Journal();
-  EXPECT_EQ(std::count(journal.begin(), journal.end(), ThisExeName() + " QV590_SetParameter 2 10 20 30 40 50 60 -> 1"),
-            1)
+  EXPECT_EQ(LastRoundIn(journal, exe), JournalOfOneRound(exe)) << "each reached the box with its own values";
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), JournalOfOneRound(exe).front()), 1)
       << "the calls made while the box was away are not sent later";
 }
 

@@ -88,6 +88,10 @@ TEST_F(RingbookLimits, AProgramPathTooLongToKnowWritesNothingButShowsCountsAndOp
   Command("call 2 5550124");
   ASSERT_TRUE(WaitUntil([&] { return ringbook_->FieldText(kLogFileField).ends_with(L"(1)SS.txt"); }))
       << "the call is counted";
+  // Its address too, so that it cannot reach the browser log after the next test began.
+  const auto both = browser_.WaitForLines(2);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_TRUE(both[1].starts_with("http://typed.test/?tel=5550124&line=2&calldate=")) << both[1];
   EXPECT_EQ(FoldersWithLoggerFiles(deep, folder_.path()), std::vector<fs::path>{folder_.path()})
       << "only the ancestor's own url.usb, untouched";
   EXPECT_EQ(ReadBytes(folder_.path() / "url.usb"), std::optional<std::string>(kUrlBase));

@@ -45,7 +45,7 @@ TEST(DecodeDeviceEvent, EncodingRoundTrips) {
   }
 }
 
-static_assert(kDeviceEventMessage == 0x400u + 180u, "WM_USER + 180");
+static_assert(WM_DEVICE_EVENT == 0x400u + 180u, "WM_USER + 180");
 
 TEST(LineStateText, GivesTheTextOfEveryStateAndNothingOutsideTheTable) {
   const std::pair<int, std::string_view> cases[] = {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,11 +10,18 @@
 #include <vector>
 
 #include "device/device_event.h"
+#include "tests/support/box_operations.h"
 #include "tests/unit/virtual_box/loopback.h"
 
 namespace qv590::box {
 namespace {
 
+using qv590::testing::BoxOperation;
+using qv590::testing::JournalOfOneRound;
+using qv590::testing::kOperatedBoxStatus;
+using qv590::testing::kOperatedLineStatus;
+using qv590::testing::kOperationsThatNeedTheBox;
+using qv590::testing::LastRoundIn;
 using qv590::testing::RawClient;
 using qv590::testing::RunningBox;
 
@@ -99,6 +105,16 @@ std::optional<std::string> StatusOnceJournalled(std::uint16_t port, const std::s
   return status;
 }
 
+// The box's journal as its control connection answers it, line by line ("DATA Test.exe QV590_GetDevice").
+std::vector<std::string> JournalLines(std::uint16_t port) {
+  RawClient journal(port);
+  journal.Send("COMMAND journal\n");
+  std::vector<std::string> lines;
+  for (std::string line = journal.ReadLine(); line.starts_with("DATA "); line = journal.ReadLine())
+    lines.push_back(line);
+  return lines;
+}
+
 TEST(DeviceSession, OperationsThatNeedTheBoxAnswerZeroWhileItIsAwayAndActWhenItIsBack) {
   auto box = std::make_unique<RunningBox>();
   ASSERT_TRUE(box->Listening());
@@ -109,41 +125,27 @@ TEST(DeviceSession, OperationsThatNeedTheBoxAnswerZeroWhileItIsAwayAndActWhenItI
   ASSERT_EQ(session.InitDevice(Window(0x1234a)), 1);
   ASSERT_TRUE(sink.WaitFor(3, qv590::EVT_DEVICE_ID, 1));
 
-  DeviceParameters values{10, 20, 30, 40, 50, 60};
-  struct Case {
-    const char* name;
-    std::function<int()> call;
-  };
-  const Case cases[] = {
-      {"SetParameter", [&] { return session.SetParameter(1, &values); }},
-      {"ReadParameter", [&] { return session.ReadParameter(1); }},
-      {"GetParameter",
-       [&] {
-         DeviceParameters read{};
-         return session.GetParameter(1, &read);
-       }},
-      {"SetLED", [&] { return session.SetLED(1, 7); }},
-      {"SetBusy", [&] { return session.SetBusy(1, 0); }},
-      {"ShowCollateralPhoneDialed", [&] { return session.ShowCollateralPhoneDialed(0); }},
-      {"SetDialOutStartTalkingTime", [&] { return session.SetDialOutStartTalkingTime(5); }},
-      {"SetRingOffTime", [&] { return session.SetRingOffTime(9); }},
-      {"GetDevice", [&] { return session.GetDevice(); }},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.call(), 1) << c.name << " with the box there";
+  for (const BoxOperation& operation : kOperationsThatNeedTheBox)
+    EXPECT_EQ(operation.call(session), 1) << operation.journalled << " with the box there";
 
   box.reset();  // connection lost
   ASSERT_TRUE(sink.WaitFor(3, qv590::EVT_USB_DISABLE, 1));
-  for (const Case& c : cases) EXPECT_EQ(c.call(), 0) << c.name << " while the box is away";
+  for (const BoxOperation& operation : kOperationsThatNeedTheBox)
+    EXPECT_EQ(operation.call(session), 0) << operation.journalled << " while the box is away";
 
   box = std::make_unique<RunningBox>(port);
   ASSERT_TRUE(box->Listening());
   ASSERT_TRUE(sink.WaitFor(3, qv590::EVT_USB_ENABLE, 1));
-  for (const Case& c : cases) EXPECT_EQ(c.call(), 1) << c.name << " once the box is back";
-  const std::optional<std::string> journalled = StatusOnceJournalled(port, "QV590_GetDevice");
+  for (const BoxOperation& operation : kOperationsThatNeedTheBox)
+    EXPECT_EQ(operation.call(session), 1) << operation.journalled << " once the box is back";
+  const std::optional<std::string> journalled =
+      StatusOnceJournalled(port, std::string(kOperationsThatNeedTheBox.back().journalled));
   ASSERT_TRUE(journalled.has_value()) << "the calls never reached the box";
   const std::string& status = *journalled;
-  EXPECT_NE(status.find("Line2 idle rings=0 led=7 busy params=10 20 30 40 50 60"), std::string::npos) << status;
-  EXPECT_NE(status.find("box plugged collateral=off dialout=5 ringoff=9"), std::string::npos) << status;
+  EXPECT_NE(status.find(kOperatedLineStatus), std::string::npos) << status;
+  EXPECT_NE(status.find(kOperatedBoxStatus), std::string::npos) << status;
+  EXPECT_EQ(LastRoundIn(JournalLines(port), "DATA Test.exe"), JournalOfOneRound("DATA Test.exe"))
+      << "each reached the box once it was back, with its own values";
   EXPECT_EQ(session.FreeDevice(), 1);
   EXPECT_EQ(session.FreeDevice(), 0) << "nothing left to free";
 }
@@ -229,15 +231,10 @@ TEST(DeviceSession, ReadsCopyTheStoredTextIntoTheCallersBufferAndAnswerItsLength
   EXPECT_STREQ(id, "QV590-5A3C-0003");
   EXPECT_EQ(session.GetCallerID(0, number, nullptr, nullptr), 0) << "no caller on line 1";
   ASSERT_TRUE(StatusOnceJournalled(box.Port(), "QV590_GetCallerID 0"));  // the calls are journalled
-  RawClient journal(box.Port());
-  journal.Send("COMMAND journal\n");
-  std::vector<std::string> lines;
-  for (std::string line = journal.ReadLine(); line.starts_with("DATA "); line = journal.ReadLine())
-    lines.push_back(line);
   const std::vector<std::string> expected = {
       "DATA Test.exe QV590_InitDevice 0x7",  "DATA Test.exe QV590_GetCallerID 2", "DATA Test.exe QV590_GetRingIndex 2",
       "DATA Test.exe QV590_GetCPUVersion 2", "DATA Test.exe QV590_GetCPUID 2",    "DATA Test.exe QV590_GetCallerID 0"};
-  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(JournalLines(box.Port()), expected);
   session.FreeDevice();
 }
 
