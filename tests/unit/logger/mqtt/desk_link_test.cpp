@@ -543,15 +543,13 @@ TEST(DelayRandom, EveryDelayIsOneToFiveSecondsAndTheyVary) {
   for (const std::uint64_t seed : {0ull, 1ull, 0xFFFFFFFFull, 0x123456789ABCull, 1766000000000ull}) {
     DelayRandom random(seed);
     mqtt::Millis shortest = kLongestRediscovery, longest = kShortestRediscovery;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 100000; ++i) {  // 25 times the 4001 values: each comes, for any seed
       const mqtt::Millis delay = random.NextDelay();
-      ASSERT_GE(delay, 1000u);
-      ASSERT_LE(delay, 5000u);
       shortest = std::min(shortest, delay);
       longest = std::max(longest, delay);
     }
-    EXPECT_LT(shortest, 1100u) << seed;
-    EXPECT_GT(longest, 4900u) << seed;
+    EXPECT_EQ(shortest, 1000u) << seed;
+    EXPECT_EQ(longest, 5000u) << seed;
   }
   EXPECT_NE(DelayRandom(1).NextDelay(), DelayRandom(2).NextDelay()) << "the seed matters";
 }
