@@ -103,6 +103,7 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   std::optional<bool> boxOnline_;
   RecentIds seenIds_{kRememberedIds};
   DelayRandom random_{0};
+  bool rediscoveryWaits_ = false;  // the hub said it is online, and the alarm for introducing the desk is set
   // Discovery only: each line's last state, and its last call from this desk's box while it may still be
   // missed (until it is answered or reported missed).
   std::array<std::string, kLines> lineStates_;

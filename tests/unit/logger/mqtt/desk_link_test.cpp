@@ -525,6 +525,10 @@ TEST_F(DeskLinkHubTest, TheHubComingOnlineBringsTheConfigAgainAfterTheDelayAndNo
         EncodePublish({"homeassistant/status", c.payload, 1, c.retain, false, packetId++, false}), now);
     if (c.again) {
       EXPECT_EQ(link().MqttClient().NextTimer(), std::optional<mqtt::Millis>(now + delay)) << c.payload;
+      // Another birth while it waits neither puts it off nor adds one.
+      link().MqttClient().OnReceived(
+          EncodePublish({"homeassistant/status", "online", 1, false, false, packetId++, false}), now + delay - 2);
+      EXPECT_EQ(link().MqttClient().NextTimer(), std::optional<mqtt::Millis>(now + delay)) << c.payload;
     }
     link().MqttClient().OnTimer(now + delay - 1);
     EXPECT_TRUE(SentTo("homeassistant/device/ringbook_A/config").empty()) << "not before the delay: " << c.payload;
