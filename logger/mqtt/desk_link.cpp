@@ -150,12 +150,14 @@ void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
 
 void DeskLink::OnHubStatus(const PublishPacket& message, Millis now) {
   // The hub's birth (retained or not): it may have forgotten the desk, so the desk introduces itself again.
-  // Later births before the alarm move it on: one introduction per wait.
-  if (message.payloadCut || message.payload != kOnline) return;
+  // More births while it waits change nothing: a burst of them gives one introduction, and none is put off.
+  if (message.payloadCut || message.payload != kOnline || rediscoveryWaits_) return;
+  rediscoveryWaits_ = true;
   client_.SetAlarm(now + random_.NextDelay());
 }
 
 void DeskLink::OnAlarm(Millis /*now*/) {
+  rediscoveryWaits_ = false;
   if (client_.Connected()) PublishDiscovery();  // when not, the next connection introduces the desk anyway
 }
 
