@@ -18,10 +18,15 @@ CallerLogger::CallerLogger(DeviceApi& device, LoggerPlatform& platform, LoggerVi
 void CallerLogger::OnDeviceEvent(const DeviceEvent& event) {
   switch (event.code) {
     case EVT_CALLER_ID: return OnCallerId(event.line);
-    case EVT_USB_ENABLE: return OnUsbStateChanged(true);
-    case EVT_USB_DISABLE: return OnUsbStateChanged(false);
+    case EVT_USB_ENABLE: OnUsbStateChanged(true); break;
+    case EVT_USB_DISABLE: OnUsbStateChanged(false); break;
+    case EVT_LINE_STATE:
+    case EVT_MISSED_CALL: break;
     default: return;
   }
+  // Only heard, never acted on here: a hub shows the lines.
+  if (listener_ != nullptr && event.line >= 0 && event.line < 4)
+    listener_->OnLineEvent(event.line + 1, event.code, event.data);
 }
 
 int CallerLogger::CallCounter() const { return callCounter_; }

@@ -32,8 +32,9 @@ class CallerLogger {
  public:
   CallerLogger(DeviceApi& device, LoggerPlatform& platform, LoggerView& view, const UrlSetting& url);
 
-  void OnDeviceEvent(const DeviceEvent& event);  // acts on 9, 238, 255 only
-  int CallCounter() const;                       // callCounter
+  // Acts on 9, 238, 255 only; the listener also hears of 8, 170, 238 and 255 on lines 1-4 (OnLineEvent).
+  void OnDeviceEvent(const DeviceEvent& event);
+  int CallCounter() const;  // callCounter
   // Told of every call from the box and every USB state change; null for none.
   void SetListener(CallListener* listener);
   // Names callers and forms their international numbers; null for none.

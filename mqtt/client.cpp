@@ -84,6 +84,10 @@ void Client::OnClosed(Millis now) {
 }
 
 void Client::OnTimer(Millis now) {
+  if (alarm_ && now >= *alarm_ && state_ != State::Stopped) {
+    alarm_.reset();
+    listener_.OnAlarm(now);
+  }
   switch (state_) {
     case State::WaitingToReconnect:
       if (now < deadline_) return;
@@ -118,6 +122,12 @@ void Client::OnTimer(Millis now) {
 }
 
 std::optional<Millis> Client::NextTimer() const {
+  const std::optional<Millis> next = ConnectionTimer();
+  if (!alarm_ || state_ == State::Stopped) return next;
+  return std::min(next.value_or(*alarm_), *alarm_);
+}
+
+std::optional<Millis> Client::ConnectionTimer() const {
   switch (state_) {
     case State::WaitingToReconnect:
     case State::Opening:

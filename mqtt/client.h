@@ -60,6 +60,8 @@ class ClientListener {
   virtual void OnMessage(const PublishPacket& message, Millis now) = 0;
   virtual void OnDelivered(std::uint64_t token) = 0;  // the broker acknowledged a QoS 1 message
   virtual void OnStatusChanged(const LinkStatus& /*status*/) {}
+  // The time given to Client::SetAlarm has come (from Client::OnTimer).
+  virtual void OnAlarm(Millis /*now*/) {}
 };
 
 struct ClientOptions {
@@ -87,6 +89,9 @@ class Client {
   void OnReceived(std::string_view bytes, Millis now);
   void OnClosed(Millis now);  // the connection failed or was lost
   void OnTimer(Millis now);
+  // A deadline of the listener's own on the client's clock, so it needs no timer of its own: OnAlarm comes from
+  // the first OnTimer at or after it, whatever the connection does meanwhile. A later call replaces it.
+  void SetAlarm(Millis at) { alarm_ = at; }
   // When OnTimer next needs to run; nullopt when nothing waits on time.
   std::optional<Millis> NextTimer() const;
 
@@ -102,6 +107,7 @@ class Client {
   };
 
   void Send(const std::string& bytes, Millis now);
+  std::optional<Millis> ConnectionTimer() const;  // NextTimer without the listener's alarm
   // Closes the connection, says why, and waits for the next attempt.
   void Drop(Millis now, LinkStatus status);
   // What the user is told of the connection that stands now, and of one that ends now (not by a refusal).
@@ -131,6 +137,7 @@ class Client {
   LinkStatus status_;
   Millis lastSent_ = 0;
   std::optional<Millis> pingSentAt_;
+  std::optional<Millis> alarm_;
   std::uint16_t lastPacketId_ = 0;
   Message* InFlight() { return messages_.data() + first_; }
   const Message* InFlight() const { return messages_.data() + first_; }

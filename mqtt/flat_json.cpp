@@ -179,24 +179,52 @@ void AppendQuoted(std::string& out, std::string_view text) {
 
 std::optional<std::vector<JsonMember>> ParseFlatJsonObject(std::string_view text) { return Reader(text).Object(); }
 
-void FlatJsonWriter::Name(std::string_view name) {
-  text_ += text_.empty() ? '{' : ',';
+void JsonWriter::Name(std::string_view name) {
+  if (!first_) text_ += ',';
+  first_ = false;
   AppendQuoted(text_, name);
   text_ += ':';
 }
 
-FlatJsonWriter& FlatJsonWriter::String(std::string_view name, std::string_view value) {
+JsonWriter& JsonWriter::String(std::string_view name, std::string_view value) {
   Name(name);
   AppendQuoted(text_, value);
   return *this;
 }
 
-FlatJsonWriter& FlatJsonWriter::Integer(std::string_view name, long long value) {
+JsonWriter& JsonWriter::Integer(std::string_view name, long long value) {
   Name(name);
   AppendDecimal(text_, value);
   return *this;
 }
 
-std::string FlatJsonWriter::Finish() const { return text_.empty() ? "{}" : text_ + '}'; }
+JsonWriter& JsonWriter::Strings(std::string_view name, std::span<const std::string_view> values) {
+  Name(name);
+  text_ += '[';
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text_ += ',';
+    AppendQuoted(text_, values[i]);
+  }
+  text_ += ']';
+  return *this;
+}
+
+JsonWriter& JsonWriter::Object(std::string_view name) {
+  Name(name);
+  text_ += '{';
+  first_ = true;
+  ++open_;
+  return *this;
+}
+
+JsonWriter& JsonWriter::End() {
+  if (open_ == 0) return *this;  // the outermost object ends only with Finish
+  text_ += '}';
+  first_ = false;
+  --open_;
+  return *this;
+}
+
+std::string JsonWriter::Finish() const { return text_ + std::string(static_cast<std::size_t>(open_) + 1, '}'); }
 
 }  // namespace qv590::mqtt

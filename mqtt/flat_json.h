@@ -1,7 +1,9 @@
 #pragma once
-// A small reader and writer for flat JSON objects (RFC 8259): members whose values are strings, numbers,
-// true, false or null. That is all a call message holds, and it keeps the programs small.
+// A small reader for flat JSON objects (RFC 8259): members whose values are strings, numbers, true, false or
+// null, which is all a call message holds; and a writer of objects, nested ones and arrays of strings included,
+// for what a hub's discovery asks. Both keep the programs small.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,17 +22,27 @@ struct JsonMember {
 // duplicate name, invalid UTF-8, a lone surrogate escape, trailing text).
 std::optional<std::vector<JsonMember>> ParseFlatJsonObject(std::string_view text);
 
-// Builds {"name":value,...} in the order the members are added. Strings must be valid UTF-8; control
-// characters, '"' and '\' are escaped, everything else is written as it is.
-class FlatJsonWriter {
+// Builds {"name":value,...} in the order the members are added; Object opens a nested object that takes the
+// members that follow, until End. Strings must be valid UTF-8; control characters, '"' and '\' are escaped,
+// everything else is written as it is.
+class JsonWriter {
  public:
-  FlatJsonWriter& String(std::string_view name, std::string_view value);
-  FlatJsonWriter& Integer(std::string_view name, long long value);
+  JsonWriter& String(std::string_view name, std::string_view value);
+  JsonWriter& Integer(std::string_view name, long long value);
+  JsonWriter& Strings(std::string_view name, std::span<const std::string_view> values);  // ["a","b",...]
+  JsonWriter& Object(std::string_view name);
+  JsonWriter& End();  // of the innermost open object; the outermost is ended by Finish
+  // The text, with every object still open closed.
   std::string Finish() const;
 
  private:
   void Name(std::string_view name);
-  std::string text_;
+  std::string text_ = "{";
+  bool first_ = true;  // nothing written yet in the innermost open object
+  int open_ = 0;       // nested objects not yet ended
 };
+
+// A call message's writer: one object, no nesting.
+using FlatJsonWriter = JsonWriter;
 
 }  // namespace qv590::mqtt

@@ -4,6 +4,7 @@
 #include "base/wipe.h"
 #include "logger/app/ini_file.h"
 #include "logger/app/password_protection.h"
+#include "logger/app/ringbook_version.h"
 #include "logger/app/win32_files.h"
 #include "logger/app_directory.h"
 #include "logger/mqtt/ini_text.h"
@@ -104,7 +105,8 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   window_->UseTls(tls_.get());
   window_->onCertificateChecked = [this] { OnStatusChanged(link_->MqttClient().Status()); };
   const std::wstring outbox = directory + L"\\" + qv590::logger::kOutboxFileName;
-  link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this);
+  link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this,
+                                                    SoftwareInfo{RINGBOOK_VERSION_TEXT, RINGBOOK_HOMEPAGE_URL});
   window_->Attach(&link_->MqttClient());
   logger_.SetListener(link_.get());
   logger_.SetDeskName(settings.desk);

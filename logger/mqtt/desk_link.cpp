@@ -3,6 +3,8 @@
 #include "base/utf8.h"
 #include "base/wipe.h"
 #include "logger/mqtt/call_message.h"
+#include "logger/mqtt/line_states.h"
+#include "mqtt/flat_json.h"
 
 namespace qv590::logger {
 
@@ -19,10 +21,14 @@ constexpr char kOffline[] = "offline";
 
 }  // namespace
 
-DeskTopics::DeskTopics(const MqttSettings& settings) : call(settings.topic + "/call") {
-  const std::string desk = settings.topic + "/desk/" + settings.desk;
-  box = desk + "/box";
-  status = desk + "/status";
+DelayRandom::DelayRandom(std::uint64_t seed)
+    : state_(static_cast<std::uint32_t>(seed ^ (seed >> 32)) | 1u) {}  // never 0, where xorshift stays
+
+Millis DelayRandom::NextDelay() {
+  state_ ^= state_ << 13;
+  state_ ^= state_ >> 17;
+  state_ ^= state_ << 5;
+  return kShortestRediscovery + state_ % (kLongestRediscovery - kShortestRediscovery + 1);
 }
 
 ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics) {
@@ -34,21 +40,24 @@ ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& 
   options.connect.username = settings.username;
   options.connect.password = settings.password;
   if (settings.subscribe) options.subscriptions.push_back(topics.call);
+  if (!topics.hubStatus.empty()) options.subscriptions.push_back(topics.hubStatus);
   return options;
 }
 
 DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
-                   DeskLinkSink& sink)
+                   DeskLinkSink& sink, SoftwareInfo software)
     : settings_(std::move(settings)),
       topics_(settings_),
       client_(DeskClientOptions(settings_, topics_), transport, *this),
       outbox_(outboxFile, std::move(outboxPath)),
-      sink_(sink) {
+      sink_(sink),
+      software_(std::move(software)) {
   if (settings_.password) WipeString(*settings_.password);  // the client has its copy
   settings_.password.reset();
 }
 
 void DeskLink::Start(Millis now) {
+  random_ = DelayRandom(now);
   if (settings_.publish)
     for (Outbox::Entry& entry : outbox_.Load())
       client_.Publish(topics_.call, std::move(entry.payload), 1, false, entry.token);
@@ -75,6 +84,49 @@ void DeskLink::OnCallLogged(const logger::LoggedCall& call) {
   std::string payload = CallMessageJson(message);
   const std::uint64_t token = outbox_.Add(payload);
   client_.Publish(topics_.call, std::move(payload), 1, false, token);
+  if (!Discovering() || call.lineNumber < 1 || call.lineNumber > kLines) return;
+  std::optional<EventCall>& logged = missable_[static_cast<std::size_t>(call.lineNumber - 1)];
+  logged = EventCall{message.line, message.number, message.calldate, message.id};
+  PublishEvent("incoming", *logged);
+}
+
+void DeskLink::OnLineEvent(int lineNumber, int code, std::int32_t data) {
+  if (!Discovering() || lineNumber < 1 || lineNumber > kLines) return;
+  const auto index = static_cast<std::size_t>(lineNumber - 1);
+  std::optional<EventCall>& missable = missable_[index];
+  if (code == EVT_MISSED_CALL) {
+    if (missable) PublishEvent("missed", *missable);
+    missable.reset();  // once per call
+    return;
+  }
+  const std::optional<std::string_view> state = HubLineState(code, data);
+  if (!state || *state == lineStates_[index]) return;
+  if (*state == kLineOffHook) missable.reset();  // answered: it can no longer be missed
+  lineStates_[index] = *state;
+  PublishLine(index);
+}
+
+void DeskLink::PublishEvent(std::string_view type, const EventCall& call) {
+  // Live news for a hub, kept in memory until delivered but not in the outbox: a hub has no use for an event
+  // from a run that has ended, and the call itself is in the outbox.
+  mqtt::FlatJsonWriter writer;
+  writer.String("event_type", type)
+      .Integer("line", call.line)
+      .String("number", call.number)
+      .String("calldate", call.calldate)
+      .String("id", call.id);
+  client_.Publish(topics_.event, writer.Finish(), 1, false);
+}
+
+void DeskLink::PublishLine(std::size_t index) {
+  // Retained like the box: sent when connected, and the latest again on every connection.
+  if (client_.Connected() && !lineStates_[index].empty())
+    client_.Publish(topics_.lines[index], lineStates_[index], 1, true);
+}
+
+void DeskLink::PublishDiscovery() {
+  for (TopicMessage& message : DiscoveryMessages(settings_, topics_, software_))
+    client_.Publish(std::move(message.topic), std::move(message.payload), 1, true);
 }
 
 void DeskLink::OnBoxStateChanged(bool online) {
@@ -85,13 +137,34 @@ void DeskLink::OnBoxStateChanged(bool online) {
 
 void DeskLink::OnConnected() {
   client_.Publish(topics_.status, kOnline, 1, true);
+  if (Discovering()) PublishDiscovery();
   if (boxOnline_) client_.Publish(topics_.box, *boxOnline_ ? kOnline : kOffline, 1, true);
+  if (Discovering())
+    for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
 }
 
 void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
+  if (Discovering() && message.topic == topics_.hubStatus) return OnHubStatus(message, now);
+  if (settings_.subscribe && message.topic == topics_.call) OnCallFromElsewhere(message, now);
+}
+
+void DeskLink::OnHubStatus(const PublishPacket& message, Millis now) {
+  // The hub's birth (retained or not): it may have forgotten the desk, so the desk introduces itself again.
+  // More births while it waits change nothing: a burst of them gives one introduction, and none is put off.
+  if (message.payloadCut || message.payload != kOnline || rediscoveryWaits_) return;
+  rediscoveryWaits_ = true;
+  client_.SetAlarm(now + random_.NextDelay());
+}
+
+void DeskLink::OnAlarm(Millis /*now*/) {
+  rediscoveryWaits_ = false;
+  if (client_.Connected()) PublishDiscovery();  // when not, the next connection introduces the desk anyway
+}
+
+void DeskLink::OnCallFromElsewhere(const PublishPacket& message, Millis now) {
   // A retained call would come again at every start and reconnect: it is never a call, whatever it holds, and
   // its id is not remembered either.
-  if (!settings_.subscribe || message.topic != topics_.call || message.payloadCut || message.retain) return;
+  if (message.payloadCut || message.retain) return;
   const std::optional<CallMessage> call = ParseCallMessage(message.payload);
   if (!call || call->desk == settings_.desk || !IsPeerNumber(call->number)) return;
   const std::optional<std::wstring> number = WideFromUtf8(call->number);

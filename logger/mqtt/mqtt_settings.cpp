@@ -103,6 +103,18 @@ void ReadTopicPart(SectionReader& section, const wchar_t* key, const std::wstrin
   out = Utf8FromWide(value);
 }
 
+// A hub's discovery prefix: topic levels that are neither empty nor wildcards, no control characters.
+void ReadDiscoveryPrefix(SectionReader& section, const std::wstring& value, std::string& out) {
+  const bool emptyLevel = value.front() == L'/' || value.back() == L'/' || value.find(L"//") != std::wstring::npos;
+  if (emptyLevel || value.find_first_of(L"+#") != std::wstring::npos || !IsPrintableText(value)) {
+    section.Problem(L"discovery", value,
+                    "a discovery prefix cannot hold '+', '#', empty levels ('//', a '/' at either end) or control "
+                    "characters");
+    return;
+  }
+  out = Utf8FromWide(value);
+}
+
 // Characters, not UTF-8 bytes.
 std::size_t CharacterCount(std::string_view utf8) {
   std::size_t count = 0;
@@ -191,6 +203,8 @@ SettingsReading ReadMqttSettings(const SettingTextLookup& lookup, const std::wst
   if (const auto caFile = section.Value(L"cafile")) settings.caFile = *caFile;
   ReadSwitch(section, L"publish", settings.publish);
   ReadSwitch(section, L"subscribe", settings.subscribe);
+  if (const auto prefix = section.Value(L"discovery")) ReadDiscoveryPrefix(section, *prefix, settings.discovery);
+  ReadSwitch(section, L"discovery_legacy", settings.discoveryLegacy);
   reading.outcome = reading.problems.empty() ? SettingsReading::Outcome::On : SettingsReading::Outcome::Unusable;
   return reading;
 }

@@ -33,6 +33,8 @@ struct MqttSettings {
   std::optional<std::string> password;
   bool publish = true;
   bool subscribe = false;
+  std::string discovery;         // a hub's discovery prefix (homeassistant); empty: no discovery
+  bool discoveryLegacy = false;  // one config message per entity instead of one for the device
 };
 
 struct SettingProblem {

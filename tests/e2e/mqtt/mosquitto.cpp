@@ -86,10 +86,22 @@ bool Mosquitto::Watch(const std::string& id, const std::string& topic) {
 }
 
 std::vector<std::string> Mosquitto::Collect(const std::string& id, const std::string& topic, int count, int seconds) {
+  return CollectAs(id, topic, count, seconds, "");
+}
+
+std::vector<std::string> Mosquitto::CollectPublished(const std::string& id, const std::string& topic, int count,
+                                                     int seconds) {
+  // -R: a message queued for the kept session comes without the retain flag; the subscription's copy has it.
+  return CollectAs(id, topic, count, seconds, " -R");
+}
+
+std::vector<std::string> Mosquitto::CollectAs(const std::string& id, const std::string& topic, int count, int seconds,
+                                              const std::string& options) {
   const std::string output = "collected-" + std::to_string(outputs_++);
   RunShell(folder_,
-           Client("/usr/bin/mosquitto_sub") + " -c -i " + Quoted(id) + " -q 1 -t " + Quoted(topic) + " -v -C " +
-               std::to_string(count) + " -W " + std::to_string(seconds) + " > " + Quoted(folder_.LinuxPath(output)),
+           Client("/usr/bin/mosquitto_sub") + " -c -i " + Quoted(id) + " -q 1 -t " + Quoted(topic) + options +
+               " -v -C " + std::to_string(count) + " -W " + std::to_string(seconds) + " > " +
+               Quoted(folder_.LinuxPath(output)),
            std::chrono::seconds(seconds + 30));
   return Lines(ReadText(folder_.WindowsPath(output)));
 }

@@ -37,6 +37,9 @@ class Mosquitto {
   bool Watch(const std::string& id, const std::string& topic);
   // Connects as watcher id and returns "topic payload" lines: up to count, waiting at most seconds.
   std::vector<std::string> Collect(const std::string& id, const std::string& topic, int count, int seconds);
+  // The same without the copies of retained messages that the broker sends again at each subscription (every
+  // Collect subscribes): only what was published while the watcher was registered.
+  std::vector<std::string> CollectPublished(const std::string& id, const std::string& topic, int count, int seconds);
   // The retained messages under topic (a filter), as "topic payload" lines.
   std::vector<std::string> Retained(const std::string& topicFilter);
   // Publishes payload (any bytes) to topic at QoS 1, retained when asked.
@@ -46,6 +49,8 @@ class Mosquitto {
 
  private:
   std::string Client(const std::string& program) const;  // the program with host, port and credentials
+  std::vector<std::string> CollectAs(const std::string& id, const std::string& topic, int count, int seconds,
+                                     const std::string& options);
 
   SharedFolder folder_;
   std::uint16_t port_ = 0;

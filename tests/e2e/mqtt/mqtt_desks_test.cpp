@@ -1311,5 +1311,111 @@ TEST(MqttStatus, TheTrayTipSaysHowTheDeskStandsAndARefusalShowsOneBalloon) {
   ASSERT_TRUE(a.ringbook.EndSession());
 }
 
+// The device config a desk named desk under the topic qv590 sends to a hub, as text: every member, in order.
+std::string ExpectedDeviceConfig(const std::string& desk) {
+  const std::string base = "qv590/desk/" + desk;
+  const std::string node = "ringbook_" + desk;
+  std::string lowerNode = node;
+  std::transform(lowerNode.begin(), lowerNode.end(), lowerNode.begin(), [](char c) { return std::tolower(c); });
+  std::string text = R"({"dev":{"ids":[")" + node + R"("],"name":"Ringbook )" + desk +
+                     R"(","mf":"Ringbook","mdl":"QV590","sw":")" QV590_PROJECT_VERSION R"("},)"
+                     R"("o":{"name":"Ringbook","sw":")" QV590_PROJECT_VERSION R"(","url":")" QV590_HOMEPAGE_URL
+                     R"("},"availability_topic":")" +
+                     base + R"(/status","payload_available":"online","payload_not_available":"offline","cmps":{)" +
+                     R"("calls":{"p":"event","name":"Calls","event_types":["incoming","missed"],"state_topic":")" +
+                     base + R"(/event","unique_id":")" + node + R"(_calls","default_entity_id":"event.)" + lowerNode +
+                     R"(_calls"},"box":{"p":"binary_sensor","name":"Box","device_class":"connectivity",)" +
+                     R"("state_topic":")" + base + R"(/box","payload_on":"online","payload_off":"offline",)" +
+                     R"("unique_id":")" + node + R"(_box","default_entity_id":"binary_sensor.)" + lowerNode +
+                     R"(_box"})";
+  for (const std::string n : {"1", "2", "3", "4"})
+    text += R"(,"line)" + n + R"(":{"p":"sensor","name":"Line )" + n +
+            R"(","device_class":"enum","options":["idle","ringing","off-hook","no-line","disabled"],)" +
+            R"("state_topic":")" + base + "/line/" + n + R"(","unique_id":")" + node + "_line" + n +
+            R"(","default_entity_id":"sensor.)" + lowerNode + "_line" + n + R"("})";
+  return text + "}}";
+}
+
+class MqttHub : public MqttDesks {
+ protected:
+  static std::string HubIni(std::uint16_t port, const std::string& desk, const std::string& more = "") {
+    return Ini(port, desk, "discovery=homeassistant\r\n" + more);
+  }
+};
+
+TEST_F(MqttHub, TheConfigComesAtConnectionAndAgainWhenTheHubSaysOnlineAndLegacyGivesOnePerEntity) {
+  ASSERT_TRUE(broker_.Watch("hub", "homeassistant/+/+/config"));
+  ASSERT_TRUE(broker_.Watch("hub-legacy", "homeassistant/+/+/+/config"));
+  Desk a("http://desk-a.test/", HubIni(broker_.Port(), "A"));
+  Desk b("http://desk-b.test/", HubIni(broker_.Port(), "Back office", "discovery_legacy=1\r\n"));
+  ASSERT_TRUE(a.ringbook.Start());
+  ASSERT_TRUE(b.ringbook.Start());
+  const std::string deviceConfig = "homeassistant/device/ringbook_A/config " + ExpectedDeviceConfig("A");
+  EXPECT_EQ(broker_.CollectPublished("hub", "homeassistant/+/+/config", 2, 5), (std::vector<std::string>{deviceConfig}))
+      << "one device config, from A";
+  auto legacy = broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 7, 5);
+  ASSERT_EQ(legacy.size(), 6u) << "one per entity, from B";
+  const char* const objects[][2] = {{"event", "calls"},  {"binary_sensor", "box"}, {"sensor", "line1"},
+                                    {"sensor", "line2"}, {"sensor", "line3"},      {"sensor", "line4"}};
+  for (std::size_t i = 0; i < legacy.size(); ++i) {
+    const std::string topic =
+        std::string("homeassistant/") + objects[i][0] + "/ringbook_Back_office/" + objects[i][1] + "/config ";
+    EXPECT_TRUE(legacy[i].starts_with(topic)) << legacy[i];
+    EXPECT_NE(legacy[i].find(std::string(R"("unique_id":"ringbook_Back_office_)") + objects[i][1] +
+                             R"(","default_entity_id":")" + objects[i][0] + ".ringbook_back_office_" + objects[i][1] +
+                             R"(","dev":{"ids":["ringbook_Back_office"],"name":"Ringbook Back office")"),
+              std::string::npos)
+        << legacy[i];
+    EXPECT_TRUE(legacy[i].ends_with(R"("availability_topic":"qv590/desk/Back office/status",)"
+                                    R"("payload_available":"online","payload_not_available":"offline"})"))
+        << legacy[i];
+  }
+  auto retained = broker_.Retained("homeassistant/#");
+  EXPECT_EQ(retained.size(), 7u) << "every config is retained";
+
+  // The hub restarts: its birth brings every config again, within 1-5 s.
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(broker_.Publish("homeassistant/status", "online"));
+  EXPECT_EQ(broker_.CollectPublished("hub", "homeassistant/+/+/config", 1, 10),
+            (std::vector<std::string>{deviceConfig}));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+  EXPECT_EQ(broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 6, 10), legacy);
+}
+
+TEST_F(MqttHub, ACallGivesOneIncomingEventItsMissedCallMissedWithTheSameIdAndTheLinesFollowTheBox) {
+  ASSERT_TRUE(broker_.Watch("events", "qv590/desk/A/event"));
+  ASSERT_TRUE(broker_.Watch("lines", "qv590/desk/A/line/+"));
+  Desk a("http://desk-a.test/", HubIni(broker_.Port(), "A"));
+  ASSERT_TRUE(a.ringbook.Start());
+  CallAndWait(a, 2, "+15551234", 0);  // rings, caller ID, then missed
+  const auto calls = broker_.Collect("watcher", kCallTopic, 1, 5);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], ExpectedMessage("A", a.ringbook, 0)) << "the call message keeps exactly its members";
+  const std::string calldate = calls[0].substr(calls[0].find("\"calldate\":\"") + 12, 14);
+  const std::string members =
+      R"(","line":2,"number":"+15551234","calldate":")" + calldate + R"(","id":"A-)" + calldate + R"(-2-0"})";
+  EXPECT_EQ(broker_.Collect("events", "qv590/desk/A/event", 3, 5),
+            (std::vector<std::string>{R"(qv590/desk/A/event {"event_type":"incoming)" + members,
+                                      R"(qv590/desk/A/event {"event_type":"missed)" + members}));
+
+  for (const char* command : {"ring 1", "answer 1", "hangup 1", "noline 3", "unplug"})
+    ASSERT_TRUE(box_.Command(command).ok) << command;
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Disable"; }));
+  ASSERT_TRUE(box_.Command("plug").ok);
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Enable"; }));
+  const std::vector<std::string> expected = {
+      "qv590/desk/A/line/2 ringing",  "qv590/desk/A/line/2 idle",  // the call, then its ringing stopped
+      "qv590/desk/A/line/1 ringing",  "qv590/desk/A/line/1 off-hook", "qv590/desk/A/line/1 idle",
+      "qv590/desk/A/line/3 no-line",  "qv590/desk/A/line/1 disabled", "qv590/desk/A/line/2 disabled",
+      "qv590/desk/A/line/3 disabled", "qv590/desk/A/line/4 disabled", "qv590/desk/A/line/1 idle",
+      "qv590/desk/A/line/2 idle",     "qv590/desk/A/line/3 idle",     "qv590/desk/A/line/4 idle"};
+  EXPECT_EQ(broker_.CollectPublished("lines", "qv590/desk/A/line/+", static_cast<int>(expected.size()) + 1, 5),
+            expected);
+  auto retained = broker_.Retained("qv590/desk/A/line/+");
+  std::sort(retained.begin(), retained.end());
+  EXPECT_EQ(retained, (std::vector<std::string>{"qv590/desk/A/line/1 idle", "qv590/desk/A/line/2 idle",
+                                                "qv590/desk/A/line/3 idle", "qv590/desk/A/line/4 idle"}));
+}
+
 }  // namespace
 }  // namespace qv590::e2e

@@ -37,6 +37,7 @@ class RecordingListener final : public CallListener {
  public:
   void OnCallLogged(const LoggedCall& call) override { calls.push_back(call); }
   void OnBoxStateChanged(bool) override {}
+  void OnLineEvent(int, int, std::int32_t) override {}
   std::vector<LoggedCall> calls;
 };
 

@@ -22,7 +22,9 @@ struct RecordingListener : ClientListener {
   }
   void OnDelivered(std::uint64_t token) override { delivered.push_back(token); }
   void OnStatusChanged(const LinkStatus& status) override { statuses.push_back(status); }
+  void OnAlarm(Millis now) override { alarms.push_back(now); }
   int connected = 0;
+  std::vector<Millis> alarms;
   std::vector<std::string> messages;
   std::vector<std::uint64_t> delivered;
   std::vector<LinkStatus> statuses;
@@ -418,6 +420,37 @@ TEST_F(MqttClientTest, StopSaysGoodbyeOnlyWhenConnected) {
   client.OnClosed(5);
   client.OnTimer(100000);
   EXPECT_EQ(transport.opens, 1) << "a stopped client never reconnects";
+}
+
+TEST_F(MqttClientTest, TheListenersAlarmComesFromTheTimerOnceAtItsTimeWhateverTheConnectionDoes) {
+  Connect(0);
+  const Millis keepAlive = *client.NextTimer();
+  client.SetAlarm(100);
+  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(100)) << "the earlier of the two";
+  client.OnTimer(99);
+  EXPECT_TRUE(listener.alarms.empty());
+  client.OnTimer(100);
+  EXPECT_EQ(listener.alarms, (std::vector<Millis>{100}));
+  client.OnTimer(101);
+  EXPECT_EQ(listener.alarms.size(), 1u) << "once";
+  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(keepAlive));
+
+  client.SetAlarm(500);
+  client.SetAlarm(300);  // replaces it
+  client.OnClosed(200);  // waiting to reconnect after 1 s
+  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(300));
+  client.OnTimer(300);
+  EXPECT_EQ(listener.alarms, (std::vector<Millis>{100, 300}));
+  client.OnTimer(600);
+  EXPECT_EQ(listener.alarms.size(), 2u) << "the replaced one never comes";
+  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(1200)) << "the reconnection's own";
+
+  client.SetAlarm(5000);
+  EXPECT_EQ(client.NextTimer(), std::optional<Millis>(1200));
+  client.Stop();
+  EXPECT_EQ(client.NextTimer(), std::nullopt);
+  client.OnTimer(6000);
+  EXPECT_EQ(listener.alarms.size(), 2u) << "not once stopped";
 }
 
 }  // namespace

@@ -82,5 +82,31 @@ TEST(FlatJson, WriterEscapesOtherControlCharactersAsFourLowercaseHexDigits) {
   }
 }
 
+TEST(JsonWriter, NestsObjectsAndArraysOfStringsEscapingEveryText) {
+  constexpr std::string_view kList[] = {"a\"b", "", "c\\"};
+  const std::string text = JsonWriter()
+                               .String("k\"", "v\n")
+                               .Object("o")
+                               .Integer("n", 7)
+                               .Strings("list", kList)
+                               .Object("inner")
+                               .End()
+                               .String("after", "x")
+                               .End()
+                               .Strings("none", {})
+                               .Finish();
+  EXPECT_EQ(text, R"({"k\"":"v\n","o":{"n":7,"list":["a\"b","","c\\"],"inner":{},"after":"x"},"none":[]})");
+}
+
+TEST(JsonWriter, FinishClosesWhatIsStillOpenAndAnEndTooManyChangesNothing) {
+  EXPECT_EQ(JsonWriter().Object("a").Object("b").String("c", "d").Finish(), R"({"a":{"b":{"c":"d"}}})");
+  EXPECT_EQ(JsonWriter().End().String("x", "y").End().Finish(), R"({"x":"y"})");
+  const std::string text = JsonWriter().Object("a").End().Integer("b", 1).Finish();
+  EXPECT_EQ(text, R"({"a":{},"b":1})");
+  const auto members = ParseFlatJsonObject(JsonWriter().String("x", "\x01").Integer("y", -3).Finish());
+  ASSERT_TRUE(members) << "a flat object reads back";
+  EXPECT_EQ((*members)[0].value, "\x01");
+}
+
 }  // namespace
 }  // namespace qv590::mqtt

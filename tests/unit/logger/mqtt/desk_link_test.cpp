@@ -402,5 +402,278 @@ TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) 
                                                        L"Their Name\n07700900123", L"07700900124"}));
 }
 
+// The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
+std::vector<std::string> SubscribedTopics(const std::vector<RawPacket>& packets) {
+  std::vector<std::string> topics;
+  for (const RawPacket& packet : packets) {
+    if (packet.type != PacketType::Subscribe || packet.body.size() < 5) continue;
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(packet.body[2]) << 8 |
+                                                 static_cast<unsigned char>(packet.body[3]));
+    topics.push_back(packet.body.substr(4, length));
+  }
+  return topics;
+}
+
+std::vector<std::string> TopicsOf(const std::vector<PublishPacket>& sent) {
+  std::vector<std::string> topics;
+  for (const PublishPacket& publish : sent) topics.push_back(publish.topic);
+  return topics;
+}
+
+TEST_F(DeskLinkTest, WithoutDiscoveryNothingOfItIsSubscribedOrSent) {
+  link().Start(0);
+  link().MqttClient().OnOpened(0);
+  link().MqttClient().OnReceived(Connack(), 0);
+  EXPECT_EQ(SubscribedTopics(transport.TakePackets()), (std::vector<std::string>{"office/call"}));
+  const std::uint8_t codes[] = {EVT_LINE_STATE, EVT_MISSED_CALL, EVT_USB_DISABLE, EVT_USB_ENABLE};
+  BoxCall(1, "555");
+  for (const std::uint8_t code : codes) logger.OnDeviceEvent(DeviceEvent{1, code, LS_RING});
+  link().MqttClient().OnReceived(EncodePublish({"homeassistant/status", "online", 1, false, false, 3, false}), 10);
+  link().MqttClient().OnTimer(60000);
+  const auto sent = Sent();
+  EXPECT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/call", "office/desk/A/box", "office/desk/A/box"}));
+}
+
+class DeskLinkHubTest : public DeskLinkTest {
+ protected:
+  DeskLinkHubTest() {
+    settings.discovery = "homeassistant";
+    Relink();
+  }
+  void Line(int line, int code, std::int32_t data = 0) { logger.OnDeviceEvent(DeviceEvent{line, code, data}); }
+  // What was published since the last look, each QoS 1 message acknowledged as a broker would.
+  std::vector<PublishPacket> Sent() {
+    std::vector<PublishPacket> sent = DeskLinkTest::Sent();
+    for (const PublishPacket& publish : sent)
+      if (publish.qos == 1) link().MqttClient().OnReceived(Puback(publish.packetId), 1);
+    return sent;
+  }
+  // What went to topic since the last look.
+  std::vector<PublishPacket> SentTo(const std::string& topic) {
+    std::vector<PublishPacket> on;
+    for (PublishPacket& publish : Sent())
+      if (publish.topic == topic) on.push_back(std::move(publish));
+    return on;
+  }
+  std::string Config() const {
+    return DiscoveryMessages(settings, DeskTopics(settings), SoftwareInfo{"9.8.7", "https://r.example/"})[0].payload;
+  }
+  void Relink() {
+    link_.reset();
+    link_ = std::make_unique<DeskLink>(settings, transport, file, OutboxPath(), *this,
+                                       SoftwareInfo{"9.8.7", "https://r.example/"});
+    logger.SetListener(link_.get());
+  }
+};
+
+TEST_F(DeskLinkHubTest, EveryConnectionSubscribesToTheHubAndSendsTheRetainedConfig) {
+  link().Start(0);
+  for (int connection = 0; connection < 2; ++connection) {
+    Connect();
+    const auto packets = transport.TakePackets();
+    for (const RawPacket& packet : packets)
+      if (const auto publish = DecodePublish(packet)) link().MqttClient().OnReceived(Puback(publish->packetId), 1);
+    EXPECT_EQ(SubscribedTopics(packets), (std::vector<std::string>{"office/call", "homeassistant/status"}));
+    std::vector<PublishPacket> configs;
+    for (const RawPacket& packet : packets)
+      if (auto publish = DecodePublish(packet); publish && publish->topic.ends_with("/config"))
+        configs.push_back(*publish);
+    ASSERT_EQ(configs.size(), 1u) << connection;
+    EXPECT_EQ(configs[0].topic, "homeassistant/device/ringbook_A/config");
+    EXPECT_EQ(configs[0].payload, Config());
+    EXPECT_NE(configs[0].payload.find("\"sw\":\"9.8.7\""), std::string::npos);
+    EXPECT_TRUE(configs[0].retain);
+    EXPECT_EQ(configs[0].qos, 1);
+    link().MqttClient().OnClosed(1);
+    link().MqttClient().OnTimer(100000);
+  }
+}
+
+TEST_F(DeskLinkHubTest, LegacyConfigsGoOnePerEntity) {
+  settings.discoveryLegacy = true;
+  Relink();
+  link().Start(0);
+  Connect();
+  std::vector<std::string> configs;
+  for (const PublishPacket& publish : Sent())
+    if (publish.topic.ends_with("/config") && publish.retain) configs.push_back(publish.topic);
+  EXPECT_EQ(configs,
+            (std::vector<std::string>{
+                "homeassistant/event/ringbook_A/calls/config", "homeassistant/binary_sensor/ringbook_A/box/config",
+                "homeassistant/sensor/ringbook_A/line1/config", "homeassistant/sensor/ringbook_A/line2/config",
+                "homeassistant/sensor/ringbook_A/line3/config", "homeassistant/sensor/ringbook_A/line4/config"}));
+}
+
+TEST_F(DeskLinkHubTest, TheHubComingOnlineBringsTheConfigAgainAfterTheDelayAndNotBefore) {
+  link().Start(0);
+  Connect();
+  Sent();
+  struct Case {
+    std::string payload;
+    bool retain;
+    bool again;
+  };
+  const Case cases[] = {
+      {"online", false, true}, {"online", true, true}, {"offline", false, false}, {"on", false, false}};
+  mqtt::Millis now = 1000;
+  std::uint16_t packetId = 1;
+  for (const Case& c : cases) {
+    link().SeedDelay(now);
+    DelayRandom same(now);
+    const mqtt::Millis delay = same.NextDelay();
+    link().MqttClient().OnReceived(
+        EncodePublish({"homeassistant/status", c.payload, 1, c.retain, false, packetId++, false}), now);
+    if (c.again) {
+      EXPECT_EQ(link().MqttClient().NextTimer(), std::optional<mqtt::Millis>(now + delay)) << c.payload;
+      // Another birth while it waits neither puts it off nor adds one.
+      link().MqttClient().OnReceived(
+          EncodePublish({"homeassistant/status", "online", 1, false, false, packetId++, false}), now + delay - 2);
+      EXPECT_EQ(link().MqttClient().NextTimer(), std::optional<mqtt::Millis>(now + delay)) << c.payload;
+    }
+    link().MqttClient().OnTimer(now + delay - 1);
+    EXPECT_TRUE(SentTo("homeassistant/device/ringbook_A/config").empty()) << "not before the delay: " << c.payload;
+    link().MqttClient().OnTimer(now + delay);
+    const auto configs = SentTo("homeassistant/device/ringbook_A/config");
+    ASSERT_EQ(configs.size(), c.again ? 1u : 0u) << c.payload;
+    if (c.again) {
+      EXPECT_EQ(configs[0].payload, Config());
+    }
+    now += 10000;
+    link().MqttClient().OnReceived(Puback(1), now);  // keeps nothing in flight worth noticing
+  }
+}
+
+TEST(DelayRandom, EveryDelayIsOneToFiveSecondsAndTheyVary) {
+  for (const std::uint64_t seed : {0ull, 1ull, 0xFFFFFFFFull, 0x123456789ABCull, 1766000000000ull}) {
+    DelayRandom random(seed);
+    mqtt::Millis shortest = kLongestRediscovery, longest = kShortestRediscovery;
+    for (int i = 0; i < 100000; ++i) {  // 25 times the 4001 values: each comes, for any seed
+      const mqtt::Millis delay = random.NextDelay();
+      shortest = std::min(shortest, delay);
+      longest = std::max(longest, delay);
+    }
+    EXPECT_EQ(shortest, 1000u) << seed;
+    EXPECT_EQ(longest, 5000u) << seed;
+  }
+  EXPECT_NE(DelayRandom(1).NextDelay(), DelayRandom(2).NextDelay()) << "the seed matters";
+}
+
+TEST_F(DeskLinkHubTest, EachLineStateIsRetainedOnlyWhenItChangesAndTheLatestSentOnConnecting) {
+  link().Start(0);
+  Line(0, EVT_LINE_STATE, LS_RING);
+  Line(0, EVT_LINE_STATE, LS_HOOK_OFF_PR_POS);  // a newer one replaces it while away
+  Line(3, EVT_LINE_STATE, LS_NO_LINE);
+  Connect();
+  auto sent = Sent();
+  std::vector<std::string> lines;
+  for (const PublishPacket& publish : sent)
+    if (publish.topic.find("/line/") != std::string::npos) {
+      EXPECT_TRUE(publish.retain);
+      EXPECT_EQ(publish.qos, 1);
+      lines.push_back(publish.topic + " " + publish.payload);
+    }
+  EXPECT_EQ(lines, (std::vector<std::string>{"office/desk/A/line/1 off-hook", "office/desk/A/line/4 no-line"}));
+
+  struct Step {
+    int line;
+    int code;
+    std::int32_t data;
+    std::string sent;  // "" for nothing
+  };
+  const Step steps[] = {
+      {1, EVT_LINE_STATE, LS_RING, "office/desk/A/line/2 ringing"},
+      {1, EVT_LINE_STATE, LS_RING, ""},  // the same text again
+      {1, EVT_LINE_STATE, LS_HOOK_OFF_PR_NEG, "office/desk/A/line/2 off-hook"},
+      {1, EVT_LINE_STATE, LS_HOOK_ON_PR_POS, "office/desk/A/line/2 idle"},
+      {1, EVT_LINE_STATE, LS_NO_HOOK_NOPR, ""},  // idle still
+      {1, EVT_LINE_STATE, 99, ""},
+      {1, EVT_LINE_STATE, LS_NO_LINE, "office/desk/A/line/2 no-line"},
+      {1, EVT_USB_DISABLE, 0, "office/desk/A/line/2 disabled"},
+      {1, EVT_USB_ENABLE, 0, "office/desk/A/line/2 idle"},
+      {2, EVT_LINE_STATE, LS_RING, "office/desk/A/line/3 ringing"},
+      {2, EVT_LINE_STATE, LS_RING_OFF, "office/desk/A/line/3 idle"},
+      {2, EVT_DIAL_DIGIT, LS_RING, ""},
+      {2, EVT_TALK_TIME, LS_RING, ""},
+      {4, EVT_LINE_STATE, LS_RING, ""},  // the box has four lines
+  };
+  for (const Step& step : steps) {
+    Line(step.line, step.code, step.data);
+    std::vector<std::string> got;
+    for (const PublishPacket& publish : Sent())
+      if (publish.topic != "office/desk/A/box") got.push_back(publish.topic + " " + publish.payload);
+    EXPECT_EQ(got, step.sent.empty() ? std::vector<std::string>{} : std::vector<std::string>{step.sent})
+        << step.line << " " << step.code << " " << step.data;
+  }
+  link().MqttClient().OnClosed(1);
+  link().MqttClient().OnTimer(100000);
+  Connect();
+  lines.clear();
+  for (const PublishPacket& publish : Sent())
+    if (publish.topic.find("/line/") != std::string::npos) lines.push_back(publish.topic + " " + publish.payload);
+  EXPECT_EQ(lines, (std::vector<std::string>{"office/desk/A/line/1 off-hook", "office/desk/A/line/2 idle",
+                                             "office/desk/A/line/3 idle", "office/desk/A/line/4 no-line"}));
+}
+
+TEST_F(DeskLinkHubTest, ACallGivesAnIncomingEventAndItsMissedCallOneMissedWithTheSameId) {
+  link().Start(0);
+  Connect();
+  Sent();
+  BoxCall(1, "+4930123");
+  auto sent = Sent();
+  ASSERT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/call", "office/desk/A/event"}));
+  const auto call = ParseCallMessage(sent[0].payload);
+  ASSERT_TRUE(call);
+  EXPECT_EQ(sent[0].payload.find("event_type"), std::string::npos) << "the call message keeps its members";
+  const std::string incoming = "{\"event_type\":\"incoming\",\"line\":2,\"number\":\"+4930123\",\"calldate\":\"" +
+                               call->calldate + "\",\"id\":\"" + call->id + "\"}";
+  EXPECT_EQ(sent[1].payload, incoming);
+  EXPECT_FALSE(sent[1].retain);
+  EXPECT_EQ(sent[1].qos, 1);
+  EXPECT_EQ(call->id, "A-20261215093005-2-0");
+
+  Line(1, EVT_LINE_STATE, LS_RING_OFF);
+  Line(1, EVT_MISSED_CALL);
+  sent = SentTo("office/desk/A/event");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].payload, "{\"event_type\":\"missed\",\"line\":2,\"number\":\"+4930123\",\"calldate\":\"" +
+                                 call->calldate + "\",\"id\":\"" + call->id + "\"}");
+  Line(1, EVT_MISSED_CALL);
+  EXPECT_TRUE(SentTo("office/desk/A/event").empty()) << "once per call";
+}
+
+TEST_F(DeskLinkHubTest, MissedGivesNothingWithoutALoggedCallAfterAnAnswerOrForACallFromAnotherDesk) {
+  link().Start(0);
+  Connect();
+  Sent();
+  Line(0, EVT_MISSED_CALL);  // no call logged on line 1
+  EXPECT_TRUE(SentTo("office/desk/A/event").empty());
+
+  BoxCall(2, "555");
+  EXPECT_EQ(SentTo("office/desk/A/event").size(), 1u);
+  Line(3, EVT_MISSED_CALL);  // another line
+  EXPECT_TRUE(SentTo("office/desk/A/event").empty());
+  Line(2, EVT_LINE_STATE, LS_HOOK_OFF_PR_POS);
+  Line(2, EVT_LINE_STATE, LS_HOOK_ON_PR_POS);
+  Line(2, EVT_MISSED_CALL);  // answered, so not this call's
+  EXPECT_TRUE(SentTo("office/desk/A/event").empty());
+
+  link().MqttClient().OnReceived(Incoming("B", 4, "777", 9), 1);
+  ASSERT_EQ(view.FieldText(logger::LoggerField::CallerId), L"777");
+  Line(3, EVT_MISSED_CALL);
+  EXPECT_TRUE(SentTo("office/desk/A/event").empty()) << "another desk's call is not this desk's line";
+}
+
+TEST_F(DeskLinkHubTest, PublishOffSendsNoEventsButTheLines) {
+  settings.publish = false;
+  Relink();
+  link().Start(0);
+  Connect();
+  Sent();
+  Line(0, EVT_LINE_STATE, LS_RING);
+  BoxCall(0, "555");
+  Line(0, EVT_MISSED_CALL);
+  EXPECT_EQ(TopicsOf(Sent()), (std::vector<std::string>{"office/desk/A/line/1"}));
+}
+
 }  // namespace
 }  // namespace qv590::logger

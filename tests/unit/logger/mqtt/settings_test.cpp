@@ -63,6 +63,34 @@ TEST(MqttSettings, EveryKeyIsRead) {
   EXPECT_TRUE(reading.settings.subscribe);
 }
 
+TEST(MqttSettings, DiscoveryIsOffUnlessAPrefixIsGivenAndLegacyOnlyWhenAsked) {
+  struct Case {
+    Section section;
+    std::string prefix;
+    bool legacy;
+  };
+  const Case cases[] = {
+      {{{L"broker", L"h"}}, "", false},
+      {{{L"broker", L"h"}, {L"discovery", L""}, {L"discovery_legacy", L""}}, "", false},
+      {{{L"broker", L"h"}, {L"discovery", L"homeassistant"}}, "homeassistant", false},
+      {{{L"broker", L"h"}, {L"discovery", L"hubs/home assistant"}}, "hubs/home assistant", false},
+      {{{L"broker", L"h"}, {L"discovery", L"d\u00e9couverte"}},
+       "d\xC3\xA9"
+       "couverte",
+       false},
+      {{{L"broker", L"h"}, {L"discovery", L"homeassistant"}, {L"discovery_legacy", L"1"}}, "homeassistant", true},
+      {{{L"broker", L"h"}, {L"discovery", L"homeassistant"}, {L"discovery_legacy", L"0"}}, "homeassistant", false},
+      {{{L"broker", L"h"}, {L"discovery_legacy", L"1"}}, "", true},
+      {{{L"broker", L"h"}, {L"discovery", std::wstring(255, L'h')}}, std::string(255, 'h'), false},
+  };
+  for (const Case& c : cases) {
+    const auto reading = Read(c.section);
+    ASSERT_EQ(reading.outcome, SettingsReading::Outcome::On) << c.prefix;
+    EXPECT_EQ(reading.settings.discovery, c.prefix);
+    EXPECT_EQ(reading.settings.discoveryLegacy, c.legacy) << c.prefix;
+  }
+}
+
 TEST(MqttSettings, TheBrokersSchemeChoosesTlsAndItsDefaultPort) {
   struct Case {
     std::wstring broker;
@@ -113,6 +141,15 @@ TEST(MqttSettings, UnusableValuesAreNamedWithTheirKeyAndValue) {
       {{{L"broker", L"h"}, {L"topic", L"a/#"}}, L"topic", L"a/#"},
       {{{L"broker", L"h"}, {L"desk", L"a/b"}}, L"desk", L"a/b"},
       {{{L"broker", L"h"}, {L"desk", L"a+"}}, L"desk", L"a+"},
+      {{{L"broker", L"h"}, {L"discovery", L"home+"}}, L"discovery", L"home+"},
+      {{{L"broker", L"h"}, {L"discovery", L"ha/#"}}, L"discovery", L"ha/#"},
+      {{{L"broker", L"h"}, {L"discovery", L"/ha"}}, L"discovery", L"/ha"},
+      {{{L"broker", L"h"}, {L"discovery", L"ha/"}}, L"discovery", L"ha/"},
+      {{{L"broker", L"h"}, {L"discovery", L"a//b"}}, L"discovery", L"a//b"},
+      {{{L"broker", L"h"}, {L"discovery", L"/"}}, L"discovery", L"/"},
+      {{{L"broker", L"h"}, {L"discovery", L"ha\tx"}}, L"discovery", L"ha\tx"},
+      {{{L"broker", L"h"}, {L"discovery_legacy", L"yes"}}, L"discovery_legacy", L"yes"},
+      {{{L"broker", L"h"}, {L"discovery", L"ha"}, {L"discovery_legacy", L"2"}}, L"discovery_legacy", L"2"},
   };
   for (const Case& c : cases) {
     const auto reading = Read(c.section);
@@ -122,6 +159,10 @@ TEST(MqttSettings, UnusableValuesAreNamedWithTheirKeyAndValue) {
     EXPECT_EQ(reading.problems[0].value, c.value);
   }
   EXPECT_EQ(Read({{L"broker", L"h"}}, L"").outcome, SettingsReading::Outcome::Unusable) << "no desk name at all";
+  const auto longPrefix = Read({{L"broker", L"h"}, {L"discovery", std::wstring(256, L'h')}});
+  EXPECT_EQ(longPrefix.outcome, SettingsReading::Outcome::Unusable);
+  ASSERT_EQ(longPrefix.problems.size(), 1u);
+  EXPECT_EQ(longPrefix.problems[0].key, L"discovery");
   EXPECT_EQ(Read({{L"broker", std::wstring(300, L'h')}}).outcome, SettingsReading::Outcome::Unusable);
 }
 

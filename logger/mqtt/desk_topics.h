@@ -1,0 +1,22 @@
+#pragma once
+// The topics of one desk on the broker, made once from its settings.
+#include <array>
+#include <string>
+
+#include "logger/mqtt/mqtt_settings.h"
+
+namespace qv590::logger {
+
+inline constexpr int kLines = 4;
+
+struct DeskTopics {
+  explicit DeskTopics(const MqttSettings& settings);
+  std::string call;                       // <topic>/call
+  std::string box;                        // <topic>/desk/<desk>/box
+  std::string status;                     // <topic>/desk/<desk>/status
+  std::string event;                      // <topic>/desk/<desk>/event
+  std::array<std::string, kLines> lines;  // <topic>/desk/<desk>/line/<n>, n 1-4
+  std::string hubStatus;                  // <discovery>/status, the hub's birth and will; empty without discovery
+};
+
+}  // namespace qv590::logger
