@@ -108,6 +108,8 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   link_ = std::make_unique<qv590::logger::DeskLink>(settings, *window_, outboxFile_, outbox, *this,
                                                     SoftwareInfo{RINGBOOK_VERSION_TEXT, RINGBOOK_HOMEPAGE_URL});
   window_->Attach(&link_->MqttClient());
+  outboxFile_.onAppended = [this] { window_->CallSoon(); };
+  window_->onSoon = [this] { outboxFile_.FlushAppended(); };
   logger_.SetListener(link_.get());
   logger_.SetDeskName(settings.desk);
   OnStatusChanged(link_->MqttClient().Status());
@@ -120,6 +122,7 @@ void MqttDesk::Stop() {
     // Safe inside a client call too: the client only says goodbye, closes and marks itself stopped.
     logger_.SetListener(nullptr);
     link_->Stop();
+    outboxFile_.FlushAppended();
     window_->Attach(nullptr);
   }
   // Asked from inside a call into the client (the shell pumped the end of the session while it opened a call's

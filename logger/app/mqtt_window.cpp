@@ -15,6 +15,7 @@ constexpr UINT WM_MQTT_RESOLVED = WM_APP + 2;  // WSAAsyncGetHostByName: wParam 
 constexpr UINT WM_MQTT_LOST = WM_APP + 3;      // wParam the connection's generation
 constexpr UINT WM_MQTT_NOTICE = WM_APP + 4;
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kSoonTimerId = 2;  // what waits until the window has shown a call
 constexpr wchar_t kClassName[] = L"RingbookMqtt";
 
 // Counts a call into the client for as long as it runs.
@@ -73,16 +74,20 @@ void MqttWindow::Send(std::string_view bytes) {
     channel_->Encrypt(bytes, outgoing_);  // the client sends only once the channel is open
   else
     outgoing_.append(bytes);
-  if (connected_) Flush();
+  if (!connected_) return;
+  // What the logger's handlers publish (a call, a line's state) waits until the window has shown the call;
+  // answers to the broker go at once.
+  if (InClientCall())
+    Flush();
+  else
+    CallSoon();
 }
 
 void MqttWindow::Close() {
   if (lookup_ != nullptr) WSACancelAsyncRequest(lookup_);
   lookup_ = nullptr;
-  if (channel_ && connected_) {
-    channel_->Shutdown(outgoing_);  // close_notify, so the broker sees a clean end
-    Flush();
-  }
+  if (channel_ && connected_) channel_->Shutdown(outgoing_);  // close_notify, so the broker sees a clean end
+  Flush();  // what the client said last (its goodbye) goes before the close
   channel_.reset();
   if (socket_ != INVALID_SOCKET) closesocket(socket_);  // queued bytes still go out: the close is graceful
   socket_ = INVALID_SOCKET;
@@ -97,7 +102,7 @@ LRESULT MqttWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MQTT_RESOLVED: OnResolved(wParam, lParam); return 0;
     case WM_MQTT_LOST: OnLost(wParam); return 0;
     case WM_MQTT_NOTICE: OnNotice(); return 0;
-    case WM_TIMER: OnTimer(); return 0;
+    case WM_TIMER: OnTimer(wParam); return 0;
     default: return DefaultProcedure(message, wParam, lParam);
   }
 }
@@ -220,7 +225,20 @@ void MqttWindow::OnLost(WPARAM generation) {
   ArmTimer();
 }
 
-void MqttWindow::OnTimer() {
+void MqttWindow::CallSoon() {
+  if (soonPending_) return;  // set again, the timer would start over
+  soonPending_ = SetTimer(Handle(), kSoonTimerId, USER_TIMER_MINIMUM, nullptr) != 0;
+  if (!soonPending_) PostMessageW(Handle(), WM_TIMER, kSoonTimerId, 0);  // no timer to be had: at least soon
+}
+
+void MqttWindow::OnTimer(WPARAM id) {
+  if (id == kSoonTimerId) {
+    KillTimer(Handle(), kSoonTimerId);
+    soonPending_ = false;
+    Flush();
+    onSoon();
+    return;
+  }
   const ClientCall call(clientCalls_);
   if (client_ != nullptr) client_->OnTimer(Now());
   ArmTimer();

@@ -36,6 +36,9 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   void ShowNoticeLater(HWND owner, std::wstring text);
   // Sets the timer for the client's next deadline; called after anything that may have moved it.
   void ArmTimer();
+  // Calls onSoon once, from a timer: after the messages waiting for the program's windows, repaints included.
+  void CallSoon();
+  win32::Callback onSoon;
 
   void Open() override;
   void Send(std::string_view bytes) override;
@@ -51,7 +54,7 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   bool OnReadable();
   void OnTlsReceived(std::string_view bytes);
   void OnLost(WPARAM generation);
-  void OnTimer();
+  void OnTimer(WPARAM id);
   void OnNotice();
   void Connect(const in_addr& address);
   void Flush();
@@ -71,6 +74,7 @@ class MqttWindow final : public win32::Window, public qv590::mqtt::Transport {
   const wchar_t* certificateRefusal_ = nullptr;
   WPARAM generation_ = 0;  // counts connections, so news about an old one is ignored
   int clientCalls_ = 0;    // calls into the client on the stack
+  bool soonPending_ = false;
   HWND noticeOwner_ = nullptr;
   std::wstring notice_;
 };

@@ -23,7 +23,19 @@ std::optional<std::string> Win32OutboxFile::ReadAll(const std::wstring& path) {
 
 bool Win32OutboxFile::Append(const std::wstring& path, std::string_view bytes) {
   FileHandle file(OpenFile(path, FILE_APPEND_DATA, OPEN_ALWAYS));
-  return file.Valid() && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+  if (!file.Valid() || !WriteAll(file.Get(), bytes)) return false;
+  const bool first = appended_.empty();
+  appended_ = path;
+  if (first) onAppended();
+  return true;
+}
+
+void Win32OutboxFile::FlushAppended() {
+  if (appended_.empty()) return;
+  // Any handle's flush writes the file's cached data; a file replaced or removed meanwhile needs none.
+  FileHandle file(OpenFile(appended_, GENERIC_WRITE, OPEN_EXISTING));
+  if (file.Valid()) FlushFileBuffers(file.Get());
+  appended_.clear();
 }
 
 bool Win32OutboxFile::Replace(const std::wstring& path, std::string_view bytes) {

@@ -1,8 +1,8 @@
 #pragma once
 // mqtt-outbox beside the program: the calls not yet acknowledged by the broker, one JSON object per line
-// (UTF-8, LF). A call is appended and flushed before Ringbook moves on, so calls survive a broker outage and a
-// restart of Ringbook. Delivered calls leave the file in batches: it is rewritten without them once they make
-// up half of it (and at least kCompactionBatch calls), and removed once every call in it is delivered. A call
+// (UTF-8, LF). A call is appended before Ringbook moves on (and on the disk right after), so calls survive a
+// broker outage and a restart of Ringbook. Delivered calls leave the file in batches: it is rewritten without them once
+// they make up half of it (and at least kCompactionBatch calls), and removed once every call in it is delivered. A call
 // delivered since the last rewrite goes again after a crash, under its own id, which receivers already know.
 #include <cstdint>
 #include <optional>
@@ -20,7 +20,8 @@ class OutboxFile {
  public:
   virtual ~OutboxFile() = default;
   virtual std::optional<std::string> ReadAll(const std::wstring& path) = 0;  // nullopt when absent
-  // Appends and flushes to the disk before returning.
+  // Appends before returning, so the bytes outlive the program; they reach the disk at the file's next flush,
+  // which follows soon (the caller moves on first).
   virtual bool Append(const std::wstring& path, std::string_view bytes) = 0;
   // Replaces the whole file at once (a new file moved over the old one).
   virtual bool Replace(const std::wstring& path, std::string_view bytes) = 0;

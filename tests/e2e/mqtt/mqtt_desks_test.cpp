@@ -319,9 +319,14 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   ASSERT_TRUE(a.ringbook.Start());
   ASSERT_TRUE(box_.Command("unplug").ok);
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Disable"; }));
-  auto retained = broker_.Retained("qv590/desk/A/#");
-  std::sort(retained.begin(), retained.end());
-  EXPECT_EQ(retained, (std::vector<std::string>{"qv590/desk/A/box offline", "qv590/desk/A/status online"}));
+  // The window shows the state first; the broker has it right after.
+  std::vector<std::string> retained;
+  const std::vector<std::string> unplugged{"qv590/desk/A/box offline", "qv590/desk/A/status online"};
+  EXPECT_TRUE(WaitUntil([&] {
+    retained = broker_.Retained("qv590/desk/A/#");
+    std::sort(retained.begin(), retained.end());
+    return retained == unplugged;
+  })) << ::testing::PrintToString(retained);
 
   ASSERT_TRUE(box_.Command("plug").ok);
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Enable"; }));
