@@ -130,7 +130,9 @@ void DeskLink::PublishDiscovery() {
 }
 
 void DeskLink::OnBoxStateChanged(bool online) {
-  // Retained: only the latest state matters, so a change while away is sent once connected.
+  // Retained: only the latest state matters, so a change while away is sent once connected. The box tells
+  // each of its lines: the state goes once.
+  if (boxOnline_ == online) return;
   boxOnline_ = online;
   if (client_.Connected()) client_.Publish(topics_.box, online ? kOnline : kOffline, 1, true);
 }

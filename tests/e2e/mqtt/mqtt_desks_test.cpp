@@ -1406,6 +1406,11 @@ TEST_F(MqttHub, ACallGivesOneIncomingEventItsMissedCallMissedWithTheSameIdAndThe
   for (const char* command : {"ring 1", "answer 1", "hangup 1", "noline 3", "unplug"})
     ASSERT_TRUE(box_.Command(command).ok) << command;
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Disable"; }));
+  // A state still waiting to be sent gives way to a newer one of its line: the box is plugged in again only
+  // once the broker has the last line's.
+  ASSERT_TRUE(WaitUntil([&] {
+    return broker_.Retained("qv590/desk/A/line/4") == std::vector<std::string>{"qv590/desk/A/line/4 disabled"};
+  }));
   ASSERT_TRUE(box_.Command("plug").ok);
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Enable"; }));
   const std::vector<std::string> expected = {

@@ -170,7 +170,8 @@ TEST_F(DeskLinkTest, TheBoxStateIsRetainedAndTheLatestIsSentOnConnecting) {
   EXPECT_EQ(sent[1].topic, "office/desk/A/box");
   EXPECT_EQ(sent[1].payload, "offline");
   EXPECT_TRUE(sent[1].retain);
-  logger.OnDeviceEvent(DeviceEvent{0, EVT_USB_ENABLE, 0});
+  // The box reports its state once for each line: one message says it.
+  for (int line = 0; line < 4; ++line) logger.OnDeviceEvent(DeviceEvent{line, EVT_USB_ENABLE, 0});
   sent = Sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].payload, "online");
