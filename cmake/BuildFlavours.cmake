@@ -28,6 +28,8 @@ endif()
 #   lean-runtime          linked with lean_runtime/'s terminate handler and library throws
 #   lean-threads          linked with lean_runtime/'s thread functions: only programs that start no std::thread
 #                         (one that does fails to link with "multiple definition of `pthread_once'")
+#   lean-personality      linked with lean_runtime/'s C personality routine, the C++ one under that name: the
+#                         whole-program flavour's functions with only clean-ups name the C one (PE32 only)
 #   whole-program         link-time optimisation: the compiler sees the whole program at its link, inlines across
 #                         files and drops what that leaves unused. The objects carry ordinary code beside it
 #                         (-ffat-lto-objects), which what links them without it (the device library, the box, the
@@ -47,6 +49,10 @@ function(qv590_build_flavour flavour)
     elseif(flavour STREQUAL "whole-program")
       target_compile_options(${target} PRIVATE $<${release_gnu}:-flto -ffat-lto-objects>)
       target_link_options(${target} PRIVATE $<${release_gnu}:-fuse-linker-plugin -flto -flto-partition=one>)
+    elseif(flavour STREQUAL "lean-personality")
+      if(TARGET qv590_lean_personality)
+        target_link_libraries(${target} PRIVATE qv590_lean_personality)
+      endif()
     elseif(flavour STREQUAL "lean-threads")
       target_link_libraries(${target} PRIVATE qv590_lean_threads)
     else()
@@ -64,6 +70,7 @@ function(qv590_apply_build_flavours)
                       qv590_win32 qv590_device_binding)
   qv590_build_flavour(lean-runtime QV590Demo Ringbook QV590Device qv590box qv590_floor)
   qv590_build_flavour(lean-threads QV590Demo Ringbook)
+  qv590_build_flavour(lean-personality QV590Demo Ringbook)
   qv590_build_flavour(whole-program QV590Demo Ringbook qv590_console qv590_logger qv590_mqtt qv590_logger_mqtt
                       qv590_phonebook qv590_win32 qv590_device_binding qv590_device qv590_base qv590_bare
                       qv590_lean_terminate qv590_lean_throws qv590_lean_threads)
