@@ -352,9 +352,9 @@ TEST(BoxServer, DisconnectDropsTheLibraryClientsAndRefusesThemUntilConnect) {
   EXPECT_EQ(back.ReadLine(), "SET 1 version V9.99") << "the box kept its state";
 }
 
-// The box lets go of its port itself, as a test needs it before binding the port: by the time the asker reads
+// The box lets go of its port itself, as a test needs before binding the port: by the time the asker reads
 // the answer, the port and every other connection are closed, and the process still waits to be stopped.
-TEST(BoxServer, VanishClosesThePortAndEveryConnectionByTheTimeItsAnswerIsRead) {
+TEST(BoxServer, VanishFreesThePortByTheTimeItsAnswerIsReadAndClosesEveryConnection) {
   RunningBox box;
   const std::uint16_t port = box.Port();
   RawClient library(port);
