@@ -54,9 +54,21 @@ void BoxServer::Run() {
       if (entry.writable && !client.closing) WriteTo(client);
     }
     clients_.remove_if([](const Client& client) { return client.closing; });
-    if (entries[0].readable) AcceptClients();
+    if (entries[0].readable && listener_.Valid()) AcceptClients();
   }
   clients_.clear();
+  if (vanished_) WaitForStop();
+}
+
+void BoxServer::WaitForStop() {
+  std::vector<PollEntry> entries;
+  while (!stopping_) {
+    entries.assign({{&wake_.reader, false, false, false}});
+    if (!Poll(entries, -1)) return;
+    char drained[64];
+    while (Receive(wake_.reader, drained, sizeof drained) > 0) {
+    }
+  }
 }
 
 void BoxServer::AcceptClients() {
@@ -154,6 +166,7 @@ void BoxServer::OnCommand(Client& client, const CommandMessage& request) {
   const ParsedCommand parsed = ParseCommand(request.command);
   if (!parsed.command) return SendAnswer(client, false, parsed.error);
   if (parsed.command->verb == Verb::Play) return OnPlay(client, parsed.command->text);
+  if (parsed.command->verb == Verb::Vanish) return Vanish(&client);
   const Outcome outcome = Execute(*parsed.command);
   for (const std::string& line : outcome.data) Queue(client, Encode(DataLine{line}));
   SendAnswer(client, outcome.ok, outcome.message);
@@ -172,6 +185,10 @@ Outcome BoxServer::Execute(const Command& command) {
       ++dropped;
     }
     return Outcome{true, Cat({"disconnected ", std::to_string(dropped)}), {}, {}};
+  }
+  if (command.verb == Verb::Vanish) {  // a scenario's step; a client's command goes straight to Vanish
+    Vanish(nullptr);
+    return Outcome{true, "vanished", {}, {}};
   }
   if (command.verb == Verb::Connect) {
     refusingLibraries_ = false;
@@ -202,6 +219,24 @@ void BoxServer::OnPlay(Client& client, const std::string& path) {
   if (playing_.empty()) nextStepAt_ = std::chrono::steady_clock::now();
   playing_.insert(playing_.end(), scenario.steps.begin(), scenario.steps.end());
   SendAnswer(client, true, Cat({"playing ", std::to_string(scenario.steps.size()), " steps"}));
+}
+
+// The sockets close here, not when the loop drops their clients: once the asker reads its answer, nothing of the
+// box holds the port but the asker's own connection, which closes right after.
+void BoxServer::Vanish(Client* asker) {
+  vanished_ = true;
+  listener_.Close();
+  playing_.clear();
+  for (Client& client : clients_) {
+    if (&client == asker) continue;
+    client.socket.Close();
+    client.closing = true;
+  }
+  if (asker == nullptr) return;
+  SendAnswer(*asker, true, Cat({"vanished from port ", std::to_string(port_)}));
+  WriteTo(*asker);
+  asker->socket.Close();
+  asker->closing = true;
 }
 
 void BoxServer::PlayDueSteps() {

@@ -35,7 +35,7 @@ class BoxServer {
   bool Listening() const { return listener_.Valid(); }
   std::uint16_t Port() const { return port_; }
 
-  // Serves until Stop(); Stop may be called from any thread.
+  // Serves until Stop(); after "vanish" it serves nothing and waits for Stop(). Stop may be called from any thread.
   void Run();
   void Stop();
 
@@ -60,6 +60,10 @@ class BoxServer {
   void OnCall(Client& client, const LibraryCall& call);
   void OnCommand(Client& client, const CommandMessage& command);
   void OnPlay(Client& client, const std::string& path);
+  // Closes the port and every connection itself, which frees the port at once (a killed box's port may stay
+  // taken under Wine). The asker, if any, hears the answer first and its connection closes last.
+  void Vanish(Client* asker);
+  void WaitForStop();
   // A command for the box, or for the server itself (the library connections).
   Outcome Execute(const Command& command);
   void PlayDueSteps();
@@ -80,6 +84,7 @@ class BoxServer {
   std::list<Client> clients_;
   Box box_;
   bool refusingLibraries_ = false;  // after "disconnect", until "connect"
+  bool vanished_ = false;
   // Scenario steps played by the box itself ("play FILE" from a client), in order, paced by their sleeps.
   std::deque<ScenarioStep> playing_;
   std::chrono::steady_clock::time_point nextStepAt_;

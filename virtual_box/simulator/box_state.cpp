@@ -72,7 +72,8 @@ Outcome Box::Execute(const Command& command) {
     case Verb::Play: return Refuse("scenario files are played by the server or the client, not the box");
     case Verb::Disconnect:
     case Verb::Connect:
-    case Verb::Programs: return Refuse("connections are the server's, not the box's");
+    case Verb::Programs:
+    case Verb::Vanish: return Refuse("connections are the server's, not the box's");
     default: return OnLineCommand(command);
   }
 }

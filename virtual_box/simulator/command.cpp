@@ -21,7 +21,7 @@ struct Syntax {
   std::string_view usage;
 };
 
-constexpr std::array<Syntax, 21> kSyntax = {{
+constexpr std::array<Syntax, 22> kSyntax = {{
     {"call", Verb::Call, "LT", "call LINE NUMBER      incoming call: first ring, then the caller ID"},
     {"ring", Verb::Ring, "L", "ring LINE             the next ring (on an idle line: a call without caller ID)"},
     {"answer", Verb::Answer, "L", "answer LINE           hook off (answers a ringing line, else dials out)"},
@@ -43,6 +43,8 @@ constexpr std::array<Syntax, 21> kSyntax = {{
     {"journal", Verb::Journal, "", "journal               the library calls the programs made"},
     {"status", Verb::Status, "", "status                the state of the lines and the box"},
     {"programs", Verb::Programs, "", "programs              the programs whose library is connected now"},
+    {"vanish", Verb::Vanish, "",
+     "vanish                the box closes its port and every connection; the process stays, serving nothing"},
     {"play", Verb::Play, "F", "play FILE             play a scenario file (the rest of the line is the path)"},
 }};
 

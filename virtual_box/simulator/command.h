@@ -23,6 +23,7 @@ enum class Verb {
   Disconnect,
   Connect,
   Programs,
+  Vanish,
   RawEvent,
   Flood,
   CallerId,

@@ -287,10 +287,9 @@ class BoxAway {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // The box that was there may hold the port a moment longer.
-    for (int i = 0; i < 100 && bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0; ++i)
-      Sleep(50);
-    listening_ = listen(listener_, kind == TakesNoConnections ? 0 : 16) == 0;
+    // At once: the box that was there closed the port itself ("vanish").
+    listening_ = bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(listener_, kind == TakesNoConnections ? 0 : 16) == 0;
     for (int i = 0; i < 64 && kind == TakesNoConnections; ++i) {
       // Fill the queue nobody accepts from, until a connect gets no answer.
       SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -352,7 +351,9 @@ TEST(DeviceLibraryFree, ReturnsAtOnceWhileTheLibraryReconnectsWhateverIsOnThePor
     ASSERT_NE(QV590_InitDevice(window.Handle()), 0) << c.name;
     ASSERT_TRUE(window.PumpUntil([&] { return Count(window, qv590::EVT_DEVICE_ID) == 4; }, 20s)) << c.name;
     const std::uint16_t port = box.Port();
-    box.Stop();
+    // Gone as a killed box is, but the box frees the port itself: under Wine a killed process's port may stay
+    // taken for minutes.
+    ASSERT_TRUE(box.Command("vanish").ok) << c.name;
     ASSERT_TRUE(window.PumpUntil([&] { return Count(window, qv590::EVT_USB_DISABLE) == 4; }, 20s)) << c.name;
     BoxAway away(port, c.kind);
     ASSERT_TRUE(away.Ready()) << c.name;

@@ -352,5 +352,42 @@ TEST(BoxServer, DisconnectDropsTheLibraryClientsAndRefusesThemUntilConnect) {
   EXPECT_EQ(back.ReadLine(), "SET 1 version V9.99") << "the box kept its state";
 }
 
+// The box lets go of its port itself, as a test needs before binding the port: by the time the asker reads
+// the answer, the port and every other connection are closed, and the process still waits to be stopped.
+TEST(BoxServer, VanishFreesThePortByTheTimeItsAnswerIsReadAndClosesEveryConnection) {
+  RunningBox box;
+  const std::uint16_t port = box.Port();
+  RawClient library(port);
+  library.Send("HELLO Left.exe\n");
+  for (int i = 0; i < 17; ++i) library.ReadLine();
+  RawClient bystander(port);
+  ASSERT_EQ(bystander.Command("status"), "OK plugged in");
+  RawClient asker(port);
+  EXPECT_EQ(asker.Command("vanish"), "OK vanished from port " + std::to_string(port));
+  EXPECT_FALSE(RawClient(port).Connected()) << "nothing listens on the port";
+  Socket again = Listen(port);
+  EXPECT_TRUE(again.Valid()) << "the port is free for another listener";
+  EXPECT_EQ(library.ReadLine(), "<closed>");
+  EXPECT_EQ(bystander.ReadLine(), "<closed>");
+  EXPECT_EQ(asker.ReadLine(), "<closed>");
+  box.Stop();  // returns: the box waited for it
+}
+
+TEST(BoxServer, AScenarioStepCanMakeTheBoxVanish) {
+  const std::string path = ::testing::TempDir() + "box_server_vanish.txt";
+  std::ofstream(path) << "event 1 5 1\nvanish\nevent 1 5 2\n";
+  RunningBox box;
+  RawClient library(box.Port());
+  library.Send("HELLO Player.exe\n");
+  for (int i = 0; i < 17; ++i) library.ReadLine();
+  RawClient control(box.Port());
+  EXPECT_EQ(control.Command("play " + path), "OK playing 3 steps");
+  EXPECT_EQ(library.ReadLine(), "EVENT 1 5 1");
+  EXPECT_EQ(library.ReadLine(), "<closed>") << "nothing after the vanish step is played";
+  EXPECT_EQ(control.ReadLine(), "<closed>");
+  EXPECT_FALSE(RawClient(box.Port()).Connected());
+  std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace qv590::box
