@@ -2,23 +2,12 @@
 // the C one's name), linked into this program in place of the runtime's: C++ exceptions thrown through C
 // functions with clean-ups run every clean-up, innermost first, and reach the C++ catch above them with their
 // value and type. A plain program, like runtime_threads_check.
-#include <cstdio>
-#include <iterator>
 #include <stdexcept>
 
 #include "clean_ups_in_c.h"
+#include "plain_checks.h"
 
 namespace {
-
-int failures = 0;
-
-void Expect(bool holds, const char* what, int line) {
-  if (holds) return;
-  ++failures;
-  std::printf("  line %d: expected %s\n", line, what);
-}
-
-#define EXPECT(condition) Expect((condition), #condition, __LINE__)
 
 struct Thrown {
   int value;
@@ -69,22 +58,10 @@ void ALibraryErrorIsCaughtByItsBaseClass() {
 }  // namespace
 
 int main() {
-  const struct {
-    const char* name;
-    void (*run)();
-  } checks[] = {
+  const qv590::plain_checks::Check checks[] = {
       {"AThrowThroughACleanUpRunsItAndIsCaught", AThrowThroughACleanUpRunsItAndIsCaught},
       {"CleanUpsRunInnermostFirst", CleanUpsRunInnermostFirst},
       {"ALibraryErrorIsCaughtByItsBaseClass", ALibraryErrorIsCaughtByItsBaseClass},
   };
-  int failedChecks = 0;
-  for (const auto& check : checks) {
-    const int before = failures;
-    check.run();
-    const bool passed = failures == before;
-    if (!passed) ++failedChecks;
-    std::printf("%s %s\n", passed ? "PASS" : "FAIL", check.name);
-  }
-  std::printf("%d of %zu checks failed\n", failedChecks, std::size(checks));
-  return failedChecks == 0 ? 0 : 1;
+  return qv590::plain_checks::RunChecks(checks);
 }

@@ -7,24 +7,13 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <cstdio>
 #include <exception>
 #include <functional>
-#include <iterator>
 #include <vector>
 
+#include "plain_checks.h"
+
 namespace {
-
-// One check's verdict: the failed expectations, printed with their line.
-int failures = 0;
-
-void Expect(bool holds, const char* what, int line) {
-  if (holds) return;
-  ++failures;
-  std::printf("  line %d: expected %s\n", line, what);
-}
-
-#define EXPECT(condition) Expect((condition), #condition, __LINE__)
 
 struct ThreadFault {
   int thread;
@@ -202,10 +191,7 @@ void AThrowKeepsTheThreadsLastError() {
 }  // namespace
 
 int main() {
-  const struct {
-    const char* name;
-    void (*run)();
-  } checks[] = {
+  const qv590::plain_checks::Check checks[] = {
       {"EveryThreadCatchesItsOwnExceptionsWhileOthersThrow", EveryThreadCatchesItsOwnExceptionsWhileOthersThrow},
       {"AnExceptionBeingHandledBelongsToItsThread", AnExceptionBeingHandledBelongsToItsThread},
       {"AThreadsValueIsDestroyedWhenTheThreadEnds", AThreadsValueIsDestroyedWhenTheThreadEnds},
@@ -214,14 +200,5 @@ int main() {
       {"UnlockingAMutexNeverLockedIsRefused", UnlockingAMutexNeverLockedIsRefused},
       {"AThrowKeepsTheThreadsLastError", AThrowKeepsTheThreadsLastError},
   };
-  int failedChecks = 0;
-  for (const auto& check : checks) {
-    int before = failures;
-    check.run();
-    bool passed = failures == before;
-    if (!passed) ++failedChecks;
-    std::printf("%s %s\n", passed ? "PASS" : "FAIL", check.name);
-  }
-  std::printf("%d of %zu checks failed\n", failedChecks, std::size(checks));
-  return failedChecks == 0 ? 0 : 1;
+  return qv590::plain_checks::RunChecks(checks);
 }
