@@ -10,12 +10,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "device/library_device_api.h"
 #include "tests/e2e/device/event_window.h"
 #include "tests/support/box_operations.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/quiet_ports.h"
 
 namespace qv590::e2e {
 namespace {
@@ -282,39 +284,29 @@ class BoxAway {
     if (kind == Nothing) return;
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
+    // At once: the box that was there closed the port itself ("vanish").
+    if (kind == TakesNoConnections) {
+      unanswered_ = std::make_unique<qv590::testing::UnansweredPort>(port);
+      listening_ = unanswered_->Port() == port;
+      return;
+    }
     listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // At once: the box that was there closed the port itself ("vanish").
-    listening_ = bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 listen(listener_, kind == TakesNoConnections ? 0 : 16) == 0;
-    for (int i = 0; i < 64 && kind == TakesNoConnections; ++i) {
-      // Fill the queue nobody accepts from, until a connect gets no answer.
-      SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-      u_long on = 1;
-      ioctlsocket(filler, FIONBIO, &on);
-      connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-      sockets_.push_back(filler);
-      fd_set writable;
-      FD_ZERO(&writable);
-      FD_SET(filler, &writable);
-      timeval wait{0, 300000};
-      if (select(0, nullptr, &writable, nullptr, &wait) != 1) break;
-    }
-    if (kind == NeverAnswers) {
-      acceptor_ = std::thread([this] {
-        while (!done_) {
-          fd_set readable;
-          FD_ZERO(&readable);
-          FD_SET(listener_, &readable);
-          timeval wait{0, 50000};
-          if (select(0, &readable, nullptr, nullptr, &wait) == 1)
-            sockets_.push_back(accept(listener_, nullptr, nullptr));
-        }
-      });
-    }
+    listening_ =
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 16) == 0;
+    // NeverAnswers: every connection is taken, none is answered.
+    acceptor_ = std::thread([this] {
+      while (!done_) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(listener_, &readable);
+        timeval wait{0, 50000};
+        if (select(0, &readable, nullptr, nullptr, &wait) == 1) sockets_.push_back(accept(listener_, nullptr, nullptr));
+      }
+    });
   }
   ~BoxAway() { Release(); }
   bool Ready() const { return kind_ == Nothing || listening_; }
@@ -325,10 +317,12 @@ class BoxAway {
     sockets_.clear();
     if (listener_ != INVALID_SOCKET) closesocket(listener_);
     listener_ = INVALID_SOCKET;
+    unanswered_.reset();
   }
 
  private:
   Kind kind_;
+  std::unique_ptr<qv590::testing::UnansweredPort> unanswered_;  // TakesNoConnections
   SOCKET listener_ = INVALID_SOCKET;
   bool listening_ = false;
   std::vector<SOCKET> sockets_;

@@ -21,11 +21,11 @@
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/e2e/logger/shell_tray.h"
 #include "tests/e2e/mqtt/mosquitto.h"
-#include "tests/e2e/mqtt/quiet_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
 #include "tests/support/windows/program_process.h"
+#include "tests/support/windows/quiet_ports.h"
 #include "tests/support/windows/tray_text.h"
 #include "tests/support/windows/unique_handle.h"
 #include "tests/support/windows/wait.h"
@@ -741,7 +741,7 @@ class FailingBroker {
 
   explicit FailingBroker(Kind kind) : kind_(kind) {
     if (kind == Kind::UnansweredAddress) {
-      unanswered_ = std::make_unique<UnansweredPort>();
+      unanswered_ = std::make_unique<testing::UnansweredPort>();
       port_ = unanswered_->Port();
       return;
     }
@@ -788,7 +788,7 @@ class FailingBroker {
   std::atomic<bool> stopping_{false};
   std::vector<SOCKET> accepted_;
   std::thread server_;
-  std::unique_ptr<UnansweredPort> unanswered_;
+  std::unique_ptr<testing::UnansweredPort> unanswered_;
 };
 
 struct BrokerFault {

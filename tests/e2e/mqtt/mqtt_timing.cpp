@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "tests/e2e/logger/ringbook_process.h"
-#include "tests/e2e/mqtt/quiet_ports.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/quiet_ports.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     std::printf("the virtual box did not start\n");
     return 1;
   }
-  const qv590::e2e::SilentPort silent;
-  const qv590::e2e::UnansweredPort unanswered;
+  const qv590::testing::SilentPort silent;
+  const qv590::testing::UnansweredPort unanswered;
   struct Setting {
     const char* name;
     std::string broker;

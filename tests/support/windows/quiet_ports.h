@@ -1,17 +1,17 @@
 #pragma once
-// Ports on 127.0.0.1 where a broker fails a desk without refusing it: one that takes connections and never
-// says a word, and one that never even answers a connection, as an address nobody has.
+// Ports on 127.0.0.1 where a server fails its client without refusing it: one that takes connections and never
+// says a word, and one that never even answers a connection, as an address nobody has (or a hung server).
 #include <winsock2.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace qv590::e2e {
+namespace qv590::testing {
 
 // The system completes each connection; nobody accepts or answers it.
 class SilentPort {
  public:
-  SilentPort();
+  explicit SilentPort(std::uint16_t port = 0);  // 0: any free port
   ~SilentPort();
   SilentPort(const SilentPort&) = delete;
   SilentPort& operator=(const SilentPort&) = delete;
@@ -27,7 +27,7 @@ class SilentPort {
 // request, so a connect waits, retrying, exactly as for an address that never answers.
 class UnansweredPort {
  public:
-  UnansweredPort();
+  explicit UnansweredPort(std::uint16_t port = 0);  // 0: any free port
   ~UnansweredPort();
   UnansweredPort(const UnansweredPort&) = delete;
   UnansweredPort& operator=(const UnansweredPort&) = delete;
@@ -41,4 +41,4 @@ class UnansweredPort {
   std::uint16_t port_ = 0;
 };
 
-}  // namespace qv590::e2e
+}  // namespace qv590::testing

@@ -1,16 +1,18 @@
-#include "tests/e2e/mqtt/quiet_ports.h"
+#include "tests/support/windows/quiet_ports.h"
 
-namespace qv590::e2e {
+namespace qv590::testing {
 namespace {
 
-// A listener on 127.0.0.1 with the given queue length; its port through port (0 on failure).
-SOCKET LoopbackListener(int backlog, std::uint16_t& port) {
+// A listener on 127.0.0.1:wanted (0: any port) with the given queue length; its port through port (0 on
+// failure).
+SOCKET LoopbackListener(std::uint16_t wanted, int backlog, std::uint16_t& port) {
   port = 0;
   const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (listener == INVALID_SOCKET) return listener;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(wanted);
   int length = sizeof address;
   if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener, backlog) == 0 &&
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
@@ -42,15 +44,15 @@ SOCKET ConnectWithin(std::uint16_t port, long waitMs) {
 
 }  // namespace
 
-SilentPort::SilentPort() { listener_ = LoopbackListener(64, port_); }
+SilentPort::SilentPort(std::uint16_t port) { listener_ = LoopbackListener(port, 64, port_); }
 
 SilentPort::~SilentPort() {
   if (listener_ != INVALID_SOCKET) closesocket(listener_);
 }
 
-UnansweredPort::UnansweredPort() {
+UnansweredPort::UnansweredPort(std::uint16_t wanted) {
   std::uint16_t port = 0;
-  listener_ = LoopbackListener(1, port);
+  listener_ = LoopbackListener(wanted, 1, port);
   if (port == 0) return;
   // Fill the queue; the first connection left unanswered shows it is full.
   for (int i = 0; i < 64; ++i) {
@@ -68,4 +70,4 @@ UnansweredPort::~UnansweredPort() {
   if (listener_ != INVALID_SOCKET) closesocket(listener_);
 }
 
-}  // namespace qv590::e2e
+}  // namespace qv590::testing
