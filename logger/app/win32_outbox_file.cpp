@@ -32,16 +32,22 @@ bool Win32OutboxFile::Append(const std::wstring& path, std::string_view bytes) {
 
 void Win32OutboxFile::FlushAppended() {
   if (appended_.empty()) return;
-  // Any handle's flush writes the file's cached data; a file replaced or removed meanwhile needs none.
+  // Any handle's flush writes the file's cached data.
   FileHandle file(OpenFile(appended_, GENERIC_WRITE, OPEN_EXISTING));
   if (file.Valid()) FlushFileBuffers(file.Get());
   appended_.clear();
 }
 
 bool Win32OutboxFile::Replace(const std::wstring& path, std::string_view bytes) {
-  return ReplaceFileAtomically(path, bytes);
+  // The new file is flushed before it takes the old one's place: what was appended needs no flush of its own.
+  if (!ReplaceFileAtomically(path, bytes)) return false;
+  if (path == appended_) appended_.clear();
+  return true;
 }
 
-void Win32OutboxFile::Remove(const std::wstring& path) { DeleteFileW(path.c_str()); }
+void Win32OutboxFile::Remove(const std::wstring& path) {
+  if (path == appended_) appended_.clear();
+  DeleteFileW(path.c_str());
+}
 
 }  // namespace qv590::logger
