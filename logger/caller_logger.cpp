@@ -25,7 +25,7 @@ void CallerLogger::OnDeviceEvent(const DeviceEvent& event) {
     default: return;
   }
   // Only heard, never acted on here: a hub shows the lines.
-  if (listener_ != nullptr && event.line >= 0 && event.line < 4)
+  if (listener_ != nullptr && event.line >= 0 && event.line < kLineCount)
     listener_->OnLineEvent(event.line + 1, event.code, event.data);
 }
 

@@ -84,14 +84,14 @@ void DeskLink::OnCallLogged(const logger::LoggedCall& call) {
   std::string payload = CallMessageJson(message);
   const std::uint64_t token = outbox_.Add(payload);
   client_.Publish(topics_.call, std::move(payload), 1, false, token);
-  if (!Discovering() || call.lineNumber < 1 || call.lineNumber > kLines) return;
+  if (!Discovering() || call.lineNumber < 1 || call.lineNumber > kLineCount) return;
   std::optional<EventCall>& logged = missable_[static_cast<std::size_t>(call.lineNumber - 1)];
   logged = EventCall{message.line, message.number, message.calldate, message.id};
   PublishEvent("incoming", *logged);
 }
 
 void DeskLink::OnLineEvent(int lineNumber, int code, std::int32_t data) {
-  if (!Discovering() || lineNumber < 1 || lineNumber > kLines) return;
+  if (!Discovering() || lineNumber < 1 || lineNumber > kLineCount) return;
   const auto index = static_cast<std::size_t>(lineNumber - 1);
   std::optional<EventCall>& missable = missable_[index];
   if (code == EVT_MISSED_CALL) {

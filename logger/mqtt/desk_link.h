@@ -106,8 +106,8 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   bool rediscoveryWaits_ = false;  // the hub said it is online, and the alarm for introducing the desk is set
   // Discovery only: each line's last state, and its last call from this desk's box while it may still be
   // missed (until it is answered or reported missed).
-  std::array<std::string, kLines> lineStates_;
-  std::array<std::optional<EventCall>, kLines> missable_;
+  std::array<std::string, kLineCount> lineStates_;
+  std::array<std::optional<EventCall>, kLineCount> missable_;
 };
 
 }  // namespace qv590::logger

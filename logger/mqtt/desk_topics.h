@@ -3,20 +3,19 @@
 #include <array>
 #include <string>
 
+#include "device/device_types.h"
 #include "logger/mqtt/mqtt_settings.h"
 
 namespace qv590::logger {
 
-inline constexpr int kLines = 4;
-
 struct DeskTopics {
   explicit DeskTopics(const MqttSettings& settings);
-  std::string call;                       // <topic>/call
-  std::string box;                        // <topic>/desk/<desk>/box
-  std::string status;                     // <topic>/desk/<desk>/status
-  std::string event;                      // <topic>/desk/<desk>/event
-  std::array<std::string, kLines> lines;  // <topic>/desk/<desk>/line/<n>, n 1-4
-  std::string hubStatus;                  // <discovery>/status, the hub's birth and will; empty without discovery
+  std::string call;                           // <topic>/call
+  std::string box;                            // <topic>/desk/<desk>/box
+  std::string status;                         // <topic>/desk/<desk>/status
+  std::string event;                          // <topic>/desk/<desk>/event
+  std::array<std::string, kLineCount> lines;  // <topic>/desk/<desk>/line/<n>, n 1-4
+  std::string hubStatus;                      // <discovery>/status, the hub's birth and will; empty without discovery
 };
 
 }  // namespace qv590::logger

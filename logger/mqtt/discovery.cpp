@@ -30,7 +30,7 @@ constexpr Entity kEntities[] = {
     {EntityKind::Line, "sensor", "line1", "Line 1", 1}, {EntityKind::Line, "sensor", "line2", "Line 2", 2},
     {EntityKind::Line, "sensor", "line3", "Line 3", 3}, {EntityKind::Line, "sensor", "line4", "Line 4", 4},
 };
-static_assert(std::size(kEntities) == 2 + kLines);
+static_assert(std::size(kEntities) == 2 + kLineCount);
 
 bool IsNodeCharacter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
