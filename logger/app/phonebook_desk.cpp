@@ -1,11 +1,8 @@
 #include "logger/app/phonebook_desk.h"
 
 #include "base/utf8.h"
-#include "logger/app/ini_file.h"
 #include "logger/app/win32_files.h"
-#include "logger/core/app_directory.h"
 #include "logger/settings/mqtt_settings.h"
-#include "logger/settings/phonebook_settings.h"
 #include "win32/text.h"
 
 namespace qv590::logger {
@@ -59,30 +56,17 @@ DWORD WINAPI LoadWork(void* parameter) {
 
 }  // namespace
 
-PhonebookDesk::PhonebookDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray)
-    : platform_(platform), logger_(logger), tray_(tray) {}
+PhonebookDesk::PhonebookDesk(win32::CSystemTray& tray) : tray_(tray) {}
 
 PhonebookDesk::~PhonebookDesk() { Stop(); }
 
-void PhonebookDesk::Start(HWND dialog) {
+void PhonebookDesk::Start(HWND dialog, const phonebook::PhonebookSettings& settings, const std::wstring& settingsPath) {
   dialog_ = dialog;
-  // Even without a phonebook, a template's {number_e164} is formed where the number says its country.
-  logger_.SetDirectory(this);
-  const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
-  if (!directory) return;
-  const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  // With the file (even an empty one), an "Open URL:" text with a placeholder is a template.
-  logger_.SetTemplatesEnabled(true);
-  const phonebook::PhonebookSettings settings = phonebook::ReadPhonebookSettings(
-      [&](const wchar_t* key) { return ReadIniValue(path, phonebook::kPhonebookSection, key); },
-      [&](const wchar_t* key) { return ReadIniValue(path, phonebook::kNotifySection, key); }, *directory);
   files_ = settings.files;
   rules_ = settings.rules;
   balloon_ = settings.balloon;
-  if (balloon_) logger_.SetNotifier(this);
   if (!settings.problems.empty()) {
-    notice_ = qv590::logger::SettingProblemsText(path, settings.problems);
+    notice_ = SettingProblemsText(settingsPath, settings.problems);
     PostMessageW(dialog_, WM_PHONEBOOK_NOTICE, 0, 0);
   }
   if (files_.empty()) return;
@@ -90,10 +74,10 @@ void PhonebookDesk::Start(HWND dialog) {
   SetTimer(dialog_, kPhonebookTimerId, kPhonebookCheckMs, nullptr);
 }
 
+CallNotifier* PhonebookDesk::Notifier() { return balloon_ ? this : nullptr; }
+
 void PhonebookDesk::Stop() {
   if (dialog_ != nullptr && IsWindow(dialog_)) KillTimer(dialog_, kPhonebookTimerId);
-  logger_.SetDirectory(nullptr);
-  logger_.SetNotifier(nullptr);
 }
 
 std::vector<PhonebookDesk::FileStamp> PhonebookDesk::Stamps() const {

@@ -47,11 +47,6 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
 
 }  // namespace
 
-std::string CallDateText(const logger::LocalTime& time) {
-  std::string text;
-  return logger::AppendCallDate(text, time);
-}
-
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
   if (text.size() != 14) return std::nullopt;
   for (const char c : text)

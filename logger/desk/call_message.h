@@ -29,7 +29,6 @@ inline constexpr std::size_t kMaxNameBytes = 256;
 // characters, line or paragraph separators or bidirectional overrides.
 bool IsPlausibleName(std::string_view utf8);
 
-std::string CallDateText(const logger::LocalTime& time);
 // Only a well-formed date and time: month 1-12, day 1-31, hour 0-23, minute and second 0-59.
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text);
 

@@ -217,9 +217,32 @@ SettingsReading UnreadableSettings() {
   return reading;
 }
 
-SettingsReading::~SettingsReading() {
+SettingsReading::SettingsReading(SettingsReading&& other) noexcept
+    : outcome(other.outcome),
+      settings(other.settings),
+      problems(std::move(other.problems)),
+      passwordInClear(other.passwordInClear) {
+  other.WipePasswords();
+}
+
+SettingsReading& SettingsReading::operator=(SettingsReading&& other) noexcept {
+  if (this == &other) return *this;
+  WipePasswords();
+  outcome = other.outcome;
+  settings = other.settings;
+  problems = std::move(other.problems);
+  passwordInClear = other.passwordInClear;
+  other.WipePasswords();
+  return *this;
+}
+
+SettingsReading::~SettingsReading() { WipePasswords(); }
+
+void SettingsReading::WipePasswords() {
   if (passwordInClear) WipeString(*passwordInClear);
   if (settings.password) WipeString(*settings.password);
+  passwordInClear.reset();
+  settings.password.reset();
 }
 
 std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::vector<SettingProblem>& problems) {

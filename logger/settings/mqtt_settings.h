@@ -55,8 +55,13 @@ struct SettingsReading {
   SettingsReading() = default;
   SettingsReading(const SettingsReading&) = delete;
   SettingsReading& operator=(const SettingsReading&) = delete;
-  SettingsReading(SettingsReading&&) = default;
+  // A move copies the password and wipes it where it was: a moved string may keep its bytes in place.
+  SettingsReading(SettingsReading&& other) noexcept;
+  SettingsReading& operator=(SettingsReading&& other) noexcept;
   ~SettingsReading();  // wipes the password
+
+ private:
+  void WipePasswords();
 };
 
 // A key's value in the section, or nullopt when the key is absent.

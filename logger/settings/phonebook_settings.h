@@ -12,8 +12,8 @@
 
 namespace qv590::phonebook {
 
-inline constexpr wchar_t kPhonebookSection[] = L"phonebook";
-inline constexpr wchar_t kNotifySection[] = L"notify";
+inline constexpr char kPhonebookSection[] = "phonebook";
+inline constexpr char kNotifySection[] = "notify";
 
 struct PhonebookSettings {
   std::vector<std::wstring> files;  // full paths, in the order written; empty: no phonebook

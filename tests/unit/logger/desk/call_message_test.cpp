@@ -5,6 +5,11 @@
 namespace qv590::logger {
 namespace {
 
+std::string CallDateText(const LocalTime& time) {
+  std::string text;
+  return AppendCallDate(text, time);
+}
+
 const CallMessage kCall{"A-20170305140709-1-0",          "A", 1, "+1555\xC3\xA9", "20170305140709",
                         "call-01-03-05-201730(0)SS.txt", ""};
 

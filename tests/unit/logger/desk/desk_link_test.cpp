@@ -40,13 +40,18 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
     settings.subscribe = true;
     platform.now = kTime;
     url.Save(L"http://crm/in");
-    logger.SetListener(&link());
+    Listen();
+  }
+
+  // The logger of this desk tells the link, as the program sets it up.
+  void Listen(logger::CallDirectory* directory = nullptr, logger::CallNotifier* notifier = nullptr) {
+    logger.SetOffice({settings.desk, false, directory, notifier, {&link()}});
   }
 
   // A new link for changed settings, listening in place of the old one.
   void Relink() {
     link_.reset();
-    logger.SetListener(&link());
+    Listen();
   }
   DeskLink& link() {
     if (!link_) link_ = std::make_unique<DeskLink>(settings, transport, file, OutboxPath(), *this);
@@ -377,8 +382,7 @@ class RecordingNotifier final : public logger::CallNotifier {
 TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) {
   NamingDirectory directory;
   RecordingNotifier notifier;
-  logger.SetDirectory(&directory);
-  logger.SetNotifier(&notifier);
+  Listen(&directory, &notifier);
   link().Start(0);
   Connect();
   transport.TakePackets();
@@ -463,7 +467,7 @@ class DeskLinkHubTest : public DeskLinkTest {
     link_.reset();
     link_ = std::make_unique<DeskLink>(settings, transport, file, OutboxPath(), *this,
                                        SoftwareInfo{"9.8.7", "https://r.example/"});
-    logger.SetListener(link_.get());
+    Listen();
   }
 };
 
