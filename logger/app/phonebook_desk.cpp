@@ -34,23 +34,17 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
 
 std::string AnsiToUtf8(std::string_view bytes) { return Utf8FromWide(win32::WidenAnsi(bytes)); }
 
-// One load, owned by its work item until the result is posted, then by the message.
-struct LoadJob {
-  HWND window;
-  std::vector<std::wstring> files;
-  phonebook::NumberRules rules;
-  std::optional<phonebook::LoadedPhonebook> result;
-};
-
 DWORD WINAPI LoadWork(void* parameter) {
-  auto* job = static_cast<LoadJob*>(parameter);
+  auto* job = static_cast<PhonebookLoad*>(parameter);
   try {
     job->result = phonebook::LoadPhonebook(job->files, job->rules, ReadWholeFile, AnsiToUtf8);
   } catch (...) {
     job->result.reset();  // out of memory: the phonebook stays as it was
   }
+  const HWND window = job->window;
+  job->finished.store(true, std::memory_order_release);  // from here on the job is the dialog's to take
   // A dialog that is gone takes no message: the job is then ours to free.
-  if (!PostMessageW(job->window, WM_PHONEBOOK_LOADED, 0, reinterpret_cast<LPARAM>(job))) delete job;
+  if (!PostMessageW(window, WM_PHONEBOOK_LOADED, 0, reinterpret_cast<LPARAM>(job))) delete job;
   return 0;
 }
 
@@ -95,24 +89,31 @@ std::vector<PhonebookDesk::FileStamp> PhonebookDesk::Stamps() const {
 
 void PhonebookDesk::StartLoad() {
   stamps_ = Stamps();
-  auto job = std::make_unique<LoadJob>(LoadJob{dialog_, files_, rules_, std::nullopt});
+  auto job = std::make_unique<PhonebookLoad>();
+  job->window = dialog_;
+  job->files = files_;
+  job->rules = rules_;
   // A work item of the system's thread pool: Ringbook starts no thread of its own (its lean runtime has no
   // std::thread), and the pool's thread is the system's to keep.
   if (!QueueUserWorkItem(LoadWork, job.get(), WT_EXECUTELONGFUNCTION)) {
     stamps_.clear();  // tried again at the next check
     return;
   }
-  job.release();
-  loading_ = true;
+  loading_ = job.release();
 }
 
 void PhonebookDesk::OnTimer() {
-  if (!loading_ && Stamps() != stamps_) StartLoad();
+  if (loading_ == nullptr && Stamps() != stamps_) StartLoad();
 }
 
 void PhonebookDesk::OnLoaded(LPARAM result) {
-  const std::unique_ptr<LoadJob> job(reinterpret_cast<LoadJob*>(result));
-  loading_ = false;
+  // Any program on the desktop can post this message: only the load this desk started, once it has finished,
+  // is taken (and freed); anything else is ignored.
+  if (loading_ == nullptr || result != reinterpret_cast<LPARAM>(loading_) ||
+      !loading_->finished.load(std::memory_order_acquire))
+    return;
+  const std::unique_ptr<PhonebookLoad> job(loading_);
+  loading_ = nullptr;
   if (!job->result) return;
   phonebook_ = std::make_unique<phonebook::Phonebook>(std::move(job->result->phonebook));
   ShowBrokenFiles(job->result->brokenFiles);

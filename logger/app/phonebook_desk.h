@@ -7,7 +7,9 @@
 // shows nothing.
 #include "logger/app/windows_headers.h"
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,21 @@
 
 namespace qv590::logger {
 
-// Posted to the dialog when a load has finished; lParam owns the result (PhonebookDesk::OnLoaded takes it).
+// Posted to the dialog when a load has finished; lParam is the load, whose result PhonebookDesk::OnLoaded takes.
 inline constexpr UINT WM_PHONEBOOK_LOADED = WM_APP + 110;
 // Posted to the dialog once its start-up is over, to show the settings that cannot be used.
 inline constexpr UINT WM_PHONEBOOK_NOTICE = WM_APP + 111;
 inline constexpr UINT_PTR kPhonebookTimerId = 110;
 inline constexpr UINT kPhonebookCheckMs = 10000;
+
+// One load, owned by its work item until it has finished and posted itself, then by the desk.
+struct PhonebookLoad {
+  HWND window = nullptr;
+  std::vector<std::wstring> files;
+  phonebook::NumberRules rules;
+  std::optional<phonebook::LoadedPhonebook> result;
+  std::atomic<bool> finished{false};
+};
 
 class PhonebookDesk final : public CallDirectory, public CallNotifier {
  public:
@@ -66,8 +77,8 @@ class PhonebookDesk final : public CallDirectory, public CallNotifier {
   phonebook::NumberRules rules_;
   bool balloon_ = false;
   std::unique_ptr<phonebook::Phonebook> phonebook_;
-  std::vector<FileStamp> stamps_;  // of the files as the last load started reading them
-  bool loading_ = false;
+  std::vector<FileStamp> stamps_;     // of the files as the last load started reading them
+  PhonebookLoad* loading_ = nullptr;  // the load under way, until its message has come back
   std::vector<std::wstring> brokenShown_;
   std::wstring notice_;
 };

@@ -54,8 +54,7 @@ SettingsFile ReadSettingsFile(LoggerPlatform& platform) {
     if (bytes) WipeString(*bytes);
   }
   SettingsFile file{directory, path, ReadRingbookSettings(ini, ComputerName(), directory, UnprotectPassword)};
-  if (ini && file.settings.mqtt.passwordInClear)
-    ProtectPasswordInFile(path, *ini, *file.settings.mqtt.passwordInClear);
+  if (ini && file.settings.mqtt.passwordInClear) ProtectPasswordInFile(path, *ini, *file.settings.mqtt.passwordInClear);
   return file;
 }
 

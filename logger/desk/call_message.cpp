@@ -72,6 +72,15 @@ bool IsPlausibleName(std::string_view utf8) {
   return true;
 }
 
+std::string PublishedName(std::string_view utf8) {
+  if (utf8.size() > kMaxNameBytes) {
+    std::size_t end = kMaxNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;  // the start of a character
+    utf8 = utf8.substr(0, end);
+  }
+  return IsPlausibleName(utf8) ? std::string(utf8) : std::string();
+}
+
 std::string CallMessageJson(const CallMessage& call) {
   FlatJsonWriter writer;
   writer.String("id", call.id)

@@ -80,7 +80,7 @@ void DeskLink::OnCallLogged(const logger::CallRecord& call) {
   message.line = call.lineNumber;
   message.number = call.numberUtf8;
   message.log = call.logFile;
-  message.name = call.name;
+  message.name = PublishedName(call.name);
   std::string payload = CallMessageJson(message);
   const std::uint64_t token = outbox_.Add(payload);
   client_.Publish(topics_.call, std::move(payload), 1, false, token);

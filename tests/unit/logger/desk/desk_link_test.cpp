@@ -407,6 +407,30 @@ TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) 
                                                        L"Their Name\n07700900123", L"07700900124"}));
 }
 
+class LongNameDirectory final : public logger::CallDirectory {
+ public:
+  std::string NameFor(std::string_view) override { return name; }
+  std::string E164For(std::string_view) override { return {}; }
+  std::string name;
+};
+
+TEST_F(DeskLinkTest, ACallWithAPhonebookNameOfAnyLengthSurvivesARestartInTheOutbox) {
+  LongNameDirectory directory;
+  for (int i = 0; i < 2000; ++i) directory.name += "\xC3\xA9";  // 4,000 bytes: the message would pass 4 KB
+  Listen(&directory);
+  link().Start(0);
+  BoxCall(1, "02079460018");
+  link_.reset();
+  Relink();
+  link().Start(0);
+  Connect();
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2u) << "the call left by the first run, then the status";
+  const auto call = ParseCallMessage(sent[0].payload);
+  ASSERT_TRUE(call) << "a desk receiving it takes it";
+  EXPECT_EQ(call->name, directory.name.substr(0, 256));
+}
+
 // The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
 std::vector<std::string> SubscribedTopics(const std::vector<RawPacket>& packets) {
   std::vector<std::string> topics;

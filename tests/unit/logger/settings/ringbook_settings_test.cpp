@@ -65,7 +65,7 @@ TEST(RingbookSettings, AMovedReadingLeavesNoPasswordWhereItWas) {
   SettingsReading moved(std::move(settings.mqtt));
   EXPECT_EQ(moved.passwordInClear, "hunter2");
   EXPECT_EQ(moved.settings.password, "hunter2");
-  EXPECT_FALSE(settings.mqtt.passwordInClear);  // NOLINT(bugprone-use-after-move): what stays behind is the point
+  EXPECT_FALSE(settings.mqtt.passwordInClear);    // NOLINT(bugprone-use-after-move): what stays behind is the point
   EXPECT_FALSE(settings.mqtt.settings.password);  // a plain move would leave both engaged, their bytes in place
 }
 
