@@ -60,7 +60,7 @@ void PhonebookDesk::Start(HWND dialog, const phonebook::PhonebookSettings& setti
   rules_ = settings.rules;
   balloon_ = settings.balloon;
   if (!settings.problems.empty()) {
-    notice_ = SettingProblemsText(settingsPath, settings.problems);
+    notice_ = phonebook::PhonebookProblemsText(settingsPath, settings);
     PostMessageW(dialog_, WM_PHONEBOOK_NOTICE, 0, 0);
   }
   if (files_.empty()) return;

@@ -22,6 +22,9 @@ struct PhonebookSettings {
   std::vector<logger::SettingProblem> problems;  // a value that cannot be used turns its section off
 };
 
+// The message naming the settings of these two sections that cannot be used, and what Ringbook does meanwhile.
+std::wstring PhonebookProblemsText(const std::wstring& settingsPath, const PhonebookSettings& settings);
+
 // appDirectory: the program's folder, which relative paths are beside.
 PhonebookSettings ReadPhonebookSettings(const logger::SettingLookup& phonebook, const logger::SettingLookup& notify,
                                         const std::wstring& appDirectory);
