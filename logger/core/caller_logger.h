@@ -27,6 +27,7 @@ struct ReceivedCall {
   LocalTime time;            // its calldate
   std::uint64_t receivedAt;  // a monotonic clock in milliseconds
   std::string name;          // the caller's name the message carried (UTF-8, already checked); empty for none
+  std::optional<int> utcOffsetMinutes = std::nullopt;  // how far the sender's clock was ahead of UTC; nullopt: not sent
 };
 
 // What an office adds to the logger, from ringbook.ini; each part null (or empty) while its feature is off.

@@ -6,6 +6,8 @@ namespace qv590::logger {
 
 DeskTopics::DeskTopics(const MqttSettings& settings) : call(Joined({settings.topic, "/call"})) {
   const std::string desk = Joined({settings.topic, "/desk/", settings.desk});
+  deskCall = Joined({desk, "/call"});
+  deskCalls = Joined({settings.topic, "/desk/+/call"});
   box = Joined({desk, "/box"});
   status = Joined({desk, "/status"});
   event = Joined({desk, "/event"});

@@ -10,7 +10,9 @@ namespace qv590::logger {
 
 struct DeskTopics {
   explicit DeskTopics(const MqttSettings& settings);
-  std::string call;                           // <topic>/call
+  std::string call;                           // <topic>/call: every desk's calls
+  std::string deskCall;                       // <topic>/desk/<desk>/call: this desk's, under its own level
+  std::string deskCalls;                      // <topic>/desk/+/call: the filter for every desk's own level
   std::string box;                            // <topic>/desk/<desk>/box
   std::string status;                         // <topic>/desk/<desk>/status
   std::string event;                          // <topic>/desk/<desk>/event

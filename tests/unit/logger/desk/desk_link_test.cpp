@@ -98,6 +98,24 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
   std::vector<LinkStatus> statuses;
 };
 
+// The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
+std::vector<std::string> SubscribedTopics(const std::vector<RawPacket>& packets) {
+  std::vector<std::string> topics;
+  for (const RawPacket& packet : packets) {
+    if (packet.type != PacketType::Subscribe || packet.body.size() < 5) continue;
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(packet.body[2]) << 8 |
+                                                 static_cast<unsigned char>(packet.body[3]));
+    topics.push_back(packet.body.substr(4, length));
+  }
+  return topics;
+}
+
+std::vector<std::string> TopicsOf(const std::vector<PublishPacket>& sent) {
+  std::vector<std::string> topics;
+  for (const PublishPacket& publish : sent) topics.push_back(publish.topic);
+  return topics;
+}
+
 TEST_F(DeskLinkTest, ConnectsAsTheDeskWithItsWillAndSaysOnline) {
   link().Start(0);
   link().MqttClient().OnOpened(0);
@@ -130,14 +148,18 @@ TEST_F(DeskLinkTest, ACallFromTheBoxIsOnDiskBeforeItIsSentAndLeavesTheOutboxWhen
 
   Connect();
   auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u);  // the waiting call, then the status
-  EXPECT_EQ(sent[0].topic, "office/call");
-  EXPECT_EQ(sent[0].payload, expected);
-  EXPECT_FALSE(sent[0].retain);
-  EXPECT_EQ(sent[0].qos, 1);
-  EXPECT_EQ(sent[1].payload, "online");
+  ASSERT_EQ(sent.size(), 3u);  // the waiting call for every desk and under this desk's level, then the status
+  EXPECT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/call", "office/desk/A/call", "office/desk/A/status"}));
+  for (const PublishPacket& call : {sent[0], sent[1]}) {
+    EXPECT_EQ(call.payload, expected);
+    EXPECT_FALSE(call.retain);
+    EXPECT_EQ(call.qos, 1);
+  }
+  EXPECT_EQ(sent[2].payload, "online");
 
   link().MqttClient().OnReceived(Puback(sent[0].packetId), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "mqtt-outbox")) << "kept until both have arrived";
+  link().MqttClient().OnReceived(Puback(sent[1].packetId), 1);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "mqtt-outbox"));
 }
 
@@ -148,9 +170,11 @@ TEST_F(DeskLinkTest, CallsLeftByAnEarlierRunGoFirstInTheirOrder) {
   BoxCall(0, "2");
   Connect();
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 3u);
+  ASSERT_EQ(sent.size(), 5u);  // each call twice, then the status
   EXPECT_EQ(sent[0].payload, left);
-  EXPECT_NE(sent[1].payload.find("\"number\":\"2\""), std::string::npos);
+  EXPECT_EQ(sent[1].payload, left);
+  EXPECT_NE(sent[2].payload.find("\"number\":\"2\""), std::string::npos);
+  EXPECT_EQ(sent[3].payload, sent[2].payload);
 }
 
 TEST_F(DeskLinkTest, PublishOffSendsNoCalls) {
@@ -239,6 +263,36 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
 
 // A retained call is handed over at every start and reconnect: never handled, and its id not remembered, so the
 // same call sent plainly is still a call.
+TEST_F(DeskLinkTest, BoundSendersCountACallOnlyUnderTheLevelOfTheDeskItNames) {
+  const auto call = [&](const std::string& topic, const std::string& desk, int counter, std::uint16_t packetId) {
+    const std::string calldate = "20261215093005";
+    const std::string payload = CallMessageJson({CallId(desk, calldate, 1, counter), desk, 1, "555", calldate, "", ""});
+    link().MqttClient().OnReceived(EncodePublish({topic, payload, 1, false, false, packetId, false}), 1);
+  };
+  const struct {
+    bool bound;
+    std::vector<std::string> subscribed;
+    int handled;  // of the five calls below
+  } cases[] = {{false, {"office/call"}, 1}, {true, {"office/desk/+/call"}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound ? "senders=bound" : "senders=any");
+    settings.boundSenders = c.bound;
+    Relink();
+    link().Start(0);
+    link().MqttClient().OnOpened(0);
+    link().MqttClient().OnReceived(Connack(), 0);
+    EXPECT_EQ(SubscribedTopics(transport.TakePackets()), c.subscribed);
+    const int before = logger.CallCounter();
+    call("office/call", "B", c.bound ? 10 : 0, 1);  // any client may publish here
+    call("office/desk/B/call", "B", c.bound ? 0 : 11, 2);
+    call("office/desk/C/call", "B", 12, 3);  // C's user posting as B
+    call("office/desk/B/x/call", "B", 13, 4);
+    call("office/desk//call", "", 14, 5);
+    EXPECT_EQ(logger.CallCounter() - before, c.handled);
+    link().Stop();
+  }
+}
+
 TEST_F(DeskLinkTest, ARetainedCallIsIgnoredWhateverItHolds) {
   link().Start(0);
   Connect();
@@ -293,7 +347,7 @@ TEST_F(DeskLinkTest, ALongNumberBeyondAsciiSurvivesARestartInTheOutbox) {
   link().Start(0);
   Connect();
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u) << "the call left by the first run, then the status";
+  ASSERT_EQ(sent.size(), 3u) << "the call left by the first run (twice), then the status";
   const auto call = ParseCallMessage(sent[0].payload);
   ASSERT_TRUE(call);
   std::string expected;
@@ -313,6 +367,29 @@ TEST_F(DeskLinkTest, AQueuedFloodOfCallsOpensFivePagesAndNoneForOldCalls) {
   EXPECT_EQ(logger.CallCounter(), 9);
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"556");
   EXPECT_EQ(platform.openedAddresses.size(), 5u);
+}
+
+TEST_F(DeskLinkTest, TheUtcOffsetGoesWithEachCallAndAPeersOffsetDecidesItsPage) {
+  platform.utcOffset = 60;  // this desk: Central Europe in winter, its clock at 09:30:05
+  link().Start(0);
+  Connect();
+  Sent();
+  BoxCall(0, "555");
+  const auto sent = Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(ParseCallMessage(sent[0].payload)->utcOffset, 60);
+
+  // A desk in London, its clock an hour behind: its call of 08:28 was two minutes ago.
+  const auto fromLondon = [&](const char* calldate, std::optional<int> offset, std::uint16_t packetId) {
+    CallMessage call{std::string("L-") + calldate + "-1-0", "L", 1, "777", calldate, "", "", offset};
+    link().MqttClient().OnReceived(
+        EncodePublish({"office/call", CallMessageJson(call), 1, false, false, packetId, false}), 10);
+  };
+  const std::size_t before = platform.openedAddresses.size();
+  fromLondon("20261215082805", 0, 1);
+  EXPECT_EQ(platform.openedAddresses.size(), before + 1) << "two minutes old: its page opens";
+  fromLondon("20261215082806", std::nullopt, 2);
+  EXPECT_EQ(platform.openedAddresses.size(), before + 1) << "without its offset, an hour old by the clocks";
 }
 
 TEST_F(DeskLinkTest, StatusTextsSayHowTheDeskStandsInAFewWords) {
@@ -389,7 +466,7 @@ TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) 
 
   BoxCall(0, "02079460018");
   auto sent = Sent();
-  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent.size(), 2u);
   EXPECT_NE(sent[0].payload.find(",\"log\":\"call-01-12-15-202644(0)SS.txt\",\"name\":\"Own Name\"}"),
             std::string::npos)
       << sent[0].payload;
@@ -425,28 +502,10 @@ TEST_F(DeskLinkTest, ACallWithAPhonebookNameOfAnyLengthSurvivesARestartInTheOutb
   link().Start(0);
   Connect();
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u) << "the call left by the first run, then the status";
+  ASSERT_EQ(sent.size(), 3u) << "the call left by the first run (twice), then the status";
   const auto call = ParseCallMessage(sent[0].payload);
   ASSERT_TRUE(call) << "a desk receiving it takes it";
   EXPECT_EQ(call->name, directory.name.substr(0, 256));
-}
-
-// The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
-std::vector<std::string> SubscribedTopics(const std::vector<RawPacket>& packets) {
-  std::vector<std::string> topics;
-  for (const RawPacket& packet : packets) {
-    if (packet.type != PacketType::Subscribe || packet.body.size() < 5) continue;
-    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(packet.body[2]) << 8 |
-                                                 static_cast<unsigned char>(packet.body[3]));
-    topics.push_back(packet.body.substr(4, length));
-  }
-  return topics;
-}
-
-std::vector<std::string> TopicsOf(const std::vector<PublishPacket>& sent) {
-  std::vector<std::string> topics;
-  for (const PublishPacket& publish : sent) topics.push_back(publish.topic);
-  return topics;
 }
 
 TEST_F(DeskLinkTest, WithoutDiscoveryNothingOfItIsSubscribedOrSent) {
@@ -460,7 +519,8 @@ TEST_F(DeskLinkTest, WithoutDiscoveryNothingOfItIsSubscribedOrSent) {
   link().MqttClient().OnReceived(EncodePublish({"homeassistant/status", "online", 1, false, false, 3, false}), 10);
   link().MqttClient().OnTimer(60000);
   const auto sent = Sent();
-  EXPECT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/call", "office/desk/A/box", "office/desk/A/box"}));
+  EXPECT_EQ(TopicsOf(sent),
+            (std::vector<std::string>{"office/call", "office/desk/A/call", "office/desk/A/box", "office/desk/A/box"}));
 }
 
 class DeskLinkHubTest : public DeskLinkTest {
@@ -649,15 +709,15 @@ TEST_F(DeskLinkHubTest, ACallGivesAnIncomingEventAndItsMissedCallOneMissedWithTh
   Sent();
   BoxCall(1, "+4930123");
   auto sent = Sent();
-  ASSERT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/call", "office/desk/A/event"}));
+  ASSERT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/call", "office/desk/A/call", "office/desk/A/event"}));
   const auto call = ParseCallMessage(sent[0].payload);
   ASSERT_TRUE(call);
   EXPECT_EQ(sent[0].payload.find("event_type"), std::string::npos) << "the call message keeps its members";
   const std::string incoming = "{\"event_type\":\"incoming\",\"line\":2,\"number\":\"+4930123\",\"calldate\":\"" +
                                call->calldate + "\",\"id\":\"" + call->id + "\"}";
-  EXPECT_EQ(sent[1].payload, incoming);
-  EXPECT_FALSE(sent[1].retain);
-  EXPECT_EQ(sent[1].qos, 1);
+  EXPECT_EQ(sent[2].payload, incoming);
+  EXPECT_FALSE(sent[2].retain);
+  EXPECT_EQ(sent[2].qos, 1);
   EXPECT_EQ(call->id, "A-20261215093005-2-0");
 
   Line(1, EVT_LINE_STATE, LS_RING_OFF);
