@@ -27,7 +27,7 @@ CanonicalNumber Canonical(std::string_view text, const NumberRules& rules) {
     } else if (c == '+' && digits.empty()) {
       plus = true;
     } else if (c == '(') {
-      // An opening parenthesis that is never closed: the number is not written in any form we know.
+      // An opening parenthesis that is never closed: the number has no canonical form.
       const std::size_t close = text.find(')', at);
       if (close == std::string_view::npos) return {};
       // "+44 (0)20 7946 0018": the national prefix is written for callers inside the country only.
