@@ -17,10 +17,9 @@ endif()
 
 # The flavours, by name:
 #   size                  -Os: code that runs once per start or per user action (windows, dialogs, our Win32
-#                         layer), not the console's logic on the event path
-#   size-no-clones        -Os, and no specialised copy of a function per object file (GCC's IPA-SRA clones):
-#                         code that runs a few times per call (the caller logger, the MQTT client and its use,
-#                         the phonebook: loaded when a file changes, looked up once per call)
+#                         layer) or a few times per call (the caller logger, the MQTT client and its use, the
+#                         phonebook: loaded when a file changes, looked up once per call), not the console's
+#                         logic on the event path
 #   no-type-information   no run-time type information: nothing there asks an object for its type (no
 #                         dynamic_cast, no typeid), and without it the vtables of classes with several bases stop
 #                         pulling in the runtime's class-hierarchy walker; exceptions still carry and match their
@@ -28,8 +27,6 @@ endif()
 #   lean-runtime          linked with lean_runtime/'s terminate handler and library throws
 #   lean-threads          linked with lean_runtime/'s thread functions: only programs that start no std::thread
 #                         (one that does fails to link with "multiple definition of `pthread_once'")
-#   lean-personality      linked with lean_runtime/'s C personality routine, the C++ one under that name: the
-#                         whole-program flavour's functions with only clean-ups name the C one (PE32 only)
 #   whole-program         link-time optimisation: the compiler sees the whole program at its link, inlines across
 #                         files and drops what that leaves unused. The objects carry ordinary code beside it
 #                         (-ffat-lto-objects), which what links them without it (the device library, the box, the
@@ -40,8 +37,6 @@ function(qv590_build_flavour flavour)
   foreach(target IN LISTS ARGN)
     if(flavour STREQUAL "size")
       target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Os>)
-    elseif(flavour STREQUAL "size-no-clones")
-      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Os> $<${release_gnu}:-fno-ipa-sra>)
     elseif(flavour STREQUAL "no-type-information")
       target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-fno-rtti>)
     elseif(flavour STREQUAL "lean-runtime")
@@ -49,10 +44,6 @@ function(qv590_build_flavour flavour)
     elseif(flavour STREQUAL "whole-program")
       target_compile_options(${target} PRIVATE $<${release_gnu}:-flto -ffat-lto-objects>)
       target_link_options(${target} PRIVATE $<${release_gnu}:-fuse-linker-plugin -flto -flto-partition=one>)
-    elseif(flavour STREQUAL "lean-personality")
-      if(TARGET qv590_lean_personality)
-        target_link_libraries(${target} PRIVATE qv590_lean_personality)
-      endif()
     elseif(flavour STREQUAL "lean-threads")
       target_link_libraries(${target} PRIVATE qv590_lean_threads)
     else()
@@ -64,13 +55,12 @@ endfunction()
 # Which target has which flavour. Called from the top level once every target exists. The floor programs of
 # perf/ are built like the shipped files they are measured against.
 function(qv590_apply_build_flavours)
-  qv590_build_flavour(size QV590Demo Ringbook qv590_base qv590_win32 qv590_bare)
-  qv590_build_flavour(size-no-clones qv590_logger_core qv590_logger_settings qv590_logger_desk qv590_tls_records qv590_mqtt qv590_phonebook)
+  qv590_build_flavour(size QV590Demo Ringbook qv590_base qv590_win32 qv590_bare qv590_logger_core qv590_logger_settings
+                      qv590_logger_desk qv590_tls_records qv590_mqtt qv590_phonebook)
   qv590_build_flavour(no-type-information QV590Demo Ringbook qv590_console qv590_logger_core qv590_logger_settings qv590_logger_desk qv590_tls_records qv590_mqtt
                       qv590_win32 qv590_device_binding)
   qv590_build_flavour(lean-runtime QV590Demo Ringbook QV590Device qv590box qv590_floor)
   qv590_build_flavour(lean-threads QV590Demo Ringbook)
-  qv590_build_flavour(lean-personality QV590Demo Ringbook)
   qv590_build_flavour(whole-program QV590Demo Ringbook qv590_console qv590_logger_core qv590_logger_settings qv590_logger_desk qv590_tls_records qv590_mqtt
                       qv590_phonebook qv590_win32 qv590_device_binding qv590_device qv590_base qv590_bare
                       qv590_lean_terminate qv590_lean_throws qv590_lean_threads)

@@ -7,11 +7,13 @@
 
 namespace qv590::logger {
 
-inline constexpr std::string_view kLineIdle = "idle";
-inline constexpr std::string_view kLineRinging = "ringing";
-inline constexpr std::string_view kLineOffHook = "off-hook";
-inline constexpr std::string_view kLineNoLine = "no-line";
-inline constexpr std::string_view kLineDisabled = "disabled";
+// Constants of each file that includes them, not inline variables: the whole-program link of Ringbook warned
+// that it found no symbol for the shared (COMDAT) section of one of those.
+constexpr std::string_view kLineIdle = "idle";
+constexpr std::string_view kLineRinging = "ringing";
+constexpr std::string_view kLineOffHook = "off-hook";
+constexpr std::string_view kLineNoLine = "no-line";
+constexpr std::string_view kLineDisabled = "disabled";
 
 // Every word a line's state can be, for a hub that wants them listed.
 std::span<const std::string_view> HubLineStates();

@@ -74,12 +74,4 @@ std::optional<std::string_view> Phonebook::Find(const CanonicalNumber& number) c
   return names_[first->contact];
 }
 
-std::size_t Phonebook::HeapBytes() const {
-  std::size_t bytes =
-      names_.capacity() * sizeof(std::string) + (byNumber_.capacity() + byTail_.capacity()) * sizeof(Entry);
-  for (const std::string& name : names_)
-    if (name.capacity() > std::string().capacity()) bytes += name.capacity() + 1;
-  return bytes;
-}
-
 }  // namespace qv590::phonebook

@@ -32,8 +32,6 @@ class Phonebook {
   const NumberRules& rules() const { return rules_; }
   std::size_t ContactCount() const { return names_.size(); }
   std::size_t NumberCount() const { return byNumber_.size(); }
-  // Bytes held on the heap, for the benchmark.
-  std::size_t HeapBytes() const;
 
  private:
   struct Entry {

@@ -94,11 +94,6 @@ std::size_t EventDelivery::ReadText(int line, Field field, char* buffer, std::si
   return copied;
 }
 
-std::size_t EventDelivery::QueuedMessages() {
-  std::lock_guard lock(mutex_);
-  return queued_;
-}
-
 std::size_t EventDelivery::MostQueuedMessages() {
   std::lock_guard lock(mutex_);
   return mostQueued_;

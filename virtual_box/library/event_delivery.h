@@ -66,8 +66,7 @@ class EventDelivery {
   void Stop();
   // From the box, in the order it arrived. Waits while the queues are full (see above), until Stop.
   void Push(BoxMessage message);
-  // Messages waiting now, and the most that ever waited at once: what the bounds keep small.
-  std::size_t QueuedMessages();
+  // The most messages that ever waited at once: what the bounds keep small.
   std::size_t MostQueuedMessages();
 
   // The program's reads: one copy, into the caller's buffer. Reading a text releases a value waiting behind it.
