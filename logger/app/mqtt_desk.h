@@ -10,14 +10,15 @@
 #include "logger/app/win32_outbox_file.h"
 #include "logger/caller_logger.h"
 #include "logger/mqtt/desk_link.h"
+#include "logger/tray_tip.h"
 #include "win32/system_tray.h"
 
 namespace qv590::logger {
 
 class MqttDesk final : public logger::DeskLinkSink {
  public:
-  // tray is the program's icon, whose tip starts with trayTip.
-  MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, std::wstring trayTip);
+  // tray is the program's icon; tip, its text, takes the broker's line.
+  MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, TrayTip& tip);
   ~MqttDesk() override;
   MqttDesk(const MqttDesk&) = delete;
   MqttDesk& operator=(const MqttDesk&) = delete;
@@ -38,7 +39,7 @@ class MqttDesk final : public logger::DeskLinkSink {
   LoggerPlatform& platform_;
   CallerLogger& logger_;
   win32::CSystemTray& tray_;
-  std::wstring trayTip_;
+  TrayTip& tip_;
   MqttSettings settings_;
   unsigned told_ = 0;  // the kinds of problem a balloon has shown, one bit each
   Win32OutboxFile outboxFile_;

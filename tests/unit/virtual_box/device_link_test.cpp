@@ -667,6 +667,93 @@ TEST_F(NeverReading, WhatALostBoxAnnouncedHoldsNothingAfterItsReturn) {
   EXPECT_EQ(DataOf(sink_.Events(), 3, qv590::EVT_USB_ENABLE).size(), 1u);
 }
 
+// Opened before the box is there (or while it refuses programs), the link takes the box when it answers and
+// announces it as a box that came back: 238 on every line in line order, before the units come online, and no 255
+// at all; the box's events then reach the sink with their values, and calls reach the box.
+TEST(DeviceLink, OpenedWithoutABoxTakesTheBoxWhenItComesAndAnnouncesEveryLine) {
+  struct Case {
+    const char* name;
+    bool unplugged;  // a box on the port that refuses programs until it is plugged in; else nothing there
+  };
+  const Case cases[] = {{"nothing on the port", false}, {"an unplugged box", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto box = std::make_unique<RunningBox>();
+    ASSERT_TRUE(box->Listening());
+    const std::uint16_t port = box->Port();
+    if (c.unplugged) {
+      ASSERT_EQ(RawClient(port).Command("unplug"), "OK unplugged");
+    } else {
+      box.reset();
+    }
+    RecordingSink sink;
+    DeviceLink link(Settings(port), sink);
+    sink.Watch(link.Delivery());
+    EXPECT_FALSE(link.Open(WhenAbsent::Wait));
+    EXPECT_TRUE(link.Running());
+    EXPECT_FALSE(link.Connected());
+    EXPECT_FALSE(link.HadBox());
+    link.Record({.operation = Operation::SetLED, .line = 0, .value = 9});  // nobody to tell: dropped
+    std::this_thread::sleep_for(200ms);                                    // several attempts in vain
+    EXPECT_TRUE(sink.Events().empty()) << "nothing is announced before a box answers";
+
+    if (c.unplugged) {
+      ASSERT_EQ(RawClient(port).Command("plug"), "OK plugged in");
+    } else {
+      box = std::make_unique<RunningBox>(port);
+      ASSERT_TRUE(box->Listening());
+    }
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(3, qv590::EVT_DEVICE_ID)));
+    EXPECT_TRUE(link.Connected());
+    EXPECT_TRUE(link.HadBox());
+    const std::vector<Posted> events = sink.Events();
+    EXPECT_EQ(LinesOf(events, qv590::EVT_USB_ENABLE), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(LinesOf(events, qv590::EVT_USB_DISABLE).empty()) << "there was no box to lose";
+    ASSERT_GE(events.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(events[i].code, qv590::EVT_USB_ENABLE) << "event " << i;
+    EXPECT_EQ(Read(link.Delivery(), 2).version, "V2.13");
+
+    RawClient control(port);
+    ASSERT_EQ(control.Command("call 2 5551234"), "OK Line2 rings, caller 5551234");
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(1, qv590::EVT_CALLER_ID)));
+    const std::vector<Posted> later = sink.Events();
+    const auto caller = std::find_if(later.begin(), later.end(),
+                                     [](const Posted& p) { return p.line == 1 && p.code == qv590::EVT_CALLER_ID; });
+    ASSERT_NE(caller, later.end());
+    EXPECT_EQ(caller->stored.callerId, "5551234");
+    link.Record({.operation = Operation::GetDevice});
+    std::string journal;
+    for (int i = 0; i < 100 && journal != "DATA Test.exe QV590_GetDevice"; ++i) {
+      control.Send("COMMAND journal\n");
+      journal = control.ReadLine();
+      if (journal.starts_with("DATA")) control.ReadLine();
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(journal, "DATA Test.exe QV590_GetDevice") << "the call made before the box came is not sent later";
+    link.Close();
+    EXPECT_FALSE(link.Running());
+  }
+}
+
+// Close ends a link that waits for a box at once.
+TEST(DeviceLink, CloseEndsALinkWaitingForABox) {
+  std::uint16_t port;
+  {
+    RunningBox gone;
+    port = gone.Port();
+  }
+  RecordingSink sink;
+  LinkSettings settings = Settings(port);
+  settings.reconnectInterval = 10s;
+  DeviceLink link(settings, sink);
+  ASSERT_FALSE(link.Open(WhenAbsent::Wait));
+  const auto start = std::chrono::steady_clock::now();
+  link.Close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_FALSE(link.Running());
+  EXPECT_TRUE(sink.Events().empty());
+}
+
 TEST(DeviceLink, OpenFailsWhenNoBoxListens) {
   std::uint16_t port;
   {
@@ -677,6 +764,7 @@ TEST(DeviceLink, OpenFailsWhenNoBoxListens) {
   DeviceLink link(Settings(port), sink);
   EXPECT_FALSE(link.Open());
   EXPECT_FALSE(link.Connected());
+  EXPECT_FALSE(link.Running()) << "nothing runs without a box unless told to wait";
   link.Record({.operation = Operation::GetDevice});
   link.Close();
   EXPECT_TRUE(sink.Events().empty());
