@@ -667,6 +667,58 @@ TEST_F(NeverReading, WhatALostBoxAnnouncedHoldsNothingAfterItsReturn) {
   EXPECT_EQ(DataOf(sink_.Events(), 3, qv590::EVT_USB_ENABLE).size(), 1u);
 }
 
+// Several calls wait on one line behind a caller ID the program has not read yet. The program reads each one
+// part-way through its hold: the next number then goes out at once (not when the hold would have ended), waits a
+// whole hold of its own for its read, and is never handed out in place of the one before it. The hold is long, so
+// that a release left for the hold's end would come far too late; the clock moves only by hand.
+TEST(HeldCallerIds, EachReadPartWayThroughItsHoldReleasesTheNextAtOnceAndReadsItsOwnNumber) {
+  constexpr std::chrono::milliseconds kHold = 60s;
+  struct Case {
+    const char* name;
+    std::vector<std::chrono::milliseconds> readAfter;  // for each call, from its event to its read
+  };
+  const Case cases[] = {
+      {"three calls, each read halfway", {30s, 30s, 30s}},
+      {"four calls, read early, then each just before its hold ends", {10s, kHold - 1ms, kHold - 1ms, 1ms}},
+      {"five calls, read late and early in turn", {50s, 20s, 50s, 20s, 50s}},
+      {"three calls, read at once", {0ms, 0ms, 0ms}},
+  };
+  const auto number = [](int call) { return "55501" + std::to_string(call); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;  // reads nothing by itself
+    HandMovedClock clock;
+    EventDelivery delivery(sink, kHold, 1ms, {}, &clock);
+    delivery.Start();
+    const int calls = static_cast<int>(c.readAfter.size());
+    for (int call = 0; call < calls; ++call) {
+      delivery.Push(TextMessage{0, Field::CallerId, number(call)});
+      delivery.Push(EventMessage{0, qv590::EVT_CALLER_ID, call});
+    }
+    // Another line's event: once it is posted, the delivery has looked at every line at the clock's time.
+    int pokes = 0;
+    const auto poke = [&] {
+      delivery.Push(EventMessage{1, 100, pokes++});
+      return sink.WaitFor(RecordingSink::Has(1, 100, static_cast<std::size_t>(pokes)), 5s);
+    };
+    std::vector<std::int32_t> announced;
+    for (int call = 0; call < calls; ++call) {
+      SCOPED_TRACE(::testing::Message() << "call " << call);
+      ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, static_cast<std::size_t>(call) + 1), 5s))
+          << "not released at once by the read before it";
+      announced.push_back(call);
+      clock.Advance(c.readAfter[static_cast<std::size_t>(call)]);
+      ASSERT_TRUE(poke());
+      EXPECT_EQ(DataOf(sink.Events(), 0, qv590::EVT_CALLER_ID), announced)
+          << "the next call went out before this one was read";
+      char read[qv590::kLongTextBufferSize];
+      delivery.ReadText(0, Field::CallerId, read, sizeof read);
+      EXPECT_EQ(std::string(read), number(call)) << "another call's number";
+    }
+    delivery.Stop();
+  }
+}
+
 // Opened before the box is there (or while it refuses programs), the link takes the box when it answers and
 // announces it as a box that came back: 238 on every line in line order, before the units come online, and no 255
 // at all; the box's events then reach the sink with their values, and calls reach the box.
