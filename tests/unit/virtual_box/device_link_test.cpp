@@ -719,6 +719,36 @@ TEST(HeldCallerIds, EachReadPartWayThroughItsHoldReleasesTheNextAtOnceAndReadsIt
   }
 }
 
+// A box may announce one caller ID twice (two events after one value): each event reads it, and the next call's
+// number waits for both reads, however late they come.
+TEST(HeldCallerIds, AValueAnnouncedTwiceWaitsForBothReads) {
+  RecordingSink sink;  // reads nothing by itself
+  HandMovedClock clock;
+  EventDelivery delivery(sink, 60s, 1ms, {}, &clock);
+  delivery.Start();
+  delivery.Push(TextMessage{0, Field::CallerId, "5550001"});
+  delivery.Push(EventMessage{0, qv590::EVT_CALLER_ID, 0});
+  delivery.Push(EventMessage{0, qv590::EVT_CALLER_ID, 1});
+  delivery.Push(TextMessage{0, Field::CallerId, "5550002"});
+  delivery.Push(EventMessage{0, qv590::EVT_CALLER_ID, 2});
+  ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, 2), 5s));
+  char read[qv590::kLongTextBufferSize];
+  for (int event = 0; event < 2; ++event) {
+    SCOPED_TRACE(::testing::Message() << "event " << event);
+    clock.Advance(20s);
+    delivery.Push(EventMessage{1, 100, event});  // the delivery looks at every line again, at the clock's time
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(1, 100, static_cast<std::size_t>(event) + 1), 5s));
+    EXPECT_EQ(DataOf(sink.Events(), 0, qv590::EVT_CALLER_ID), (std::vector<std::int32_t>{0, 1}))
+        << "the next call went out before both events were read";
+    delivery.ReadText(0, Field::CallerId, read, sizeof read);
+    EXPECT_STREQ(read, "5550001");
+  }
+  ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, 3), 5s)) << "the second read let it go";
+  delivery.ReadText(0, Field::CallerId, read, sizeof read);
+  EXPECT_STREQ(read, "5550002");
+  delivery.Stop();
+}
+
 // Opened before the box is there (or while it refuses programs), the link takes the box when it answers and
 // announces it as a box that came back: 238 on every line in line order, before the units come online, and no 255
 // at all; the box's events then reach the sink with their values, and calls reach the box.
