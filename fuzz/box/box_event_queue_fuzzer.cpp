@@ -145,11 +145,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // A 255 on a line ends what was announced there: until the field's next value, what an event announced before
-  // it may be overwritten before the program reads it.
+  // it may be overwritten before the program reads it; and the reads of events from before it count for the
+  // events after it, since a read does not say which event it is for.
+  std::map<std::pair<int, box::Field>, bool> announcedBeforeDisable;
+  std::map<std::pair<int, box::Field>, bool> announced;
   for (std::size_t i = 0; i < pushed.size(); ++i) {
     const auto* event = std::get_if<box::EventMessage>(&pushed[i].message);
+    if (event != nullptr && event->code == qv590::EVT_USB_DISABLE) {
+      for (auto& [key, was] : announced)
+        if (key.first == event->line && was) announcedBeforeDisable[key] = true;
+    }
     const auto field = event != nullptr ? box::AnnouncedField(event->code) : std::nullopt;
     if (!field) continue;
+    announced[{event->line, *field}] = true;
+    if (announcedBeforeDisable[{event->line, *field}]) pushed[i].exact = false;
     for (std::size_t j = i + 1; j < pushed.size(); ++j) {
       const auto* text = std::get_if<box::TextMessage>(&pushed[j].message);
       if (text != nullptr && text->line == event->line && text->field == *field) break;
