@@ -11,8 +11,8 @@ constexpr std::size_t kMaxAuthorityFileSize = 65536;
 
 }  // namespace
 
-MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, std::wstring trayTip)
-    : platform_(platform), logger_(logger), tray_(tray), trayTip_(std::move(trayTip)) {}
+MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, TrayTip& tip)
+    : platform_(platform), logger_(logger), tray_(tray), tip_(tip) {}
 
 MqttDesk::~MqttDesk() { Stop(); }
 
@@ -105,12 +105,13 @@ void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
   const std::wstring text = refusal != nullptr
                                 ? std::wstring(L"MQTT: broker certificate not trusted (") + refusal + L")"
                                 : WideFromUtf8(DeskStatusText(status, settings_)).value_or(std::wstring());
-  tray_.SetTooltip(trayTip_ + L"\n" + text);
+  tip_.SetBrokerLine(text);
+  tray_.SetTooltip(tip_.Text());
   // Told once: the client goes on retrying, and the tip keeps saying it.
   const unsigned kind = refusal != nullptr ? 1u << 31 : 1u << static_cast<unsigned>(status.kind);
   if ((refusal == nullptr && !IsDeskProblem(status)) || (told_ & kind) != 0) return;
   told_ |= kind;
-  tray_.ShowBalloon(trayTip_, text, true);
+  tray_.ShowBalloon(tip_.Title(), text, true);
 }
 
 }  // namespace qv590::logger

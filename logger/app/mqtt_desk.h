@@ -9,6 +9,7 @@
 #include "logger/app/mqtt_window.h"
 #include "logger/app/win32_outbox_file.h"
 #include "logger/core/caller_logger.h"
+#include "logger/core/tray_tip.h"
 #include "logger/desk/desk_link.h"
 #include "win32/system_tray.h"
 
@@ -16,8 +17,8 @@ namespace qv590::logger {
 
 class MqttDesk final : public logger::DeskLinkSink {
  public:
-  // tray is the program's icon, whose tip starts with trayTip.
-  MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, std::wstring trayTip);
+  // tray is the program's icon; tip, its text, takes the broker's line.
+  MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray, TrayTip& tip);
   ~MqttDesk() override;
   MqttDesk(const MqttDesk&) = delete;
   MqttDesk& operator=(const MqttDesk&) = delete;
@@ -42,7 +43,7 @@ class MqttDesk final : public logger::DeskLinkSink {
   LoggerPlatform& platform_;
   CallerLogger& logger_;
   win32::CSystemTray& tray_;
-  std::wstring trayTip_;
+  TrayTip& tip_;
   MqttSettings settings_;  // what the tray tip names (host, desk); never the password
   unsigned told_ = 0;      // the kinds of problem a balloon has shown, one bit each
   Win32OutboxFile outboxFile_;

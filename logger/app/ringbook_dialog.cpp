@@ -23,7 +23,8 @@ CRingbookDlg::CRingbookDlg(DeviceApi& device, LoggerPlatform& platform)
       platform_(platform),
       url_(platform),
       logger_(device, platform, view_, url_),
-      mqtt_(platform, logger_, tray_, kTrayTooltip),
+      tip_(kTrayTooltip),
+      mqtt_(platform, logger_, tray_, tip_),
       phonebook_(tray_) {}
 
 CRingbookDlg::~CRingbookDlg() {
@@ -41,7 +42,7 @@ INT_PTR CRingbookDlg::DoModal(HINSTANCE instance) {
 LRESULT CRingbookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: return OnInitDialog();
-    case WM_DEVICE_EVENT: logger_.OnDeviceEvent(DecodeDeviceEvent(wParam, lParam)); return 0;
+    case WM_DEVICE_EVENT: OnDeviceEvent(wParam, lParam); return 0;
     case WM_TRAY_NOTIFY: OnTrayNotify(lParam); return 0;
     // Enter and Esc reach a dialog as IDOK and IDCANCEL; swallowed here, they neither end the dialog nor press
     // anything. The close request comes as WM_CLOSE, handled on its own.
@@ -74,11 +75,12 @@ BOOL CRingbookDlg::OnInitDialog() {
   smallIcon_ = LoadProgramIcon(instance_, SM_CXSMICON, SM_CYSMICON);
   SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
   SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
-  // Without a device the window still runs; it simply never receives events.
-  device_.InitDevice(Handle());
+  // Without a device the window still runs: the library tells it when a box comes (and goes).
+  tip_.SetInitResult(device_.InitDevice(Handle()));
   // A refused icon is tried again whenever the taskbar comes (back); the setting loads either way.
   tray_.onIconLost = [this] { OnTrayIconLost(); };
   tray_.Create(Handle(), kTrayIconId, WM_TRAY_NOTIFY, smallIcon_, kTrayTooltip);
+  if (!tip_.HasBox()) tray_.SetTooltip(tip_.Text());
   url_.Load(view_);
   StartOffice();
   return TRUE;
@@ -92,6 +94,12 @@ void CRingbookDlg::StartOffice() {
   Office office{file.settings.Desk(), file.settings.present, &phonebook_, phonebook_.Notifier(), {}};
   if (CallListener* desk = mqtt_.Listener()) office.listeners.push_back(desk);
   logger_.SetOffice(std::move(office));
+}
+
+void CRingbookDlg::OnDeviceEvent(WPARAM wParam, LPARAM lParam) {
+  const DeviceEvent event = DecodeDeviceEvent(wParam, lParam);
+  logger_.OnDeviceEvent(event);
+  if (tip_.OnDeviceEvent(event)) tray_.SetTooltip(tip_.Text());
 }
 
 void CRingbookDlg::OnTrayNotify(LPARAM lParam) {

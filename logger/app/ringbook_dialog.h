@@ -7,6 +7,7 @@
 #include "logger/app/mqtt_desk.h"
 #include "logger/app/phonebook_desk.h"
 #include "logger/core/caller_logger.h"
+#include "logger/core/tray_tip.h"
 #include "logger/core/url_setting.h"
 #include "win32/dialog.h"
 #include "win32/system_tray.h"
@@ -33,6 +34,7 @@ class CRingbookDlg final : public win32::Dialog {
   BOOL OnInitDialog();
   // Reads ringbook.ini and starts what it switches on: calls on every desk, the phonebook, templates.
   void StartOffice();
+  void OnDeviceEvent(WPARAM wParam, LPARAM lParam);
   void OnTrayNotify(LPARAM lParam);
   void OnClose();
   void OnTrayIconLost();
@@ -51,6 +53,7 @@ class CRingbookDlg final : public win32::Dialog {
   UrlSetting url_;
   CallerLogger logger_;
   win32::CSystemTray tray_;
+  TrayTip tip_;              // "No box" while the library has none
   MqttDesk mqtt_;            // calls on every desk, when ringbook.ini names a broker
   PhonebookDesk phonebook_;  // names for numbers and the call notice, when ringbook.ini names a phonebook
   const wchar_t* mark_ = L"";

@@ -23,8 +23,8 @@ DeviceLink::DeviceLink(LinkSettings settings, EventSink& sink)
 
 DeviceLink::~DeviceLink() { Close(); }
 
-bool DeviceLink::Open() {
-  if (running_) return true;
+bool DeviceLink::Open(WhenAbsent absent) {
+  if (Running()) return Connected();
   stop_ = MakeWakePair();
   if (!stop_.reader.Valid()) return false;
   reader_ = LineReader(kMaxLineLength + 2);
@@ -33,17 +33,19 @@ bool DeviceLink::Open() {
     stopping_ = false;
   }
   Connection connection = Greet(reader_);
-  if (!connection) return false;
+  const bool greeted = connection != nullptr;
+  if (!greeted && absent == WhenAbsent::GiveUp) return false;
   {
     std::lock_guard lock(mutex_);
     connection_ = std::move(connection);
     senderDone_ = false;
+    hadBox_ = greeted;
     running_ = true;
   }
   delivery_.Start();
   receiver_ = std::thread(&DeviceLink::ReceiveLoop, this);
   sender_ = std::thread(&DeviceLink::SendLoop, this);
-  return true;
+  return greeted;
 }
 
 void DeviceLink::Close() {
@@ -73,6 +75,16 @@ bool DeviceLink::Connected() const {
   return connection_ != nullptr;
 }
 
+bool DeviceLink::Running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
+bool DeviceLink::HadBox() const {
+  std::lock_guard lock(mutex_);
+  return hadBox_;
+}
+
 void DeviceLink::Record(const LibraryCall& call) {
   bool wasEmpty;
   {
@@ -100,6 +112,11 @@ DeviceLink::Connection DeviceLink::Greet(LineReader& reader) {
 }
 
 void DeviceLink::ReceiveLoop() {
+  // Opened without a box: the first one to answer is announced as a box that came back.
+  if (!CurrentConnection()) {
+    if (!Reconnect()) return;
+    PushToEveryLine(qv590::EVT_USB_ENABLE);
+  }
   std::string line;
   // Only time spent waiting counts as silence.
   std::chrono::milliseconds silence{0};
@@ -146,6 +163,7 @@ bool DeviceLink::Reconnect() {
     if (stopping_) return false;
     connection_ = std::move(connection);
     reader_ = std::move(reader);
+    hadBox_ = true;
     return true;
   }
   return false;

@@ -37,6 +37,12 @@ struct LinkSettings {
   HoldClock* holdClock = nullptr;  // what the hold is measured by; null: the steady clock
 };
 
+// What Open does when no box answers.
+enum class WhenAbsent {
+  GiveUp,  // nothing runs: Open answers false and the link stays closed
+  Wait,    // the link runs all the same and takes the box when it comes, announcing it as one that came back
+};
+
 class DeviceLink {
  public:
   DeviceLink(LinkSettings settings, EventSink& sink);
@@ -44,13 +50,19 @@ class DeviceLink {
   DeviceLink(const DeviceLink&) = delete;
   DeviceLink& operator=(const DeviceLink&) = delete;
 
-  // Connects and greets the box; false when none answers (nothing runs then).
-  bool Open();
+  // Connects and greets the box; false when none answers. Then, with WhenAbsent::Wait, the link runs all the
+  // same: it tries every reconnectInterval, as after losing a box, and once one answers it posts EVT_USB_ENABLE
+  // on every line, before the units come online (no EVT_USB_DISABLE comes first: there was nothing to lose).
+  bool Open(WhenAbsent absent = WhenAbsent::GiveUp);
   // Sends the calls still queued (for at most closeGrace), then stops the threads and closes the connection. Returns
   // soon after closeGrace at the latest, whatever the box does: a connect, a greeting or a send under way is
   // cancelled.
   void Close();
   bool Connected() const;
+  // Whether the link runs (opened, or waiting for a box), until Close.
+  bool Running() const;
+  // Whether a box answered since Open, now or earlier.
+  bool HadBox() const;
   // Forwarded to the box in call order, off the caller's thread; dropped while the box is away.
   void Record(const LibraryCall& call);
   // What the box told about the lines, read as the program reads it.
@@ -78,6 +90,7 @@ class DeviceLink {
   bool stopping_ = false;
   bool running_ = false;
   bool senderDone_ = false;
+  bool hadBox_ = false;
   // A byte sent on stop_.writer when Close gives up waiting: every wait of the link's threads on a socket also
   // waits on stop_.reader, so a connect, a greeting, a receive or a send ends at once.
   WakePair stop_;

@@ -9,11 +9,13 @@ int DeviceSession::InitDevice(void* window) {
   if (!settings) return 0;
   std::unique_ptr<EventSink> sink = host_.SinkFor(window);
   auto link = std::make_unique<DeviceLink>(*settings, *sink);
-  if (!link->Open()) return 0;
-  link->Record({.operation = Operation::InitDevice, .window = reinterpret_cast<std::uintptr_t>(window)});
+  // Without a box the window stays registered: a box plugged in later is taken and announced.
+  const bool opened = link->Open(WhenAbsent::Wait);
+  if (!link->Running()) return 0;
+  if (opened) link->Record({.operation = Operation::InitDevice, .window = reinterpret_cast<std::uintptr_t>(window)});
   sink_ = std::move(sink);
   link_ = std::move(link);
-  return 1;
+  return opened ? 1 : 0;
 }
 
 int DeviceSession::GetDevice() { return Act({.operation = Operation::GetDevice}); }
@@ -21,9 +23,10 @@ int DeviceSession::GetDevice() { return Act({.operation = Operation::GetDevice})
 int DeviceSession::FreeDevice() {
   std::lock_guard lock(mutex_);
   if (!link_) return 0;
+  const bool hadBox = link_->HadBox();  // a window that waited for a box in vain had nothing to free
   link_->Record({.operation = Operation::FreeDevice});
   CloseLink();
-  return 1;
+  return hadBox ? 1 : 0;
 }
 
 void DeviceSession::Close() {

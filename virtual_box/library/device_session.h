@@ -27,8 +27,10 @@ class DeviceSession final : public DeviceApi {
  public:
   explicit DeviceSession(SessionHost& host) : host_(host) {}
 
-  // InitDevice opens the link for the window: 1 when a box answered. A second init replaces the first, even
-  // when it fails.
+  // InitDevice opens the link for the window: 1 when a box answered. When none did it answers 0, yet the window
+  // stays registered: the link waits for a box and, once one answers, announces it with EVT_USB_ENABLE on every
+  // line, as a box that came back. A second init replaces the first, even when it fails. FreeDevice answers 1
+  // when it lets go of a link that had a box.
 #define QV590_DEVICE_SESSION_FUNCTION(name, kind, bytes, travels, parameters, arguments) int name parameters override;
   QV590_DEVICE_OPERATIONS(QV590_DEVICE_SESSION_FUNCTION)
 #undef QV590_DEVICE_SESSION_FUNCTION

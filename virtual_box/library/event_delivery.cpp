@@ -82,9 +82,9 @@ std::size_t EventDelivery::ReadText(int line, Field field, char* buffer, std::si
     unreadFields_ &= ~Bit(field);  // the program reads this field after all
     if (!store_.Unread(line, field)) return copied;
     store_.MarkRead(line, field);
-    // Wake the thread only when this read lets a held value go.
+    // Wake the thread only when this read lets a held value go: the last read its events wait for.
     const auto queue = queues_.find(line);
-    if (queue != queues_.end() && queue->second.heldUntil) {
+    if (queue != queues_.end() && queue->second.heldUntil && !store_.Unread(line, field)) {
       const auto* next = std::get_if<TextMessage>(&queue->second.messages.front().message);
       released = next != nullptr && next->field == field;
       readSeen_ = readSeen_ || released;
@@ -173,7 +173,10 @@ std::optional<BoxMessage> EventDelivery::TakeReady(Clock::time_point now, Clock:
         ++it;
         continue;
       }
-      unreadFields_ |= Bit(std::get<TextMessage>(queue.messages.front().message).field);
+      // Let go: what was announced of the field so far is over, and it is not held until the program reads it.
+      const Field field = std::get<TextMessage>(queue.messages.front().message).field;
+      unreadFields_ |= Bit(field);
+      store_.ForgetAnnounced(field);
     }
     if (first == nullptr || queue.messages.front().order < first->messages.front().order) first = &queue;
     ++it;
@@ -194,7 +197,9 @@ std::optional<BoxMessage> EventDelivery::TakeReady(Clock::time_point now, Clock:
 // Marks the announced value unread before the window can see the event, then posts; a full message queue only
 // delays the event, a window that is gone drops it.
 void EventDelivery::Post(const EventMessage& event, std::unique_lock<std::mutex>& lock) {
-  if (const auto field = AnnouncedField(event.code)) store_.MarkAnnounced(event.line, *field);
+  // A field let go is not counted: nothing waits for its reads until the program reads it again.
+  if (const auto field = AnnouncedField(event.code); field && (unreadFields_ & Bit(*field)) == 0)
+    store_.MarkAnnounced(event.line, *field);
   if (event.code == qv590::EVT_USB_DISABLE) store_.MarkAllRead(event.line);  // what the gone box announced is void
   lock.unlock();
   while (!sink_.Post(event.line, event.code, event.data)) {

@@ -3,11 +3,11 @@
 // thread of its own so that a busy window never holds up the connection.
 //
 // Each event gets its own data. An event tells the program to read a value (caller ID, digits, version...);
-// while the program has not read it yet, the line's next value for the same field waits, and everything after
-// it on that line too, until the program reads or holdLimit passes. Other lines go on meanwhile, so a program
-// that never reads still gets every event. A field the program let go unread for holdLimit is not held again
-// until the program reads it (Ringbook never reads versions), and a line disabled (255) starts afresh: so a
-// program that does not read a field pays the wait once, not on every value.
+// while the program has not read it yet (once for each event that announced it), the line's next value for the same
+// field waits, and everything after it on that line too, until the program reads or holdLimit passes. Other lines go on
+// meanwhile, so a program that never reads still gets every event. A field the program let go unread for holdLimit is
+// not held again until the program reads it (Ringbook never reads versions), and a line disabled (255) starts afresh:
+// so a program that does not read a field pays the wait once, not on every value.
 //
 // What waits is bounded, per line and in all. At a bound the connection's thread waits for room, so the box keeps
 // the rest (and drops the connection, which the program sees as the box leaving, when even it cannot); nothing

@@ -6,7 +6,7 @@
 namespace qv590::box {
 namespace {
 
-unsigned Bit(Field field) { return 1u << static_cast<unsigned>(field); }
+std::size_t Index(Field field) { return static_cast<std::size_t>(field); }
 
 }  // namespace
 
@@ -71,21 +71,30 @@ DeviceParameters LineStore::Parameters(int line) const {
   return stored ? stored->parameters : DeviceParameters{};
 }
 
-void LineStore::MarkAnnounced(int line, Field field) { lines_[line].unread |= Bit(field); }
+void LineStore::MarkAnnounced(int line, Field field) {
+  std::uint32_t& unread = lines_[line].unread[Index(field)];
+  if (unread != UINT32_MAX) ++unread;
+}
 
 void LineStore::MarkRead(int line, Field field) {
   const auto found = lines_.find(line);
-  if (found != lines_.end()) found->second.unread &= ~Bit(field);
+  if (found == lines_.end()) return;
+  std::uint32_t& unread = found->second.unread[Index(field)];
+  if (unread > 0) --unread;
 }
 
 void LineStore::MarkAllRead(int line) {
   const auto found = lines_.find(line);
-  if (found != lines_.end()) found->second.unread = 0;
+  if (found != lines_.end()) found->second.unread = {};
+}
+
+void LineStore::ForgetAnnounced(Field field) {
+  for (auto& [index, line] : lines_) line.unread[Index(field)] = 0;
 }
 
 bool LineStore::Unread(int line, Field field) const {
   const Line* stored = Find(line);
-  return stored != nullptr && (stored->unread & Bit(field)) != 0;
+  return stored != nullptr && stored->unread[Index(field)] > 0;
 }
 
 std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {

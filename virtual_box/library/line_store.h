@@ -20,6 +20,9 @@ using StoredText = InlineText<Size - 1>;
 // The text field an event tells the program to read (caller ID for code 9, ...), if any.
 std::optional<Field> AnnouncedField(int code);
 
+inline constexpr std::size_t kFieldCount = 5;
+static_assert(static_cast<std::size_t>(Field::Id) + 1 == kFieldCount, "one count per Field");
+
 class LineStore {
  public:
   // A value from the box (an event is not stored).
@@ -32,10 +35,13 @@ class LineStore {
   int RingIndex(int line) const;
   DeviceParameters Parameters(int line) const;
 
-  // An event told the program to read the field; it stays unread until the program reads it.
+  // An event told the program to read the field; it stays unread until the program has read it once for each
+  // such event (two events may announce one value: the value waits for both reads).
   void MarkAnnounced(int line, Field field);
   void MarkRead(int line, Field field);
   void MarkAllRead(int line);
+  // Every line: the field's announcements so far are void.
+  void ForgetAnnounced(Field field);
   bool Unread(int line, Field field) const;
 
  private:
@@ -47,7 +53,7 @@ class LineStore {
     StoredText<qv590::kShortTextBufferSize> id;
     int ringIndex = 0;
     DeviceParameters parameters{};
-    unsigned unread = 0;  // one bit per Field
+    std::array<std::uint32_t, kFieldCount> unread{};  // per Field: its events the program has not read yet
   };
   const Line* Find(int line) const;
 

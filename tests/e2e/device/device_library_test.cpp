@@ -385,5 +385,45 @@ TEST(DeviceLibraryWithoutBox, InitReturnsZeroAndGettersAnswerEmpty) {
   EXPECT_EQ(QV590_FreeDevice(), 0);
 }
 
+// The box plugged in after the program started (the programs start at login): the failed init left the window
+// registered, so the box is taken when it comes, announced with 238 on every line before its units, and its calls
+// are read; the library then acts as with a box found at init.
+TEST(DeviceLibraryWithoutBox, ABoxThatComesAfterInitIsTakenAnnouncedAndItsCallsRead) {
+  const std::uint16_t port = FreeLocalPort();
+  ASSERT_NE(port, 0);
+  ExportBoxPort(port);
+  EventWindow window;
+  EXPECT_EQ(QV590_InitDevice(window.Handle()), 0) << "no box there yet: init still fails";
+  window.PumpFor(1500ms);  // several attempts in vain
+  EXPECT_TRUE(window.Events().empty()) << "nothing is announced before the box comes";
+
+  BoxProcess box(port);
+  ASSERT_TRUE(box.Running()) << "qv590box.exe did not start on port " << port;
+  ASSERT_TRUE(window.PumpUntil([&] { return Count(window, qv590::EVT_DEVICE_ID) == 4; }, 20s))
+      << Count(window, qv590::EVT_USB_ENABLE) << " enable, " << Count(window, qv590::EVT_DEVICE_ID)
+      << " identifier events";
+  EXPECT_EQ(LinesOf(window, qv590::EVT_USB_ENABLE), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(Count(window, qv590::EVT_USB_DISABLE), 0u) << "there was no box to lose";
+  ASSERT_GE(window.Events().size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(window.Events()[i].event.code, qv590::EVT_USB_ENABLE) << "event " << i << " comes before the units";
+  const ReceivedEvent* unit = Find(window, 2, qv590::EVT_DEVICE_ENABLE);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->text, "V2.13");
+
+  ASSERT_TRUE(box.Command("call 2 +15557654321").ok);
+  ASSERT_TRUE(window.PumpUntil([&] { return window.HasEvent(1, qv590::EVT_CALLER_ID); }, 10s));
+  const ReceivedEvent* callerId = Find(window, 1, qv590::EVT_CALLER_ID);
+  ASSERT_NE(callerId, nullptr);
+  EXPECT_EQ(callerId->text, "+15557654321");
+  EXPECT_GE(callerId->result, 1);
+  EXPECT_EQ(QV590_GetDevice(), 1);
+  const std::string exe = ThisExeName();
+  EXPECT_TRUE(box.WaitForJournalLine(exe + " QV590_GetCallerID 1"));
+  EXPECT_TRUE(box.WaitForJournalLine(exe + " QV590_GetDevice"));
+  EXPECT_EQ(QV590_FreeDevice(), 1);
+  EXPECT_TRUE(box.WaitForJournalLine(exe + " QV590_FreeDevice"));
+}
+
 }  // namespace
 }  // namespace qv590::e2e

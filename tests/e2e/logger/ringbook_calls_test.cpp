@@ -10,6 +10,7 @@
 #include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/tray_text.h"
 #include "tests/support/windows/wait.h"
 #include "win32/text.h"
 
@@ -190,14 +191,68 @@ TEST_F(RingbookCalls, KeepsTheLastCallWhileHiddenAndLogsCallsThatArriveMeanwhile
   EXPECT_EQ(browser_.WaitForLines(2).size(), 2u);
 }
 
+// Whether the notification area shows exactly this tip, and not the other.
+bool TipShown(const std::wstring& shown, const std::wstring& notShown) {
+  const std::vector<std::wstring> texts = TooltipTexts();
+  return std::find(texts.begin(), texts.end(), shown) != texts.end() &&
+         std::find(texts.begin(), texts.end(), notShown) == texts.end();
+}
+
+constexpr wchar_t kTipWithBox[] = L"Ringbook";
+constexpr wchar_t kTipWithoutBox[] = L"Ringbook\nNo box";
+
 TEST_F(RingbookCalls, ShowsTheUsbStateAndLocksTheUrlFieldWhileUnplugged) {
+  EXPECT_TRUE(WaitUntil([&] { return TipShown(kTipWithBox, kTipWithoutBox); })) << "a box at start";
   Command("unplug");
   EXPECT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLineIdField) == L"USB Disable"; }));
   EXPECT_FALSE(ringbook_.FieldEnabled(kOpenUrlField));
+  EXPECT_TRUE(WaitUntil([&] { return TipShown(kTipWithoutBox, kTipWithBox); })) << "the box unplugged";
 
   Command("plug");
   EXPECT_TRUE(WaitUntil([&] { return ringbook_.FieldText(kLineIdField) == L"USB Enable"; }));
   EXPECT_TRUE(ringbook_.FieldEnabled(kOpenUrlField));
+  EXPECT_TRUE(WaitUntil([&] { return TipShown(kTipWithBox, kTipWithoutBox); })) << "the box plugged in again";
+}
+
+// Ringbook starts at login, often before the box is plugged in: it says "No box" in its tip until the box comes,
+// then logs, shows and opens the box's calls without a restart.
+TEST(RingbookLateBox, LogsTheCallsOfABoxPluggedInAfterItStartedAndSaysNoBoxUntilThen) {
+  const std::uint16_t port = FreeLocalPort();
+  ASSERT_NE(port, 0);
+  ExportBoxPort(port);
+  TemporaryFolder folder;
+  BrowserLog browser;
+  ASSERT_FALSE(browser.path().empty()) << "no Windows path for the browser recorder's file";
+  WriteBytes(folder.path() / "url.usb", kUrlBase);
+  RingbookProcess ringbook(folder.path());
+  ASSERT_TRUE(ringbook.Start()) << "Ringbook's dialog did not appear";
+  EXPECT_TRUE(WaitUntil([&] { return TipShown(kTipWithoutBox, kTipWithBox); })) << "no box yet";
+  EXPECT_EQ(ringbook.FieldText(kLineIdField), L"");
+  EXPECT_TRUE(ringbook.FieldEnabled(kOpenUrlField)) << "without a box the setting can still be changed";
+
+  BoxProcess box(port);
+  ASSERT_TRUE(box.Running()) << "the virtual box did not start on port " << port;
+  ASSERT_TRUE(WaitUntil([&] { return ringbook.FieldText(kLineIdField) == L"USB Enable"; }))
+      << "the box was not announced: " << Narrow(ringbook.FieldText(kLineIdField));
+  EXPECT_TRUE(WaitUntil([&] { return TipShown(kTipWithBox, kTipWithoutBox); })) << "the box is there";
+
+  const auto reply = box.Command("call 2 5550123");
+  ASSERT_TRUE(reply.ok) << reply.message;
+  ASSERT_TRUE(WaitUntil([&] { return ringbook.FieldText(kLogFileField).ends_with(L"(0)SS.txt"); }))
+      << "log file field: " << Narrow(ringbook.FieldText(kLogFileField));
+  EXPECT_EQ(ringbook.FieldText(kCallerIdField), L"5550123");
+  EXPECT_EQ(ringbook.FieldText(kLineIdField), L"2");
+  const auto time = ParseCallTime(ringbook.FieldText(kCallDateTimeField));
+  ASSERT_TRUE(time) << Narrow(ringbook.FieldText(kCallDateTimeField));
+  const std::string name = LogFileName(2, *time, 0);
+  EXPECT_EQ(Narrow(ringbook.FieldText(kLogFileField)), name);
+  EXPECT_EQ(ReadBytes(folder.path() / "Log" / name), "Line:02|call:5550123");
+  const auto addresses = browser.WaitForLines(1);
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(addresses[0], std::string(kUrlBase) + "?tel=5550123&line=2&calldate=" + CallDate(*time));
+  EXPECT_TRUE(box.WaitForJournalLine("Ringbook.exe QV590_GetCallerID 1"));
+  ASSERT_TRUE(ringbook.EndSession());
+  EXPECT_TRUE(box.WaitForJournalLine("Ringbook.exe QV590_FreeDevice"));
 }
 
 TEST_F(RingbookCalls, ACallerIdWithoutANumberAndOtherEventsChangeNothing) {

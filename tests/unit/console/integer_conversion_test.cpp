@@ -64,6 +64,8 @@ const ConversionCase kConversionCases[] = {
     {"$000000001", 1},
     {"$100000000", std::nullopt},
     {"-$1", -1},
+    {"-$A", -10},
+    {"-0X7fffffff", -kMax},
     {"+$10", 16},
     {"-0x80000000", kMin},
     {" $A", 10},

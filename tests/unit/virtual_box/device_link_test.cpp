@@ -667,6 +667,175 @@ TEST_F(NeverReading, WhatALostBoxAnnouncedHoldsNothingAfterItsReturn) {
   EXPECT_EQ(DataOf(sink_.Events(), 3, qv590::EVT_USB_ENABLE).size(), 1u);
 }
 
+// Several calls wait on one line behind a caller ID the program has not read yet. The program reads each one
+// part-way through its hold: the next number then goes out at once (not when the hold would have ended), waits a
+// whole hold of its own for its read, and is never handed out in place of the one before it. The hold is long, so
+// that a release left for the hold's end would come far too late; the clock moves only by hand.
+TEST(HeldCallerIds, EachReadPartWayThroughItsHoldReleasesTheNextAtOnceAndReadsItsOwnNumber) {
+  constexpr std::chrono::milliseconds kHold = 60s;
+  struct Case {
+    const char* name;
+    std::vector<std::chrono::milliseconds> readAfter;  // for each call, from its event to its read
+  };
+  const Case cases[] = {
+      {"three calls, each read halfway", {30s, 30s, 30s}},
+      {"four calls, read early, then each just before its hold ends", {10s, kHold - 1ms, kHold - 1ms, 1ms}},
+      {"five calls, read late and early in turn", {50s, 20s, 50s, 20s, 50s}},
+      {"three calls, read at once", {0ms, 0ms, 0ms}},
+  };
+  const auto number = [](int call) { return "55501" + std::to_string(call); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSink sink;  // reads nothing by itself
+    HandMovedClock clock;
+    EventDelivery delivery(sink, kHold, 1ms, {}, &clock);
+    delivery.Start();
+    const int calls = static_cast<int>(c.readAfter.size());
+    for (int call = 0; call < calls; ++call) {
+      delivery.Push(TextMessage{0, Field::CallerId, number(call)});
+      delivery.Push(EventMessage{0, qv590::EVT_CALLER_ID, call});
+    }
+    // Another line's event: once it is posted, the delivery has looked at every line at the clock's time.
+    int pokes = 0;
+    const auto poke = [&] {
+      delivery.Push(EventMessage{1, 100, pokes++});
+      return sink.WaitFor(RecordingSink::Has(1, 100, static_cast<std::size_t>(pokes)), 5s);
+    };
+    std::vector<std::int32_t> announced;
+    for (int call = 0; call < calls; ++call) {
+      SCOPED_TRACE(::testing::Message() << "call " << call);
+      ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, static_cast<std::size_t>(call) + 1), 5s))
+          << "not released at once by the read before it";
+      announced.push_back(call);
+      clock.Advance(c.readAfter[static_cast<std::size_t>(call)]);
+      ASSERT_TRUE(poke());
+      EXPECT_EQ(DataOf(sink.Events(), 0, qv590::EVT_CALLER_ID), announced)
+          << "the next call went out before this one was read";
+      char read[qv590::kLongTextBufferSize];
+      delivery.ReadText(0, Field::CallerId, read, sizeof read);
+      EXPECT_EQ(std::string(read), number(call)) << "another call's number";
+    }
+    delivery.Stop();
+  }
+}
+
+// A box may announce one caller ID twice (two events after one value): each event reads it, and the next call's
+// number waits for both reads, however late they come.
+TEST(HeldCallerIds, AValueAnnouncedTwiceWaitsForBothReads) {
+  RecordingSink sink;  // reads nothing by itself
+  HandMovedClock clock;
+  EventDelivery delivery(sink, 60s, 1ms, {}, &clock);
+  delivery.Start();
+  delivery.Push(TextMessage{0, Field::CallerId, "5550001"});
+  delivery.Push(EventMessage{0, qv590::EVT_CALLER_ID, 0});
+  delivery.Push(EventMessage{0, qv590::EVT_CALLER_ID, 1});
+  delivery.Push(TextMessage{0, Field::CallerId, "5550002"});
+  delivery.Push(EventMessage{0, qv590::EVT_CALLER_ID, 2});
+  ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, 2), 5s));
+  char read[qv590::kLongTextBufferSize];
+  for (int event = 0; event < 2; ++event) {
+    SCOPED_TRACE(::testing::Message() << "event " << event);
+    clock.Advance(20s);
+    delivery.Push(EventMessage{1, 100, event});  // the delivery looks at every line again, at the clock's time
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(1, 100, static_cast<std::size_t>(event) + 1), 5s));
+    EXPECT_EQ(DataOf(sink.Events(), 0, qv590::EVT_CALLER_ID), (std::vector<std::int32_t>{0, 1}))
+        << "the next call went out before both events were read";
+    delivery.ReadText(0, Field::CallerId, read, sizeof read);
+    EXPECT_STREQ(read, "5550001");
+  }
+  ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(0, qv590::EVT_CALLER_ID, 3), 5s)) << "the second read let it go";
+  delivery.ReadText(0, Field::CallerId, read, sizeof read);
+  EXPECT_STREQ(read, "5550002");
+  delivery.Stop();
+}
+
+// Opened before the box is there (or while it refuses programs), the link takes the box when it answers and
+// announces it as a box that came back: 238 on every line in line order, before the units come online, and no 255
+// at all; the box's events then reach the sink with their values, and calls reach the box.
+TEST(DeviceLink, OpenedWithoutABoxTakesTheBoxWhenItComesAndAnnouncesEveryLine) {
+  struct Case {
+    const char* name;
+    bool unplugged;  // a box on the port that refuses programs until it is plugged in; else nothing there
+  };
+  const Case cases[] = {{"nothing on the port", false}, {"an unplugged box", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto box = std::make_unique<RunningBox>();
+    ASSERT_TRUE(box->Listening());
+    const std::uint16_t port = box->Port();
+    if (c.unplugged) {
+      ASSERT_EQ(RawClient(port).Command("unplug"), "OK unplugged");
+    } else {
+      box.reset();
+    }
+    RecordingSink sink;
+    DeviceLink link(Settings(port), sink);
+    sink.Watch(link.Delivery());
+    EXPECT_FALSE(link.Open(WhenAbsent::Wait));
+    EXPECT_TRUE(link.Running());
+    EXPECT_FALSE(link.Connected());
+    EXPECT_FALSE(link.HadBox());
+    link.Record({.operation = Operation::SetLED, .line = 0, .value = 9});  // nobody to tell: dropped
+    std::this_thread::sleep_for(200ms);                                    // several attempts in vain
+    EXPECT_TRUE(sink.Events().empty()) << "nothing is announced before a box answers";
+
+    if (c.unplugged) {
+      ASSERT_EQ(RawClient(port).Command("plug"), "OK plugged in");
+    } else {
+      box = std::make_unique<RunningBox>(port);
+      ASSERT_TRUE(box->Listening());
+    }
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(3, qv590::EVT_DEVICE_ID)));
+    EXPECT_TRUE(link.Connected());
+    EXPECT_TRUE(link.HadBox());
+    const std::vector<Posted> events = sink.Events();
+    EXPECT_EQ(LinesOf(events, qv590::EVT_USB_ENABLE), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(LinesOf(events, qv590::EVT_USB_DISABLE).empty()) << "there was no box to lose";
+    ASSERT_GE(events.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(events[i].code, qv590::EVT_USB_ENABLE) << "event " << i;
+    EXPECT_EQ(Read(link.Delivery(), 2).version, "V2.13");
+
+    RawClient control(port);
+    ASSERT_EQ(control.Command("call 2 5551234"), "OK Line2 rings, caller 5551234");
+    ASSERT_TRUE(sink.WaitFor(RecordingSink::Has(1, qv590::EVT_CALLER_ID)));
+    const std::vector<Posted> later = sink.Events();
+    const auto caller = std::find_if(later.begin(), later.end(),
+                                     [](const Posted& p) { return p.line == 1 && p.code == qv590::EVT_CALLER_ID; });
+    ASSERT_NE(caller, later.end());
+    EXPECT_EQ(caller->stored.callerId, "5551234");
+    link.Record({.operation = Operation::GetDevice});
+    std::string journal;
+    for (int i = 0; i < 100 && journal != "DATA Test.exe QV590_GetDevice"; ++i) {
+      control.Send("COMMAND journal\n");
+      journal = control.ReadLine();
+      if (journal.starts_with("DATA")) control.ReadLine();
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(journal, "DATA Test.exe QV590_GetDevice") << "the call made before the box came is not sent later";
+    link.Close();
+    EXPECT_FALSE(link.Running());
+  }
+}
+
+// Close ends a link that waits for a box at once.
+TEST(DeviceLink, CloseEndsALinkWaitingForABox) {
+  std::uint16_t port;
+  {
+    RunningBox gone;
+    port = gone.Port();
+  }
+  RecordingSink sink;
+  LinkSettings settings = Settings(port);
+  settings.reconnectInterval = 10s;
+  DeviceLink link(settings, sink);
+  ASSERT_FALSE(link.Open(WhenAbsent::Wait));
+  const auto start = std::chrono::steady_clock::now();
+  link.Close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_FALSE(link.Running());
+  EXPECT_TRUE(sink.Events().empty());
+}
+
 TEST(DeviceLink, OpenFailsWhenNoBoxListens) {
   std::uint16_t port;
   {
@@ -677,6 +846,7 @@ TEST(DeviceLink, OpenFailsWhenNoBoxListens) {
   DeviceLink link(Settings(port), sink);
   EXPECT_FALSE(link.Open());
   EXPECT_FALSE(link.Connected());
+  EXPECT_FALSE(link.Running()) << "nothing runs without a box unless told to wait";
   link.Record({.operation = Operation::GetDevice});
   link.Close();
   EXPECT_TRUE(sink.Events().empty());

@@ -169,6 +169,41 @@ TEST(DeviceSession, WithoutABoxInitFailsAndEveryOperationAnswersZeroOrEmpty) {
   EXPECT_EQ(session.FreeDevice(), 0);
 }
 
+// The box plugged in after the program started: the failed init left the window registered, so the box is
+// taken when it comes, announced on every line, and its calls are read; only then has FreeDevice a box to free.
+TEST(DeviceSession, ABoxThatComesAfterAFailedInitIsTakenAnnouncedAndRead) {
+  std::uint16_t port;
+  {
+    RunningBox gone;
+    port = gone.Port();
+  }
+  CountingSink sink;
+  TestHost host(Settings(port), &sink);
+  DeviceSession session(host);
+  EXPECT_EQ(session.InitDevice(Window(0x5150)), 0) << "no box there: init still fails";
+  EXPECT_EQ(host.windows, std::vector<void*>{Window(0x5150)});
+  EXPECT_EQ(session.GetDevice(), 0);
+
+  RunningBox box(port);
+  ASSERT_TRUE(box.Listening());
+  for (int line = 0; line < qv590::kLineCount; ++line)
+    ASSERT_TRUE(sink.WaitFor(line, qv590::EVT_USB_ENABLE, 1)) << "line " << line;
+  ASSERT_TRUE(sink.WaitFor(3, qv590::EVT_DEVICE_ID, 1));
+  EXPECT_EQ(session.GetDevice(), 1);
+  RawClient control(box.Port());
+  ASSERT_EQ(control.Command("call 3 +15551234567"), "OK Line3 rings, caller +15551234567");
+  ASSERT_TRUE(sink.WaitFor(2, qv590::EVT_CALLER_ID, 1));
+  char number[qv590::kLongTextBufferSize];
+  EXPECT_EQ(session.GetCallerID(2, number, nullptr, nullptr), 1);
+  EXPECT_STREQ(number, "+15551234567");
+  ASSERT_TRUE(StatusOnceJournalled(box.Port(), "QV590_GetCallerID 2"));
+  EXPECT_EQ(JournalLines(box.Port()),
+            (std::vector<std::string>{"DATA Test.exe QV590_GetDevice", "DATA Test.exe QV590_GetCallerID 2"}))
+      << "the calls made before the box came are not sent later";
+  EXPECT_EQ(session.FreeDevice(), 1);
+  EXPECT_EQ(session.FreeDevice(), 0) << "nothing left to free";
+}
+
 // A second init replaces the first even when it fails: a null window or an unusable port setting leaves no link
 // open, and asks for no sink.
 TEST(DeviceSession, AnInitWithoutAWindowOrAPortClosesTheLinkOpenedBefore) {

@@ -57,6 +57,26 @@ TEST(LineStore, AValueIsUnreadFromItsEventUntilTheProgramReadsIt) {
   EXPECT_FALSE(store.Unread(1, Field::CallerId));
 }
 
+// Two events may announce one value: it stays unread until the program has read it for each; a read without an
+// event, or one more than the events, changes nothing; a disabled line (255) forgets every announcement.
+TEST(LineStore, AValueTwoEventsAnnouncedIsUnreadUntilReadTwice) {
+  LineStore store;
+  store.MarkAnnounced(0, Field::CallerId);
+  store.MarkAnnounced(0, Field::CallerId);
+  store.MarkRead(0, Field::CallerId);
+  EXPECT_TRUE(store.Unread(0, Field::CallerId)) << "read once, for the first event";
+  store.MarkRead(0, Field::CallerId);
+  EXPECT_FALSE(store.Unread(0, Field::CallerId));
+  store.MarkRead(0, Field::CallerId);
+  store.MarkAnnounced(0, Field::CallerId);
+  EXPECT_TRUE(store.Unread(0, Field::CallerId)) << "a read beyond the events is not kept for later";
+  store.MarkAnnounced(0, Field::CallerId);
+  store.MarkAnnounced(0, Field::Digits);
+  store.MarkAllRead(0);
+  EXPECT_FALSE(store.Unread(0, Field::CallerId));
+  EXPECT_FALSE(store.Unread(0, Field::Digits));
+}
+
 TEST(LineStore, EventsAnnounceTheTextTheProgramReads) {
   EXPECT_EQ(AnnouncedField(7), Field::Version);
   EXPECT_EQ(AnnouncedField(11), Field::Version);
