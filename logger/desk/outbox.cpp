@@ -24,7 +24,11 @@ Outbox::Outbox(OutboxFile& file, std::wstring path) : file_(file), path_(std::mo
 
 std::vector<Outbox::Entry> Outbox::Load() {
   std::optional<std::string> content = file_.ReadAll(path_);
-  if (!content) return {};
+  if (!content) {
+    unread_ = true;
+    needsLineEnd_ = true;  // it may end in a cut line; a blank line is dropped at the next start
+    return {};
+  }
   bool dropped = false;
   std::size_t kept = 0;
   std::size_t start = 0;
@@ -77,6 +81,7 @@ void Outbox::Rewrite() {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.delivered; }),
                  entries_.end());
   delivered_ = 0;
+  if (unread_) return;  // rewritten from what is known, its other calls would be lost
   if (entries_.empty()) {
     file_.Remove(path_);
     needsLineEnd_ = false;

@@ -72,6 +72,33 @@ TEST_F(OutboxTest, ANewRunFindsTheCallsInOrderAndDropsACutLastLine) {
   EXPECT_EQ(ReadFile(Path()), Call(1) + "\n" + Call(3) + "\n");
 }
 
+// A read that fails part way is not the file: the calls behind the failure must survive this run untouched.
+TEST_F(OutboxTest, AFileThatCannotBeReadIsOnlyAppendedTo) {
+  {
+    Outbox earlier = Open();
+    for (int counter = 0; counter < 3; ++counter) earlier.Add(Call(counter));
+  }
+  const std::string before = ReadFile(Path());
+  file.failReads = true;
+  Outbox later = Open();
+  EXPECT_TRUE(later.Load().empty());
+  const auto added = later.Add(Call(3));
+  EXPECT_EQ(ReadFile(Path()), before + "\n" + Call(3) + "\n") << "a new call is still on disk at once";
+  later.Remove(added);  // every call this run knows of is delivered
+  later.Compact();
+  EXPECT_EQ(ReadFile(Path()), before + "\n" + Call(3) + "\n");
+  EXPECT_EQ(file.replaces, 0);
+  EXPECT_EQ(file.removes, 0);
+
+  file.failReads = false;
+  Outbox next = Open();
+  const auto entries = next.Load();
+  ASSERT_EQ(entries.size(), 4u) << "the next start that reads it sends them all";
+  EXPECT_EQ(entries[0].payload, Call(0));
+  EXPECT_EQ(entries[3].payload, Call(3));
+  EXPECT_EQ(ReadFile(Path()), before + Call(3) + "\n") << "the blank line is dropped";
+}
+
 TEST_F(OutboxTest, CallsRemovedFromTheMiddleLeaveTheOthersInOrder) {
   {
     Outbox earlier = Open();
