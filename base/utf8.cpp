@@ -64,17 +64,13 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string Utf8FromWide(std::wstring_view text) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() * (sizeof(wchar_t) == 2 ? 3 : 4));  // whole at once: the text may be the password
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<char32_t>(text[i]);
     if constexpr (sizeof(wchar_t) == 2) {
-      const bool high = c >= 0xD800 && c <= 0xDBFF;
-      if (high && i + 1 < text.size()) {
-        const auto low = static_cast<char32_t>(text[i + 1]);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-          ++i;
-        }
+      if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(static_cast<char32_t>(text[i + 1]))) {
+        c = CodePointOfPair(c, static_cast<char32_t>(text[i + 1]));
+        ++i;
       }
     }
     AppendUtf8(out, IsSurrogate(c) || c > 0x10FFFF ? kReplacement : c);
@@ -114,12 +110,9 @@ std::string Utf8FromUtf16(std::string_view bytes, ByteOrder order, bool* wellFor
   std::size_t at = 0;
   for (; at + 1 < bytes.size(); at += 2) {
     char32_t c = unitAt(at);
-    if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size()) {
-      const char32_t low = unitAt(at + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        at += 2;
-      }
+    if (IsHighSurrogate(c) && at + 3 < bytes.size() && IsLowSurrogate(unitAt(at + 2))) {
+      c = CodePointOfPair(c, unitAt(at + 2));
+      at += 2;
     }
     if (IsSurrogate(c)) {  // an unpaired half
       c = kReplacement;

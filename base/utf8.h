@@ -9,10 +9,17 @@
 
 namespace qv590 {
 
+// The halves of a code point beyond U+FFFF in UTF-16.
+constexpr bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr char32_t CodePointOfPair(char32_t high, char32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view bytes);
 void AppendUtf8(std::string& out, char32_t codePoint);
-// Unpaired surrogates become U+FFFD.
+// Unpaired surrogates become U+FFFD. Reserved whole before it is written, as below.
 std::string Utf8FromWide(std::wstring_view text);
 // nullopt unless the bytes are valid UTF-8.
 std::optional<std::wstring> WideFromUtf8(std::string_view bytes);

@@ -7,10 +7,8 @@
 
 namespace qv590::logger {
 
-std::optional<std::string> ReadIniBytes(const std::wstring& path) { return ReadWholeFile(path); }
-
 std::optional<std::wstring> ReadIniValue(const std::wstring& path, const wchar_t* section, const wchar_t* key) {
-  std::optional<std::string> bytes = ReadIniBytes(path);
+  std::optional<std::string> bytes = ReadWholeFile(path);
   if (!bytes) return std::nullopt;
   const IniText ini(*bytes);
   WipeString(*bytes);

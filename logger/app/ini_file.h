@@ -8,8 +8,6 @@
 
 namespace qv590::logger {
 
-// The file's bytes, or nullopt when it cannot be read. They may hold the password: wipe them after use.
-std::optional<std::string> ReadIniBytes(const std::wstring& path);
 // The value of key in section, or nullopt when the key is absent or the file cannot be read. A value that is
 // not text in the file's encoding comes with U+FFFD in place of what cannot be read.
 std::optional<std::wstring> ReadIniValue(const std::wstring& path, const wchar_t* section, const wchar_t* key);

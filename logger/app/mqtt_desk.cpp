@@ -49,8 +49,8 @@ void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
   if (!directory) return;
   const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  std::optional<std::string> bytes = ReadIniBytes(path);
-  if (!bytes) return;  // as without a file
+  std::optional<std::string> bytes = ReadWholeFile(path);                   // may hold the password: wiped below
+  if (!bytes) return;                                                       // as without a file
   IniText ini(*bytes);
   WipeString(*bytes);
   SettingsReading reading =
@@ -90,8 +90,7 @@ void MqttDesk::SetUpTls(qv590::logger::SettingsReading& reading, const std::wstr
   const char* problem = "";
   tls_ = TlsSetup::Create(settings.host, authority, problem);
   if (tls_) return;
-  reading.problems.push_back({caFile.empty() ? L"broker" : L"cafile", caFile,
-                              std::wstring(problem, problem + std::char_traits<char>::length(problem))});
+  reading.problems.push_back({caFile.empty() ? L"broker" : L"cafile", caFile, WidenAscii(problem)});
   reading.outcome = qv590::logger::SettingsReading::Outcome::Unusable;
 }
 
