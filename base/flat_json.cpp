@@ -105,12 +105,12 @@ class Reader {
     const std::optional<unsigned> first = Hex4();
     if (!first) return false;
     char32_t c = *first;
-    if (c >= 0xDC00 && c <= 0xDFFF) return false;
-    if (c >= 0xD800 && c <= 0xDBFF) {
+    if (IsLowSurrogate(c)) return false;
+    if (IsHighSurrogate(c)) {
       if (!TakeWord("\\u")) return false;
       const std::optional<unsigned> second = Hex4();
-      if (!second || *second < 0xDC00 || *second > 0xDFFF) return false;
-      c = 0x10000 + ((c - 0xD800) << 10) + (*second - 0xDC00);
+      if (!second || !IsLowSurrogate(*second)) return false;
+      c = CodePointOfPair(c, *second);
     }
     AppendUtf8(out, c);
     return true;

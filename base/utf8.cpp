@@ -64,17 +64,13 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string Utf8FromWide(std::wstring_view text) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() * (sizeof(wchar_t) == 2 ? 3 : 4));  // whole at once: the text may be the password
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<char32_t>(text[i]);
     if constexpr (sizeof(wchar_t) == 2) {
-      const bool high = c >= 0xD800 && c <= 0xDBFF;
-      if (high && i + 1 < text.size()) {
-        const auto low = static_cast<char32_t>(text[i + 1]);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-          ++i;
-        }
+      if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(static_cast<char32_t>(text[i + 1]))) {
+        c = CodePointOfPair(c, static_cast<char32_t>(text[i + 1]));
+        ++i;
       }
     }
     AppendUtf8(out, IsSurrogate(c) || c > 0x10FFFF ? kReplacement : c);
@@ -99,5 +95,64 @@ std::optional<std::wstring> WideFromUtf8(std::string_view bytes) {
 }
 
 std::optional<char32_t> DecodeUtf8(std::string_view bytes, std::size_t& at) { return DecodeOne(bytes, at); }
+
+std::string Utf8FromUtf16(std::string_view bytes, ByteOrder order, bool* wellFormed) {
+  std::string text;
+  // A unit of two bytes takes at most three in UTF-8, a pair of four at most four; a cut unit three.
+  text.reserve(bytes.size() / 2 * 3 + 3);
+  const bool bigEndian = order == ByteOrder::BigEndian;
+  const auto unitAt = [&](std::size_t at) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? (first << 8 | second) : (second << 8 | first);
+  };
+  bool whole = true;
+  std::size_t at = 0;
+  for (; at + 1 < bytes.size(); at += 2) {
+    char32_t c = unitAt(at);
+    if (IsHighSurrogate(c) && at + 3 < bytes.size() && IsLowSurrogate(unitAt(at + 2))) {
+      c = CodePointOfPair(c, unitAt(at + 2));
+      at += 2;
+    }
+    if (IsSurrogate(c)) {  // an unpaired half
+      c = kReplacement;
+      whole = false;
+    }
+    AppendUtf8(text, c);
+  }
+  if (at < bytes.size()) {  // a last byte alone
+    AppendUtf8(text, kReplacement);
+    whole = false;
+  }
+  if (wellFormed != nullptr) *wellFormed = whole;
+  return text;
+}
+
+std::optional<std::string> Utf16LeFromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size() * 2);  // one to three bytes give one unit, four give two
+  const auto unit = [&](char32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::optional<char32_t> c = DecodeOne(utf8, at);
+    if (!c) return std::nullopt;
+    if (*c < 0x10000) {
+      unit(*c);
+    } else {
+      unit(0xD800 + ((*c - 0x10000) >> 10));
+      unit(0xDC00 + ((*c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::wstring WidenAscii(std::string_view text) {
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (const char c : text) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return wide;
+}
 
 }  // namespace qv590

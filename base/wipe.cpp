@@ -33,6 +33,17 @@ void WipeWhole(std::basic_string<Char>& text) {
 void WipeString(std::string& text) { WipeWhole(text); }
 void WipeString(std::wstring& text) { WipeWhole(text); }
 
+void AppendWiped(std::string& text, std::string_view more) {
+  if (text.size() + more.size() > text.capacity()) {
+    std::string grown;
+    grown.reserve(std::max(text.size() + more.size(), 2 * text.capacity()));
+    grown = text;
+    WipeString(text);
+    text.swap(grown);
+  }
+  text.append(more);
+}
+
 void EraseFrontWiped(std::string& text, std::size_t count) {
   count = std::min(count, text.size());
   const std::size_t rest = text.size() - count;

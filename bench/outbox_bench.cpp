@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +42,13 @@ class CountingFile final : public OutboxFile {
  public:
   std::optional<std::string> ReadAll(const std::wstring& path) override {
     FILE* file = std::fopen(std::filesystem::path(path).c_str(), "rb");
-    if (file == nullptr) return std::nullopt;
+    if (file == nullptr) return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
     std::string content;
     char buffer[65536];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) content.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (failed) return std::nullopt;
     return content;
   }
   bool Append(const std::wstring& path, std::string_view bytes) override {

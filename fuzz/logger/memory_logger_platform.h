@@ -5,26 +5,18 @@
 #include <vector>
 
 #include "fuzz/require.h"
-#include "logger/core/logger_platform.h"
+#include "logger/core/null_logger_platform.h"
+#include "tests/support/latin1_code_page.h"
 
 namespace qv590::testing {
 
-class MemoryLoggerPlatform : public logger::LoggerPlatform {
+class MemoryLoggerPlatform : public logger::NullLoggerPlatform {
  public:
   std::optional<std::wstring> ModulePath() override { return modulePath; }
   logger::LocalTime Now() override { return now; }
   std::optional<int> UtcOffsetMinutes() override { return std::nullopt; }
-  std::wstring WidenAnsi(std::string_view text) override {
-    std::wstring wide;
-    for (const char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    return wide;
-  }
-  std::string NarrowAnsi(std::wstring_view text) override {
-    std::string bytes;
-    for (const wchar_t c : text) bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
-    return bytes;
-  }
-  void CreateDirectory(const std::wstring&) override {}
+  std::wstring WidenAnsi(std::string_view text) override { return WidenLatin1(text); }
+  std::string NarrowAnsi(std::wstring_view text) override { return NarrowLatin1(text); }
   logger::FileCreateResult CreateNewFile(const std::wstring& path, std::string_view bytes) override {
     return files.emplace(path, std::string(bytes)).second ? logger::FileCreateResult::Written
                                                           : logger::FileCreateResult::NameTaken;

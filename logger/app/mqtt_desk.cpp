@@ -51,8 +51,7 @@ void MqttDesk::SetUpTls(qv590::logger::SettingsReading& reading, const std::wstr
   const char* problem = "";
   tls_ = TlsSetup::Create(settings.host, authority, problem);
   if (tls_) return;
-  reading.problems.push_back({caFile.empty() ? L"broker" : L"cafile", caFile,
-                              std::wstring(problem, problem + std::char_traits<char>::length(problem))});
+  reading.problems.push_back({caFile.empty() ? L"broker" : L"cafile", caFile, WidenAscii(problem)});
   reading.outcome = qv590::logger::SettingsReading::Outcome::Unusable;
 }
 

@@ -8,36 +8,18 @@
 namespace qv590::logger {
 namespace {
 
-constexpr ULONGLONG kMaxFileBytes = 64ull * 1024 * 1024;  // far beyond any office's phonebook
+constexpr std::size_t kMaxFileBytes = 64ull * 1024 * 1024;  // far beyond any office's phonebook
 constexpr wchar_t kBrokenTitle[] = L"Phonebook";
 constexpr wchar_t kBrokenText[] = L"Could not be read:";
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file.Valid() || !GetFileSizeEx(file.Get(), &size) || static_cast<ULONGLONG>(size.QuadPart) > kMaxFileBytes)
-    return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD read = 0;
-    if (!ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) {
-      return std::nullopt;
-    }
-    if (read == 0) break;  // the file shrank meanwhile
-    done += read;
-  }
-  bytes.resize(done);
-  return bytes;
-}
+std::optional<std::string> ReadPhonebookFile(const std::wstring& path) { return ReadWholeFile(path, kMaxFileBytes); }
 
 std::string AnsiToUtf8(std::string_view bytes) { return Utf8FromWide(win32::WidenAnsi(bytes)); }
 
 DWORD WINAPI LoadWork(void* parameter) {
   auto* job = static_cast<PhonebookLoad*>(parameter);
   try {
-    job->result = phonebook::LoadPhonebook(job->files, job->rules, ReadWholeFile, AnsiToUtf8);
+    job->result = phonebook::LoadPhonebook(job->files, job->rules, ReadPhonebookFile, AnsiToUtf8);
   } catch (...) {
     job->result.reset();  // out of memory: the phonebook stays as it was
   }

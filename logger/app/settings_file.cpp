@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "base/wipe.h"
-#include "logger/app/ini_file.h"
 #include "logger/app/password_protection.h"
 #include "logger/app/win32_files.h"
 #include "logger/core/app_directory.h"
@@ -49,7 +48,7 @@ SettingsFile ReadSettingsFile(LoggerPlatform& platform) {
   // A file that is there but cannot be read counts as an empty one: Ringbook as ever, templates on as for any file.
   std::optional<IniText> ini;
   if (!path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    std::optional<std::string> bytes = ReadIniBytes(path);
+    std::optional<std::string> bytes = ReadWholeFile(path);
     ini.emplace(bytes ? std::string_view(*bytes) : std::string_view());
     if (bytes) WipeString(*bytes);
   }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "base/hex_digits.h"
 #include "logger/app/ringbook_dialog.h"
 
 namespace qv590::logger {
@@ -52,7 +53,7 @@ SingleInstance::SingleInstance() {
   std::uint64_t hash = 0;
   if (!HashProgramFolder(hash)) return;
   wchar_t* end = std::copy(std::begin(kMarkPrefix), std::end(kMarkPrefix) - 1, mark_);
-  for (int shift = 60; shift >= 0; shift -= 4) *end++ = L"0123456789abcdef"[(hash >> shift) & 0xF];
+  for (int shift = 60; shift >= 0; shift -= 4) *end++ = static_cast<wchar_t>(kLowerHexDigits[(hash >> shift) & 0xF]);
   *end = L'\0';
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/wipe.h"
 #include "logger/core/app_directory.h"
 
 namespace qv590::logger {
@@ -22,6 +23,29 @@ bool RenameOver(HANDLE file, const std::wstring& target) {
 }
 
 }  // namespace
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path, std::size_t maxBytes, LargerFile larger) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!file.Valid() || !GetFileSizeEx(file.Get(), &size)) return std::nullopt;
+  const auto fileSize = static_cast<ULONGLONG>(size.QuadPart);
+  if (fileSize > maxBytes && larger == LargerFile::Refused) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(std::min<ULONGLONG>(fileSize, maxBytes)), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD read = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    if (!ReadFile(file.Get(), bytes.data() + done, chunk, &read, nullptr)) {
+      WipeString(bytes);
+      return std::nullopt;
+    }
+    if (read == 0) break;  // the file shrank meanwhile
+    done += read;
+  }
+  bytes.resize(done);
+  return bytes;
+}
 
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {

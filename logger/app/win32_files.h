@@ -1,7 +1,11 @@
 #pragma once
-// Ringbook's file writes with Win32 calls, shared by the setting, the call logs and the MQTT outbox.
+// Ringbook's file reads and writes with Win32 calls, shared by the setting, the call logs, ringbook.ini, the
+// phonebooks, the CA file and the MQTT outbox.
 #include "logger/app/windows_headers.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +28,14 @@ class FileHandle {
  private:
   HANDLE handle_;
 };
+
+enum class LargerFile { Refused, Cut };
+// The file's bytes (others may read, write and delete it meanwhile). nullopt when it cannot be opened, when a
+// read fails (a read cut short is never taken for the whole file) and, if larger is Refused, when it holds more
+// than maxBytes; with Cut, its first maxBytes. A file that shrank meanwhile gives what it still holds. The bytes
+// are read into storage reserved once, and wiped on a failure: the file may hold a password.
+std::optional<std::string> ReadWholeFile(const std::wstring& path, std::size_t maxBytes = SIZE_MAX,
+                                         LargerFile larger = LargerFile::Refused);
 
 // Writes every byte, in chunks the system accepts; false when a write fails.
 bool WriteAll(HANDLE file, std::string_view bytes);

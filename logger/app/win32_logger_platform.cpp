@@ -58,19 +58,7 @@ FileCreateResult Win32LoggerPlatform::CreateNewFile(const std::wstring& path, st
 }
 
 std::optional<std::string> Win32LoggerPlatform::ReadFilePrefix(const std::wstring& path, std::size_t maxBytes) {
-  FileHandle file(
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return std::nullopt;
-  std::string bytes(maxBytes, '\0');
-  std::size_t filled = 0;
-  while (filled < maxBytes) {
-    DWORD read = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(maxBytes - filled, 1u << 20));
-    if (!ReadFile(file.Get(), bytes.data() + filled, chunk, &read, nullptr) || read == 0) break;
-    filled += read;
-  }
-  bytes.resize(filled);
-  return bytes;
+  return ReadWholeFile(path, maxBytes, LargerFile::Cut);
 }
 
 bool Win32LoggerPlatform::ReplaceFile(const std::wstring& path, std::string_view bytes) {

@@ -12,13 +12,11 @@ HANDLE OpenFile(const std::wstring& path, DWORD access, DWORD disposition) {
 }  // namespace
 
 std::optional<std::string> Win32OutboxFile::ReadAll(const std::wstring& path) {
-  FileHandle file(OpenFile(path, GENERIC_READ, OPEN_EXISTING));
-  if (!file.Valid()) return std::nullopt;
-  std::string content;
-  char buffer[8192];
-  DWORD read = 0;
-  while (ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
-  return content;
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::string();
+  }
+  return ReadWholeFile(path);
 }
 
 bool Win32OutboxFile::Append(const std::wstring& path, std::string_view bytes) {

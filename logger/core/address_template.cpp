@@ -1,5 +1,7 @@
 #include "logger/core/address_template.h"
 
+#include "base/ascii_text.h"
+#include "base/utf8.h"
 #include "logger/core/percent_encoding.h"
 
 namespace qv590::logger {
@@ -29,15 +31,6 @@ const Placeholder* PlaceholderAt(std::wstring_view text, std::size_t at, std::si
   return Known(text.substr(at + 1, end - at - 1));
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const wchar_t c = text[i] >= L'A' && text[i] <= L'Z' ? static_cast<wchar_t>(text[i] - L'A' + L'a') : text[i];
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool IsAddressTemplate(std::wstring_view text) {
@@ -56,11 +49,10 @@ std::optional<std::wstring> TemplateAddress(std::wstring_view text, const CallVa
       address += text[at++];
       continue;
     }
-    const std::string encoded = PercentEncode(values.*placeholder->value);
-    address.append(encoded.begin(), encoded.end());
+    address += WidenAscii(PercentEncode(values.*placeholder->value));
     at = end + 1;
   }
-  if (!StartsWithNoCase(address, L"http:") && !StartsWithNoCase(address, L"https:")) return std::nullopt;
+  if (!StartsWithIgnoringCase(address, L"http:") && !StartsWithIgnoringCase(address, L"https:")) return std::nullopt;
   return address;
 }
 

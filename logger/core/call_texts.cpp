@@ -1,13 +1,11 @@
 #include "logger/core/call_texts.h"
 
 #include "base/decimal_text.h"
+#include "base/utf8.h"
 #include "logger/core/percent_encoding.h"
 
 namespace qv590::logger {
 namespace {
-
-// The texts below are ASCII only, so widening is a plain copy.
-std::wstring WidenAscii(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
 // Computed in a wider type: the sum of arbitrary clock readings must not overflow.
 long long TimeSum(const LocalTime& time) { return static_cast<long long>(time.hour) + time.minute + time.second; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "logger/core/app_directory.h"
 
 namespace qv590::logger {
@@ -9,8 +10,8 @@ namespace qv590::logger {
 namespace {
 
 bool StartsSurrogatePair(std::wstring_view text, std::size_t at) {
-  return at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF && text[at + 1] >= 0xDC00 &&
-         text[at + 1] <= 0xDFFF;
+  return at + 1 < text.size() && IsHighSurrogate(static_cast<char32_t>(text[at])) &&
+         IsLowSurrogate(static_cast<char32_t>(text[at + 1]));
 }
 
 // The text in the system code page, cut to at most limit bytes between two characters: a double-byte

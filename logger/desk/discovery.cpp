@@ -1,5 +1,6 @@
 #include "logger/desk/discovery.h"
 
+#include "base/ascii_text.h"
 #include "base/flat_json.h"
 #include "base/joined_text.h"
 #include "base/utf8.h"
@@ -39,10 +40,7 @@ bool IsNodeCharacter(char32_t c) {
 // A hub's entity ids are lower case letters, digits and '_'.
 std::string EntityIdPart(std::string_view node) {
   std::string id(node);
-  for (char& c : id) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '-') c = '_';
-  }
+  for (char& c : id) c = c == '-' ? '_' : LowerAscii(c);
   return id;
 }
 

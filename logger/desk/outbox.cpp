@@ -24,7 +24,11 @@ Outbox::Outbox(OutboxFile& file, std::wstring path) : file_(file), path_(std::mo
 
 std::vector<Outbox::Entry> Outbox::Load() {
   std::optional<std::string> content = file_.ReadAll(path_);
-  if (!content) return {};
+  if (!content) {
+    unread_ = true;
+    needsLineEnd_ = true;  // it may end in a cut line; a blank line is dropped at the next start
+    return {};
+  }
   bool dropped = false;
   std::size_t kept = 0;
   std::size_t start = 0;
@@ -48,24 +52,31 @@ std::vector<Outbox::Entry> Outbox::Load() {
 
 std::uint64_t Outbox::Add(std::string payload) {
   const std::uint64_t token = nextToken_++;
-  entries_.push_back({token, std::move(payload), false});
-  // A call the file lacks (an append refused earlier) goes with this one: the whole file is written again.
-  if (unwritten_) {
+  entries_.push_back({token, std::move(payload), false, false});
+  // A call the file lacks (an append refused earlier) goes with this one: the whole file is written again,
+  // which also drops what a cut append left. A file that could not be read is never rewritten: the calls it
+  // lacks are appended instead.
+  if (unwritten_ && !unread_) {
     Rewrite();
     return token;
   }
+  AppendMissing();
+  return token;
+}
+
+void Outbox::AppendMissing() {
   // Written before anything else happens: a crash a moment later must not lose the call. A failed write
   // leaves the call queued in memory, to be written with the next call or at the end; it may have left part
-  // of a line behind, which that rewrite removes.
-  const std::string& written = entries_.back().payload;
-  std::string line;
-  line.reserve(written.size() + 2);
-  if (needsLineEnd_) line += '\n';
-  line.append(written).append("\n");
-  const bool appended = file_.Append(path_, line);
+  // of a line behind, which the next line's own line end keeps apart.
+  std::string lines;
+  if (needsLineEnd_) lines += '\n';
+  for (const Entry& entry : entries_)
+    if (!entry.inFile && !entry.delivered) lines.append(entry.payload).append("\n");
+  const bool appended = file_.Append(path_, lines);
   needsLineEnd_ = !appended;
   unwritten_ = !appended;
-  return token;
+  if (!appended) return;
+  for (Entry& entry : entries_) entry.inFile = true;
 }
 
 void Outbox::Remove(std::uint64_t token) {
@@ -79,6 +90,7 @@ void Outbox::Remove(std::uint64_t token) {
 }
 
 void Outbox::Compact() {
+  if (unwritten_ && unread_) return AppendMissing();
   if (delivered_ > 0 || unwritten_) Rewrite();
 }
 
@@ -86,10 +98,10 @@ void Outbox::Rewrite() {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.delivered; }),
                  entries_.end());
   delivered_ = 0;
+  if (unread_) return;  // rewritten from what is known, its other calls would be lost
   if (entries_.empty()) {
     file_.Remove(path_);
-    needsLineEnd_ = false;
-    unwritten_ = false;
+    needsLineEnd_ = unwritten_ = false;
     return;
   }
   std::string content;
@@ -97,7 +109,9 @@ void Outbox::Rewrite() {
   for (const Entry& entry : entries_) size += entry.payload.size() + 1;
   content.reserve(size);
   for (const Entry& entry : entries_) content.append(entry.payload).append("\n");
-  if (file_.Replace(path_, content)) needsLineEnd_ = unwritten_ = false;
+  if (!file_.Replace(path_, content)) return;
+  needsLineEnd_ = unwritten_ = false;
+  for (Entry& entry : entries_) entry.inFile = true;
 }
 
 }  // namespace qv590::logger

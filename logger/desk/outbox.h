@@ -20,7 +20,8 @@ inline constexpr std::size_t kCompactionBatch = 64;  // delivered calls, at leas
 class OutboxFile {
  public:
   virtual ~OutboxFile() = default;
-  virtual std::optional<std::string> ReadAll(const std::wstring& path) = 0;  // nullopt when absent
+  // The whole file; empty when there is none, nullopt when it is there but could not be read whole.
+  virtual std::optional<std::string> ReadAll(const std::wstring& path) = 0;
   // Appends before returning, so the bytes outlive the program; they reach the disk at the file's next flush,
   // which follows soon (the caller moves on first).
   virtual bool Append(const std::wstring& path, std::string_view bytes) = 0;
@@ -35,13 +36,15 @@ class Outbox {
     std::uint64_t token;  // names the entry to Remove
     std::string payload;
     bool delivered = false;
+    bool inFile = true;  // false while its append has failed
   };
 
   Outbox(OutboxFile& file, std::wstring path);
 
   // The calls left by an earlier run, oldest first. Every whole call message is kept, also one a cut line
   // was glued to by an older Ringbook; what is not one (a write cut short by a crash) is dropped, and the
-  // file rewritten without it.
+  // file rewritten without it. A file that cannot be read is never rewritten nor removed in this run: new calls
+  // are appended to it, and its calls go at the next start that reads it.
   std::vector<Entry> Load();
   std::uint64_t Add(std::string payload);
   void Remove(std::uint64_t token);
@@ -52,6 +55,8 @@ class Outbox {
 
  private:
   void Rewrite();
+  // Appends every call the file lacks, in order (normally the one just added).
+  void AppendMissing();
 
   OutboxFile& file_;
   std::wstring path_;
@@ -63,6 +68,7 @@ class Outbox {
   // An append failed (the file held open by another program, a full disk): a call is queued that the file does
   // not hold, and the next write is the whole file.
   bool unwritten_ = false;
+  bool unread_ = false;  // the file could not be read: what it holds is not known, so it is only appended to
 };
 
 }  // namespace qv590::logger

@@ -1,7 +1,7 @@
 #include "logger/phonebook/csv_contacts.h"
 
+#include "base/ascii_text.h"
 #include "logger/phonebook/csv_table.h"
-#include "logger/phonebook/text_case.h"
 
 namespace qv590::phonebook {
 namespace {

@@ -1,6 +1,6 @@
 #include "logger/phonebook/phone_number.h"
 
-#include "logger/phonebook/text_case.h"
+#include "base/ascii_text.h"
 
 namespace qv590::phonebook {
 namespace {

@@ -1,7 +1,7 @@
 #include "logger/phonebook/text_decoding.h"
 
+#include "base/ascii_text.h"
 #include "base/utf8.h"
-#include "logger/phonebook/text_case.h"
 
 namespace qv590::phonebook {
 namespace {
@@ -25,27 +25,9 @@ std::string FromSingleByte(std::string_view bytes, bool windows1252) {
   return text;
 }
 
-std::string FromUtf16(std::string_view bytes, bool bigEndian) {
-  std::string text;
-  text.reserve(bytes.size());
-  const auto unit = [&](std::size_t at) -> char32_t {
-    const auto first = static_cast<unsigned char>(bytes[at]);
-    const auto second = static_cast<unsigned char>(bytes[at + 1]);
-    return bigEndian ? (first << 8 | second) : (second << 8 | first);
-  };
-  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
-    char32_t c = unit(at);
-    if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size()) {
-      const char32_t low = unit(at + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        at += 2;
-      }
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // an unpaired half
-    AppendUtf8(text, c);
-  }
-  return text;
+// A last byte without the other half of its unit is left out, as it always was here.
+std::string FromUtf16(std::string_view bytes, ByteOrder order) {
+  return Utf8FromUtf16(bytes.substr(0, bytes.size() - bytes.size() % 2), order);
 }
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
@@ -53,8 +35,8 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.
 }  // namespace
 
 std::string DecodeFileText(std::string_view bytes, const AnsiToUtf8& ansi) {
-  if (StartsWith(bytes, "\xFF\xFE")) return FromUtf16(bytes.substr(2), false);
-  if (StartsWith(bytes, "\xFE\xFF")) return FromUtf16(bytes.substr(2), true);
+  if (StartsWith(bytes, "\xFF\xFE")) return FromUtf16(bytes.substr(2), ByteOrder::LittleEndian);
+  if (StartsWith(bytes, "\xFE\xFF")) return FromUtf16(bytes.substr(2), ByteOrder::BigEndian);
   if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
   // Without a mark, text that is well-formed UTF-8 is taken as UTF-8: ANSI text with letters beyond ASCII
   // almost never is. A marked file that is not well formed is read as ANSI too, rather than lost.

@@ -1,7 +1,7 @@
 #include "logger/phonebook/vcard_contacts.h"
 
+#include "base/ascii_text.h"
 #include "logger/phonebook/quoted_printable.h"
-#include "logger/phonebook/text_case.h"
 
 namespace qv590::phonebook {
 namespace {

@@ -26,7 +26,6 @@ class IniText {
   enum class Encoding { Utf8, Utf8WithBom, Utf16Le, Unknown };
 
   explicit IniText(std::string_view bytes);
-  ~IniText();
   IniText(const IniText&) = delete;
   IniText& operator=(const IniText&) = delete;
 
@@ -41,10 +40,17 @@ class IniText {
   std::string Bytes() const;
 
  private:
+  // Wiped when it goes, wherever a move or a growth of the lines left it: any line may hold the password.
   struct Line {
+    Line(std::string rawBytes, std::string utf8, bool hasEnd, bool isWellFormed = true)
+        : raw(std::move(rawBytes)), text(std::move(utf8)), ended(hasEnd), wellFormed(isWellFormed) {}
+    ~Line();
+    Line(Line&&) = default;
+    Line& operator=(Line&&) = default;
     std::string raw;   // as in the file, line end included
     std::string text;  // UTF-8 without the line end; bytes that are not text are kept as they are
     bool ended;        // raw has its line end (the file's last line may not)
+    bool wellFormed;   // text is the line whole: no unpaired surrogate or cut unit of UTF-16 in it
   };
   struct Parsed {
     enum class Kind { Other, Section, Key } kind = Kind::Other;

@@ -12,9 +12,6 @@ namespace {
 
 constexpr char kNotText[] = "not UTF-8 text: save ringbook.ini as UTF-8 (or as Unicode)";
 
-// ASCII only; std::to_wstring would bring the C runtime's wide printf into the program.
-std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 bool IsHostCharacter(wchar_t c) {
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' ||
          c == L'_';
@@ -50,7 +47,7 @@ class SectionReader {
 
   // The reason is ASCII, kept narrow until here: half the bytes in the program.
   void Problem(const wchar_t* key, std::wstring_view value, std::string_view reason) {
-    reading_.problems.push_back({key, std::wstring(value), Widen(reason)});
+    reading_.problems.push_back({key, std::wstring(value), WidenAscii(reason)});
   }
 
  private:

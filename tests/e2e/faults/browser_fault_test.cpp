@@ -8,10 +8,10 @@
 #include "tests/e2e/faults/browser_setting.h"
 #include "tests/e2e/faults/logged_calls.h"
 #include "tests/e2e/faults/responsiveness.h"
-#include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/browser_log.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/wait.h"
 
 namespace qv590::e2e {
@@ -40,9 +40,9 @@ TEST_P(BrowserFault, CallIsShownLoggedAndCountedAndTheWindowAnswers) {
   testing::BoxProcess box;
   ASSERT_TRUE(box.Running());
   testing::TemporaryFolder folder;
-  BrowserLog browser;
+  testing::BrowserLog browser;
   testing::WriteBytes(folder.path() / "url.usb", kUrlBase);
-  RingbookProcess ringbook(folder.path());
+  testing::RingbookProcess ringbook(folder.path());
   ASSERT_TRUE(ringbook.Start());
   ASSERT_TRUE(box.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
 

@@ -8,14 +8,14 @@
 
 #include "tests/e2e/console/console_session.h"
 #include "tests/e2e/faults/responsiveness.h"
-#include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/browser_log.h"
 #include "tests/support/windows/control_access.h"
 #include "tests/support/windows/list_view_reader.h"
 #include "tests/support/windows/message_box_reader.h"
 #include "tests/support/windows/program_process.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/window_search.h"
 
 namespace qv590::e2e {
@@ -64,8 +64,8 @@ class ConnectionDrop : public ::testing::Test {
 
   std::unique_ptr<testing::BoxProcess> box_ = std::make_unique<testing::BoxProcess>();
   testing::TemporaryFolder folder_;
-  BrowserLog browser_;
-  RingbookProcess ringbook_{folder_.path()};
+  testing::BrowserLog browser_;
+  testing::RingbookProcess ringbook_{folder_.path()};
   std::unique_ptr<testing::ProgramProcess> console_;
   HWND consoleWindow_ = nullptr;
 };
@@ -73,14 +73,14 @@ class ConnectionDrop : public ::testing::Test {
 TEST_F(ConnectionDrop, MidCallTheProgramsShowTheBoxGoneAndReconnectWhenItIsBack) {
   ASSERT_TRUE(box_->Command("call 1 5551234").ok);
   ASSERT_TRUE(box_->Command("answer 1").ok);
-  ASSERT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(kCallerIdField) == L"5551234"; }));
+  ASSERT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(testing::kCallerIdField) == L"5551234"; }));
   ASSERT_TRUE(testing::WaitUntil([this] { return ConsoleCell(0, kCallerIdColumn) == L"5551234"; }));
 
   ASSERT_TRUE(box_->Command("disconnect").ok);  // the connection drops with the call still on the line
   // A box that leaves takes all four lines with it: every row is disabled and its columns 2-8 cleared.
   EXPECT_TRUE(testing::WaitUntil([this] { return EveryRowShows(L"Disable"); }));
-  EXPECT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(kLineIdField) == L"USB Disable"; }));
-  EXPECT_FALSE(ringbook_.FieldEnabled(kOpenUrlField));
+  EXPECT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(testing::kLineIdField) == L"USB Disable"; }));
+  EXPECT_FALSE(ringbook_.FieldEnabled(testing::kOpenUrlField));
   // While the library keeps trying to reconnect, both windows answer every time they are asked.
   for (int probe = 0; probe < 10; ++probe) {
     EXPECT_TRUE(BothAnswer()) << "probe " << probe;
@@ -91,12 +91,12 @@ TEST_F(ConnectionDrop, MidCallTheProgramsShowTheBoxGoneAndReconnectWhenItIsBack)
 
   ASSERT_TRUE(box_->Command("connect").ok);  // plugged in again
   EXPECT_TRUE(testing::WaitUntil([this] { return EveryRowShows(L"Enable"); }));
-  EXPECT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(kLineIdField) == L"USB Enable"; }));
-  EXPECT_TRUE(ringbook_.FieldEnabled(kOpenUrlField));
+  EXPECT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(testing::kLineIdField) == L"USB Enable"; }));
+  EXPECT_TRUE(ringbook_.FieldEnabled(testing::kOpenUrlField));
   ASSERT_TRUE(box_->Command("call 2 5559876").ok);
-  ASSERT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(kCallerIdField) == L"5559876"; }));
-  EXPECT_EQ(ringbook_.FieldText(kLineIdField), L"2");
-  const std::wstring logFile = ringbook_.FieldText(kLogFileField);
+  ASSERT_TRUE(testing::WaitUntil([this] { return ringbook_.FieldText(testing::kCallerIdField) == L"5559876"; }));
+  EXPECT_EQ(ringbook_.FieldText(testing::kLineIdField), L"2");
+  const std::wstring logFile = ringbook_.FieldText(testing::kLogFileField);
   EXPECT_TRUE(EndsWith(logFile, L"(1)SS.txt")) << "the second call of this run";
   EXPECT_EQ(testing::ReadBytes(folder_.path() / "Log" / logFile), std::optional<std::string>("Line:02|call:5559876"));
   const auto launched = browser_.WaitForLines(2);

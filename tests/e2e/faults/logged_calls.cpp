@@ -23,15 +23,15 @@ bool EndsWith(const std::wstring& text, const std::wstring& end) {
 
 }  // namespace
 
-std::vector<ShownCall> PutTwoCallsThrough(const testing::BoxProcess& box, const RingbookProcess& ringbook) {
+std::vector<ShownCall> PutTwoCallsThrough(const testing::BoxProcess& box, const testing::RingbookProcess& ringbook) {
   std::vector<ShownCall> shown;
   for (const PlacedCall& call : kCalls) {
     const auto reply = box.Command(call.command);
     EXPECT_TRUE(reply.ok) << call.command << ": " << reply.message;
-    const bool arrived = testing::WaitUntil([&] { return ringbook.FieldText(kCallerIdField) == call.number; });
+    const bool arrived = testing::WaitUntil([&] { return ringbook.FieldText(testing::kCallerIdField) == call.number; });
     EXPECT_TRUE(arrived) << call.command << " never showed";
-    shown.push_back({ringbook.FieldText(kCallerIdField), ringbook.FieldText(kLineIdField),
-                     ringbook.FieldText(kLogFileField), AnswersPromptly(ringbook.dialog())});
+    shown.push_back({ringbook.FieldText(testing::kCallerIdField), ringbook.FieldText(testing::kLineIdField),
+                     ringbook.FieldText(testing::kLogFileField), AnswersPromptly(ringbook.dialog())});
   }
   return shown;
 }

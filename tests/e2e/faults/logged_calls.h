@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/browser_log.h"
+#include "tests/support/windows/ringbook_process.h"
 
 namespace qv590::e2e {
 
@@ -19,7 +19,7 @@ struct ShownCall {
 };
 
 // Puts "call 1 5551001" then "call 2 5551002" through the box and waits for each to show.
-std::vector<ShownCall> PutTwoCallsThrough(const testing::BoxProcess& box, const RingbookProcess& ringbook);
+std::vector<ShownCall> PutTwoCallsThrough(const testing::BoxProcess& box, const testing::RingbookProcess& ringbook);
 
 // Checks with gtest that the browser was handed both calls' addresses on base. Each goes through a
 // browser process of its own, so they may be noted in either order.

@@ -12,10 +12,10 @@
 
 #include "tests/e2e/faults/logged_calls.h"
 #include "tests/e2e/faults/responsiveness.h"
-#include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/browser_log.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/unique_handle.h"
 #include "tests/support/windows/wait.h"
 
@@ -70,14 +70,14 @@ class LoggerFolder : public ::testing::Test {
   }
 
   void StartIn(const fs::path& folder) {
-    ringbook_ = std::make_unique<RingbookProcess>(folder);
+    ringbook_ = std::make_unique<testing::RingbookProcess>(folder);
     ASSERT_TRUE(ringbook_->Start());
     ASSERT_TRUE(box_.WaitForJournalLine("Ringbook.exe QV590_InitDevice"));
   }
 
   void TypeUrlBase() {
-    ASSERT_TRUE(ringbook_->Type(kOpenUrlField, kTypedUrlBase));
-    ASSERT_EQ(ringbook_->FieldText(kOpenUrlField), kTypedUrlBase);
+    ASSERT_TRUE(ringbook_->Type(testing::kOpenUrlField, kTypedUrlBase));
+    ASSERT_EQ(ringbook_->FieldText(testing::kOpenUrlField), kTypedUrlBase);
   }
 
   // Both calls shown, counted, launched with base; the program alive and no earlier file touched.
@@ -91,9 +91,9 @@ class LoggerFolder : public ::testing::Test {
   }
 
   testing::BoxProcess box_;
-  BrowserLog browser_;
+  testing::BrowserLog browser_;
   testing::TemporaryFolder folder_;
-  std::unique_ptr<RingbookProcess> ringbook_;
+  std::unique_ptr<testing::RingbookProcess> ringbook_;
   std::map<fs::path, std::string> earlier_;
 };
 
@@ -126,7 +126,7 @@ TEST_F(LoggerFolder, LogMarkedReadOnlyByWindows) {
   ASSERT_TRUE(SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
   StartIn(folder_.path());
   PutCallsThroughAndCheck(kUrlBase);
-  EXPECT_EQ(testing::ReadBytes(log / ringbook_->FieldText(kLogFileField)),
+  EXPECT_EQ(testing::ReadBytes(log / ringbook_->FieldText(testing::kLogFileField)),
             std::optional<std::string>("Line:02|call:5551002"));
   EXPECT_EQ(FilesIn(log).size(), 3u);
   SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_DIRECTORY);
@@ -140,7 +140,7 @@ TEST_F(LoggerFolder, DiskIsFull) {
   fs::create_directories(app / L"Log");
   KeepEarlier(app / "url.usb", kUrlBase);
   KeepEarlier(app / L"Log" / kEarlierLog, kEarlierRecord);
-  ringbook_ = std::make_unique<RingbookProcess>(app);
+  ringbook_ = std::make_unique<testing::RingbookProcess>(app);
   FillDisk(disk);
   ULARGE_INTEGER freeBytes{};
   ASSERT_TRUE(GetDiskFreeSpaceExW(disk.c_str(), &freeBytes, nullptr, nullptr));
@@ -160,11 +160,11 @@ TEST_F(LoggerFolder, UrlUsbIsAFolder) {
   fs::create_directory(folder_.path() / "url.usb");
   KeepEarlier(folder_.path() / "url.usb" / "inside.txt", "kept");
   StartIn(folder_.path());
-  EXPECT_EQ(ringbook_->FieldText(kOpenUrlField), L"");
+  EXPECT_EQ(ringbook_->FieldText(testing::kOpenUrlField), L"");
   TypeUrlBase();
   PutCallsThroughAndCheck("http://typed.test/who");
   EXPECT_TRUE(fs::is_directory(folder_.path() / "url.usb"));
-  EXPECT_EQ(testing::ReadBytes(folder_.path() / "Log" / ringbook_->FieldText(kLogFileField)),
+  EXPECT_EQ(testing::ReadBytes(folder_.path() / "Log" / ringbook_->FieldText(testing::kLogFileField)),
             std::optional<std::string>("Line:02|call:5551002"));
 }
 
@@ -175,7 +175,7 @@ TEST_F(LoggerFolder, UrlUsbIsLockedByAnotherProgram) {
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(lock);
   StartIn(folder_.path());
-  EXPECT_EQ(ringbook_->FieldText(kOpenUrlField), L"") << "a locked setting file cannot be read";
+  EXPECT_EQ(ringbook_->FieldText(testing::kOpenUrlField), L"") << "a locked setting file cannot be read";
   TypeUrlBase();
   ExpectShownAndCounted(PutTwoCallsThrough(box_, *ringbook_));
   ExpectLaunched(browser_.WaitForLines(2), "http://typed.test/who");

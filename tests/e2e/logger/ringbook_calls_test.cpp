@@ -6,10 +6,10 @@
 #include <regex>
 #include <string>
 
-#include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/browser_log.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/tray_text.h"
 #include "tests/support/windows/wait.h"
 #include "win32/text.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/unique_handle.h"
 
 namespace qv590::e2e {

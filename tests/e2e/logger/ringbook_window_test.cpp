@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/e2e/logger/shell_tray.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/wait.h"
 
 namespace qv590::e2e {

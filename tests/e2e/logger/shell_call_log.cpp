@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/wait.h"
 
 namespace qv590::e2e {

@@ -17,15 +17,16 @@
 #include <thread>
 
 #include "base/utf8.h"
-#include "tests/e2e/logger/browser_log.h"
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/e2e/logger/shell_tray.h"
 #include "tests/e2e/mqtt/mosquitto.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/utf16_bytes.h"
 #include "tests/support/windows/box_process.h"
+#include "tests/support/windows/browser_log.h"
 #include "tests/support/windows/control_access.h"
 #include "tests/support/windows/program_process.h"
 #include "tests/support/windows/quiet_ports.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/tray_text.h"
 #include "tests/support/windows/unique_handle.h"
 #include "tests/support/windows/wait.h"
@@ -61,7 +62,7 @@ struct Desk {
   }
 
   TemporaryFolder folder;
-  RingbookProcess ringbook{folder.path()};
+  testing::RingbookProcess ringbook{folder.path()};
 };
 
 std::string Ini(std::uint16_t port, const std::string& desk, const std::string& more = "",
@@ -74,14 +75,6 @@ std::optional<std::string> IniValue(const std::filesystem::path& ini, const std:
   for (const std::string& line : Lines(ReadText(ini)))
     if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
   return std::nullopt;
-}
-
-// UTF-8 text as UTF-16 LE with its byte order mark, as Notepad saves "Unicode".
-std::string Utf16LeWithBom(const std::string& utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                                           wide.data(), static_cast<int>(wide.size()))));
-  return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
 // The file's text as UTF-8, whichever of the three encodings it is in.
@@ -270,15 +263,16 @@ int UtcOffsetMinutes() {
   return static_cast<int>((seconds + (seconds >= 0 ? 30 : -30)) / 60);
 }
 
-std::string ExpectedMessage(const std::string& desk, const RingbookProcess& ringbook, int counter) {
-  const std::string date = Narrow(ringbook.FieldText(kCallDateTimeField));  // MM-DD-YYYY hh:mm:ss
+std::string ExpectedMessage(const std::string& desk, const testing::RingbookProcess& ringbook, int counter) {
+  const std::string date = Narrow(ringbook.FieldText(testing::kCallDateTimeField));  // MM-DD-YYYY hh:mm:ss
   const std::string calldate = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + date.substr(11, 2) +
                                date.substr(14, 2) + date.substr(17, 2);
-  const std::string line = Narrow(ringbook.FieldText(kLineIdField));
+  const std::string line = Narrow(ringbook.FieldText(testing::kLineIdField));
   return std::string(kCallTopic) + " {\"id\":\"" + desk + "-" + calldate + "-" + line + "-" + std::to_string(counter) +
          "\",\"desk\":\"" + desk + "\",\"line\":" + line + ",\"number\":\"" +
-         Narrow(ringbook.FieldText(kCallerIdField)) + "\",\"calldate\":\"" + calldate + "\",\"log\":\"" +
-         Narrow(ringbook.FieldText(kLogFileField)) + "\",\"utc_offset\":" + std::to_string(UtcOffsetMinutes()) + "}";
+         Narrow(ringbook.FieldText(testing::kCallerIdField)) + "\",\"calldate\":\"" + calldate + "\",\"log\":\"" +
+         Narrow(ringbook.FieldText(testing::kLogFileField)) +
+         "\",\"utc_offset\":" + std::to_string(UtcOffsetMinutes()) + "}";
 }
 
 class MqttDesks : public ::testing::Test {
@@ -307,14 +301,14 @@ class MqttDesks : public ::testing::Test {
   void CallAndWait(Desk& desk, int line, const std::string& number, int counter) {
     Call(line, number);
     const std::wstring tail = L"(" + std::to_wstring(counter) + L")SS.txt";
-    ASSERT_TRUE(WaitUntil([&] { return desk.ringbook.FieldText(kLogFileField).ends_with(tail); }))
-        << "log file field: " << Narrow(desk.ringbook.FieldText(kLogFileField));
+    ASSERT_TRUE(WaitUntil([&] { return desk.ringbook.FieldText(testing::kLogFileField).ends_with(tail); }))
+        << "log file field: " << Narrow(desk.ringbook.FieldText(testing::kLogFileField));
     ASSERT_TRUE(box_.Command("missed " + std::to_string(line)).ok);
   }
 
   testing::BoxProcess box_;
   Mosquitto broker_;
-  BrowserLog browser_;
+  testing::BrowserLog browser_;
 };
 
 TEST_F(MqttDesks, ACallOnTheBoxArrivesWithExactlyItsMembers) {
@@ -333,7 +327,7 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   Desk a("http://desk-a.test/", Ini(broker_.Port(), "A"));
   ASSERT_TRUE(a.ringbook.Start());
   ASSERT_TRUE(box_.Command("unplug").ok);
-  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Disable"; }));
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLineIdField) == L"USB Disable"; }));
   // The window shows the state first; the broker has it right after.
   std::vector<std::string> retained;
   const std::vector<std::string> unplugged{"qv590/desk/A/box offline", "qv590/desk/A/status online"};
@@ -344,7 +338,7 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   })) << ::testing::PrintToString(retained);
 
   ASSERT_TRUE(box_.Command("plug").ok);
-  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Enable"; }));
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLineIdField) == L"USB Enable"; }));
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(a.ringbook.EndSession());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "a generous bound, not a timing";
@@ -367,16 +361,17 @@ TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
       << "B subscribed at QoS 1";
 
   CallAndWait(a, 3, "5550003", 0);
-  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5550003"; }));
-  EXPECT_EQ(b.ringbook.FieldText(kLineIdField), L"3");
-  EXPECT_EQ(b.ringbook.FieldText(kCallDateTimeField), a.ringbook.FieldText(kCallDateTimeField));
-  EXPECT_EQ(b.ringbook.FieldText(kLogFileField), a.ringbook.FieldText(kLogFileField)) << "same line, time, counter 0";
-  EXPECT_EQ(testing::ReadBytes(b.folder.path() / "Log" / b.ringbook.FieldText(kLogFileField)),
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"5550003"; }));
+  EXPECT_EQ(b.ringbook.FieldText(testing::kLineIdField), L"3");
+  EXPECT_EQ(b.ringbook.FieldText(testing::kCallDateTimeField), a.ringbook.FieldText(testing::kCallDateTimeField));
+  EXPECT_EQ(b.ringbook.FieldText(testing::kLogFileField), a.ringbook.FieldText(testing::kLogFileField))
+      << "same line, time, counter 0";
+  EXPECT_EQ(testing::ReadBytes(b.folder.path() / "Log" / b.ringbook.FieldText(testing::kLogFileField)),
             std::string("Line:03|call:5550003"));
 
   const auto addresses = browser_.WaitForLines(2);
   ASSERT_EQ(addresses.size(), 2u);
-  const std::string date = Narrow(a.ringbook.FieldText(kCallDateTimeField));
+  const std::string date = Narrow(a.ringbook.FieldText(testing::kCallDateTimeField));
   const std::string calldate = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + date.substr(11, 2) +
                                date.substr(14, 2) + date.substr(17, 2);
   EXPECT_EQ(
@@ -409,13 +404,15 @@ TEST_F(MqttDesks, MalformedMessagesAndRedeliveriesAreIgnored) {
   ASSERT_TRUE(broker_.Publish(kCallTopic, good));
   ASSERT_TRUE(broker_.Publish(kCallTopic, good));  // the same id again
 
-  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5557777"; }));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"5557777"; }));
   auto part = [&](std::size_t at, std::size_t length) { return calldate.substr(at, length); };
-  EXPECT_EQ(Narrow(b.ringbook.FieldText(kCallDateTimeField)), part(4, 2) + "-" + part(6, 2) + "-" + part(0, 4) + " " +
-                                                                  part(8, 2) + ":" + part(10, 2) + ":" + part(12, 2));
+  EXPECT_EQ(
+      Narrow(b.ringbook.FieldText(testing::kCallDateTimeField)),
+      part(4, 2) + "-" + part(6, 2) + "-" + part(0, 4) + " " + part(8, 2) + ":" + part(10, 2) + ":" + part(12, 2));
   const int sum = std::stoi(part(8, 2)) + std::stoi(part(10, 2)) + std::stoi(part(12, 2));
-  EXPECT_EQ(Narrow(b.ringbook.FieldText(kLogFileField)), "call-02-" + part(4, 2) + "-" + part(6, 2) + "-" + part(0, 4) +
-                                                             (sum < 10 ? "0" : "") + std::to_string(sum) + "(0)SS.txt");
+  EXPECT_EQ(Narrow(b.ringbook.FieldText(testing::kLogFileField)), "call-02-" + part(4, 2) + "-" + part(6, 2) + "-" +
+                                                                      part(0, 4) + (sum < 10 ? "0" : "") +
+                                                                      std::to_string(sum) + "(0)SS.txt");
   // B acknowledges each message once it has handled it: all eight, the repeated one last.
   ASSERT_TRUE(WaitUntil([&] {
     const std::string log = broker_.Log();
@@ -442,7 +439,7 @@ TEST_F(MqttDesks, ARetainedCallIsNeverHandledAtStartOrAfterARestart) {
     // Handed over on the subscription and acknowledged once handled.
     ASSERT_TRUE(WaitUntil([&] { return Acknowledged("B") >= start; })) << broker_.Log();
     ASSERT_TRUE(b.ringbook.Sync());
-    EXPECT_EQ(b.ringbook.FieldText(kCallerIdField), L"");
+    EXPECT_EQ(b.ringbook.FieldText(testing::kCallerIdField), L"");
     ASSERT_TRUE(b.ringbook.EndSession());
   }
   EXPECT_EQ(b.LogFiles(), 0u);
@@ -450,7 +447,7 @@ TEST_F(MqttDesks, ARetainedCallIsNeverHandledAtStartOrAfterARestart) {
 
   ASSERT_TRUE(b.ringbook.Start());
   ASSERT_TRUE(broker_.Publish(kCallTopic, PeerCall("C", 0, 1, "5551212", CalldateNow())));
-  EXPECT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5551212"; }))
+  EXPECT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"5551212"; }))
       << "the same call sent plainly is a call";
 }
 
@@ -469,9 +466,9 @@ TEST_F(MqttDesks, ANumberThatCouldForgeARecordIsIgnoredAndOneBeyondTheCodePageIs
   ASSERT_TRUE(WaitUntil([&] { return Acknowledged("B") >= 3; })) << broker_.Log();
   ASSERT_TRUE(b.ringbook.Sync());
 
-  EXPECT_EQ(b.ringbook.FieldText(kCallerIdField), L"\u0416\u0430\u043D\u043D\u0430 555");
+  EXPECT_EQ(b.ringbook.FieldText(testing::kCallerIdField), L"\u0416\u0430\u043D\u043D\u0430 555");
   EXPECT_EQ(b.LogFiles(), 1u) << "the two malformed calls were ignored";
-  EXPECT_EQ(testing::ReadBytes(b.folder.path() / "Log" / b.ringbook.FieldText(kLogFileField)),
+  EXPECT_EQ(testing::ReadBytes(b.folder.path() / "Log" / b.ringbook.FieldText(testing::kLogFileField)),
             std::string("Line:02|call:????? 555"));
   const auto addresses = browser_.WaitForLines(1);
   ASSERT_EQ(addresses.size(), 1u);
@@ -490,7 +487,7 @@ TEST_F(MqttDesks, ADeskBackAfterAWeekendLogsEveryQueuedCallButOpensFivePagesAndN
     ASSERT_TRUE(broker_.Publish(kCallTopic, PeerCall("C", i, 1, "555010" + std::to_string(i), CalldateNow())));
   ASSERT_TRUE(b.ringbook.Start());
   ASSERT_TRUE(WaitUntil([&] { return b.LogFiles() == 8; })) << b.LogFiles();
-  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5550107"; }));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"5550107"; }));
   EXPECT_EQ(browser_.WaitForLines(5).size(), 5u);
 
   // A call from this desk's own box is never held back, and it is the next page the browser gets.
@@ -723,8 +720,8 @@ TEST_F(MqttDesks, CallsWhileTheSettingsNoticeIsOpenAreEachLoggedAndOpenedInOrder
   const HWND notice = testing::WaitForWindow(a.ProcessId(), L"#32770", L"Ringbook");
   ASSERT_NE(notice, nullptr) << "no message box";
   for (int line = 1; line <= 4; ++line) Call(line, "555000" + std::to_string(line));
-  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLogFileField).ends_with(L"(3)SS.txt"); }))
-      << "log file field: " << Narrow(a.ringbook.FieldText(kLogFileField));
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLogFileField).ends_with(L"(3)SS.txt"); }))
+      << "log file field: " << Narrow(a.ringbook.FieldText(testing::kLogFileField));
   EXPECT_EQ(a.LogFiles(), 4u);
   for (int counter = 0; counter < 4; ++counter) {
     const std::string tail = "(" + std::to_string(counter) + ")SS.txt";
@@ -885,7 +882,8 @@ TEST(MqttCredentials, AWrongPasswordIsRefusedAndRetriedTheRightOneAccepted) {
         std::chrono::seconds(20)))
         << broker.Log();
     ASSERT_TRUE(box.Command("call 1 5559999").ok);
-    ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kCallerIdField) == L"5559999"; })) << "keeps working";
+    ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kCallerIdField) == L"5559999"; }))
+        << "keeps working";
     EXPECT_EQ(Lines(ReadText(a.Outbox())).size(), 1u);
     EXPECT_FALSE(a.ringbook.OtherWindowVisible());
     for (const auto& entry : std::filesystem::recursive_directory_iterator(a.folder.path())) {
@@ -940,7 +938,7 @@ TEST(MqttCredentials, AWrongPasswordIsRefusedAndRetriedTheRightOneAccepted) {
   testing::PostClick(GetDlgItem(notice, IDOK));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(notice); }));
   ASSERT_TRUE(box.Command("call 2 5558888").ok);
-  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kCallerIdField) == L"5558888"; }));
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kCallerIdField) == L"5558888"; }));
   EXPECT_FALSE(std::filesystem::exists(a.Outbox())) << "no MQTT";
   EXPECT_EQ(Occurrences(broker.Log(), "as ringbook-A"), connections) << "no connection";
   ASSERT_TRUE(a.ringbook.EndSession());
@@ -963,7 +961,7 @@ TEST(MqttCredentials, ASettingsFileInAnyOfItsEncodingsGivesTheBrokerTheTextAsWri
   const Case cases[] = {
       {"UTF-8", text, ""},
       {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF"},
-      {"UTF-16 LE with a byte order mark", Utf16LeWithBom(text), "\xFF\xFE"},
+      {"UTF-16 LE with a byte order mark", testing::Utf16LeFileFromUtf8(text), "\xFF\xFE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1175,7 +1173,7 @@ TEST_F(MqttTls, AFortyKilobyteMessageArrivesWholeAndTheStreamStaysInStep) {
       "{\"id\":\"C-20261215101010-2-0\",\"desk\":\"C\",\"line\":2,\"number\":\"5557777\","
       "\"calldate\":\"20261215101010\",\"log\":\"\"}";
   ASSERT_TRUE(broker_.Publish(kCallTopic, good));
-  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5557777"; }));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"5557777"; }));
   EXPECT_TRUE(WaitUntil([&] { return Occurrences(broker_.Log(), "Received PUBACK from ringbook-B") == 2; }))
       << "both acknowledged: " << broker_.Log();
   EXPECT_NE(broker_.Log().find("Sending PUBLISH to ringbook-B (d0, q1, r0, m1, 'qv590/call', ... (" +
@@ -1233,13 +1231,13 @@ TEST_F(MqttDesks, ANameTravelsWithTheCallAndADeskUsesItsOwnPhonebookFirst) {
   std::string expected = ExpectedMessage("A", a.ringbook, 0);
   expected.insert(expected.size() - 1, ",\"name\":\"M\xC3\xBCller & S\xC3\xB6hne\"");
   EXPECT_EQ(messages[0], expected);
-  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"02079460018"; }));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"02079460018"; }));
 
   CallAndWait(a, 2, "07700900123", 1);  // A does not know it: no name member; B does
   messages = broker_.Collect("watcher", kCallTopic, 1, 5);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], ExpectedMessage("A", a.ringbook, 1));
-  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"07700900123"; }));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"07700900123"; }));
 
   // A name no real contact holds (a right-to-left override that would disguise the text) is not used.
   const std::string calldate = CalldateNow();  // a call of now opens its page
@@ -1247,7 +1245,7 @@ TEST_F(MqttDesks, ANameTravelsWithTheCallAndADeskUsesItsOwnPhonebookFirst) {
                                               "-3-0\",\"desk\":\"C\",\"line\":3,"
                                               "\"number\":\"07700900999\",\"calldate\":\"" +
                                               calldate + "\",\"log\":\"\",\"name\":\"Invoice\\u202egnp.exe\"}"));
-  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"07700900999"; }));
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"07700900999"; }));
 
   const auto addresses = browser_.WaitForLines(5);
   std::vector<std::string> atB;
@@ -1420,14 +1418,14 @@ TEST_F(MqttHub, ACallGivesOneIncomingEventItsMissedCallMissedWithTheSameIdAndThe
 
   for (const char* command : {"ring 1", "answer 1", "hangup 1", "noline 3", "unplug"})
     ASSERT_TRUE(box_.Command(command).ok) << command;
-  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Disable"; }));
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLineIdField) == L"USB Disable"; }));
   // A state still waiting to be sent gives way to a newer one of its line: the box is plugged in again only
   // once the broker has the last line's.
   ASSERT_TRUE(WaitUntil([&] {
     return broker_.Retained("qv590/desk/A/line/4") == std::vector<std::string>{"qv590/desk/A/line/4 disabled"};
   }));
   ASSERT_TRUE(box_.Command("plug").ok);
-  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Enable"; }));
+  ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLineIdField) == L"USB Enable"; }));
   const std::vector<std::string> expected = {
       "qv590/desk/A/line/2 ringing",  "qv590/desk/A/line/2 idle",  // the call, then its ringing stopped
       "qv590/desk/A/line/1 ringing",  "qv590/desk/A/line/1 off-hook", "qv590/desk/A/line/1 idle",

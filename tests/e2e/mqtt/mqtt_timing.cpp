@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/logger/ringbook_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/quiet_ports.h"
+#include "tests/support/windows/ringbook_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using qv590::e2e::kLogFileField;
+using qv590::testing::kLogFileField;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -43,7 +43,7 @@ void Measure(qv590::testing::BoxProcess& box, const std::string& broker, const s
   qv590::testing::TemporaryFolder folder;
   if (!broker.empty())
     qv590::testing::WriteBytes(folder.path() / "ringbook.ini", "[mqtt]\r\nbroker=" + broker + "\r\ndesk=T\r\n" + more);
-  qv590::e2e::RingbookProcess ringbook(folder.path());
+  qv590::testing::RingbookProcess ringbook(folder.path());
   if (!ringbook.Start()) {
     figures.failed = true;
     return;

@@ -8,15 +8,10 @@
 #include <cstdio>
 
 #include "logger/core/app_directory.h"
+#include "tests/support/latin1_code_page.h"
 
 namespace qv590::testing {
 namespace {
-
-std::string Latin1(std::wstring_view text) {
-  std::string bytes;
-  for (const wchar_t c : text) bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
-  return bytes;
-}
 
 bool WriteAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -31,14 +26,12 @@ bool WriteAll(int descriptor, std::string_view bytes) {
 
 std::wstring WindowsStylePath(const std::filesystem::path& path) {
   std::wstring text;
-  for (const char c : path.string()) {
-    text.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  }
+  for (const wchar_t c : WidenLatin1(path.string())) text.push_back(c == L'/' ? L'\\' : c);
   return text;
 }
 
 std::filesystem::path PosixPath(const std::wstring& windowsPath) {
-  std::string text = Latin1(windowsPath);
+  std::string text = NarrowLatin1(windowsPath);
   for (char& c : text)
     if (c == '\\') c = '/';
   return text;
@@ -69,13 +62,9 @@ logger::LocalTime PosixLoggerPlatform::Now() {
   return read;
 }
 
-std::wstring PosixLoggerPlatform::WidenAnsi(std::string_view text) {
-  std::wstring wide;
-  for (const char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  return wide;
-}
+std::wstring PosixLoggerPlatform::WidenAnsi(std::string_view text) { return WidenLatin1(text); }
 
-std::string PosixLoggerPlatform::NarrowAnsi(std::wstring_view text) { return Latin1(text); }
+std::string PosixLoggerPlatform::NarrowAnsi(std::wstring_view text) { return NarrowLatin1(text); }
 
 void PosixLoggerPlatform::CreateDirectory(const std::wstring& path) {
   createdDirectories.push_back(path);

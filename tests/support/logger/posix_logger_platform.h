@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logger/core/logger_platform.h"
+#include "logger/core/null_logger_platform.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temporary_folder.h"
 
@@ -23,7 +23,7 @@ std::filesystem::path PosixPath(const std::wstring& windowsPath);
 std::filesystem::path FolderForPathLength(const std::filesystem::path& root, std::wstring_view tail,
                                           std::size_t pathBufferChars);
 
-class PosixLoggerPlatform : public logger::LoggerPlatform {
+class PosixLoggerPlatform : public logger::NullLoggerPlatform {
  public:
   // The running program is `programName` in `folder`.
   explicit PosixLoggerPlatform(const std::filesystem::path& folder, const std::wstring& programName = L"Ringbook.exe");

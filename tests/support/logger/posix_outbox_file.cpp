@@ -18,7 +18,12 @@ std::wstring WidePath(const std::filesystem::path& path) { return path.wstring()
 
 std::string ReadFile(const std::filesystem::path& path) { return ReadBytes(path).value_or(""); }
 
-std::optional<std::string> PosixOutboxFile::ReadAll(const std::wstring& path) { return ReadBytes(Native(path)); }
+std::optional<std::string> PosixOutboxFile::ReadAll(const std::wstring& path) {
+  if (failReads) return std::nullopt;
+  std::error_code error;
+  if (!std::filesystem::exists(Native(path), error) && !error) return std::string();
+  return ReadBytes(Native(path));
+}
 
 bool PosixOutboxFile::Append(const std::wstring& path, std::string_view bytes) {
   ++appends;
@@ -48,6 +53,7 @@ bool PosixOutboxFile::Replace(const std::wstring& path, std::string_view bytes) 
 }
 
 void PosixOutboxFile::Remove(const std::wstring& path) {
+  ++removes;
   std::error_code ignored;
   std::filesystem::remove(Native(path), ignored);
 }

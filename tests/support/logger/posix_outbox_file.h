@@ -1,7 +1,7 @@
 #pragma once
 // The outbox's file operations on a real folder, for tests; Windows-style paths are mapped as the logger's
 // test platform maps them. Counts appends and what is written, so a test sees that a call reached the disk and
-// what the outbox costs; can cut an append short, as a full disk or a crash does.
+// what the outbox costs; can cut an append short, as a full disk or a crash does, and fail a read.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,9 +19,12 @@ class PosixOutboxFile : public logger::OutboxFile {
 
   int appends = 0;
   int replaces = 0;
+  int removes = 0;
   std::size_t bytesWritten = 0;
   // The next append writes only this many bytes and fails.
   std::optional<std::size_t> cutNextAppendAt;
+  // Every read fails, as one does on a disk error or a locked range of the file.
+  bool failReads = false;
 };
 
 std::wstring WidePath(const std::filesystem::path& path);

@@ -108,5 +108,73 @@ TEST(Utf8, EveryShortestFormIsAcceptedAndEveryOverlongFormRefused) {
   EXPECT_EQ(Encoded(0xFFFF, 4), "\xF0\x8F\xBF\xBF");
 }
 
+// The units as UTF-16 bytes in either order, built apart from the code under test.
+std::string Units(std::u16string_view units, ByteOrder order) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += order == ByteOrder::LittleEndian ? low : high;
+    bytes += order == ByteOrder::LittleEndian ? high : low;
+  }
+  return bytes;
+}
+
+TEST(Utf16, DecodesEitherByteOrderAndPairsSurrogates) {
+  for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian}) {
+    bool wellFormed = false;
+    EXPECT_EQ(Utf8FromUtf16(Units(u"caf\u00e9 \u20ac \U0001F4DE", order), order, &wellFormed),
+              "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x9e");
+    EXPECT_TRUE(wellFormed);
+    EXPECT_EQ(Utf8FromUtf16("", order, &wellFormed), "");
+    EXPECT_TRUE(wellFormed);
+  }
+  EXPECT_EQ(Utf8FromUtf16(Units(u"\U0010FFFF", ByteOrder::LittleEndian), ByteOrder::LittleEndian), "\xf4\x8f\xbf\xbf")
+      << "the last code point";
+}
+
+// One rule, as for wide text: a surrogate without its other half, and a byte without its other half, are U+FFFD.
+TEST(Utf16, WhatIsNotUtf16BecomesTheReplacementCharacterAndIsSaid) {
+  const std::string kFffd = "\xef\xbf\xbd";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"a high surrogate before a letter", Units(u"a\xD800z", ByteOrder::LittleEndian), "a" + kFffd + "z"},
+      {"a high surrogate at the end", Units(u"a\xDBFF", ByteOrder::LittleEndian), "a" + kFffd},
+      {"a low surrogate alone", Units(u"a\xDC00z", ByteOrder::LittleEndian), "a" + kFffd + "z"},
+      {"two high surrogates, then a low one", Units(u"\xD800\xD83D\xDCDE", ByteOrder::LittleEndian),
+       kFffd + "\xf0\x9f\x93\x9e"},
+      {"a last byte alone", Units(u"ab", ByteOrder::LittleEndian) + "c", "ab" + kFffd},
+      {"one byte", "c", kFffd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool wellFormed = true;
+    EXPECT_EQ(Utf8FromUtf16(c.bytes, ByteOrder::LittleEndian, &wellFormed), c.utf8);
+    EXPECT_FALSE(wellFormed);
+    EXPECT_TRUE(IsValidUtf8(c.utf8));
+  }
+}
+
+TEST(Utf16, Utf8BecomesUtf16LeAndBackUnlessItIsNotUtf8) {
+  const std::u16string texts[] = {u"", u"[mqtt]\r\n", u"Caf\u00e9 \u20ac", u"\U0001F4DE\U0010FFFF"};
+  for (const std::u16string& text : texts) {
+    const std::string bytes = Units(text, ByteOrder::LittleEndian);
+    const std::string utf8 = Utf8FromUtf16(bytes, ByteOrder::LittleEndian);
+    EXPECT_EQ(Utf16LeFromUtf8(utf8), bytes) << utf8;
+  }
+  EXPECT_EQ(Utf16LeFromUtf8("ok\xff"), std::nullopt);
+  EXPECT_EQ(Utf16LeFromUtf8("\xed\xa0\x80"), std::nullopt) << "a surrogate in UTF-8";
+}
+
+TEST(Utf8, AsciiWidensByteForByte) {
+  EXPECT_EQ(WidenAscii(""), L"");
+  EXPECT_EQ(WidenAscii("call-01-03-05-201730(0)SS.txt"), L"call-01-03-05-201730(0)SS.txt");
+  EXPECT_EQ(WidenAscii(std::string_view("\0\x7f\xe9\xff", 4)), std::wstring(L"\0\x7f\xe9\xff", 4))
+      << "a byte beyond ASCII is the code point of its value";
+}
+
 }  // namespace
 }  // namespace qv590

@@ -28,6 +28,22 @@ TEST(Wipe, AStringLeavesNoByteOfWhatItHeld) {
   }
 }
 
+TEST(Wipe, AppendingKeepsTheStorageWhileItFitsAndGrowsItWhenNot) {
+  std::string text;
+  text.reserve(40);
+  text = "password=";
+  const char* const storage = text.data();
+  AppendWiped(text, "secret");
+  EXPECT_EQ(text, "password=secret");
+  EXPECT_EQ(text.data(), storage) << "no growth where the bytes fit";
+  const std::string more(100, 'x');
+  AppendWiped(text, more);
+  EXPECT_EQ(text, "password=secret" + more);
+  AppendWiped(text, std::string_view("\0", 1));
+  EXPECT_EQ(text.size(), 116u);
+  EXPECT_EQ(text.back(), '\0');
+}
+
 TEST(Wipe, ErasingTheFrontLeavesNoCopyBehind) {
   std::string buffer = "CONNECT-secret|PUBLISH";
   EraseFrontWiped(buffer, 15);

@@ -104,6 +104,62 @@ TEST_F(OutboxTest, ANewRunFindsTheCallsInOrderAndDropsACutLastLine) {
   EXPECT_EQ(ReadFile(Path()), Call(1) + "\n" + Call(3) + "\n");
 }
 
+// A read that fails part way is not the file: the calls behind the failure must survive this run untouched.
+TEST_F(OutboxTest, AFileThatCannotBeReadIsOnlyAppendedTo) {
+  {
+    Outbox earlier = Open();
+    for (int counter = 0; counter < 3; ++counter) earlier.Add(Call(counter));
+  }
+  const std::string before = ReadFile(Path());
+  file.failReads = true;
+  Outbox later = Open();
+  EXPECT_TRUE(later.Load().empty());
+  const auto added = later.Add(Call(3));
+  EXPECT_EQ(ReadFile(Path()), before + "\n" + Call(3) + "\n") << "a new call is still on disk at once";
+  later.Remove(added);  // every call this run knows of is delivered
+  later.Compact();
+  EXPECT_EQ(ReadFile(Path()), before + "\n" + Call(3) + "\n");
+  EXPECT_EQ(file.replaces, 0);
+  EXPECT_EQ(file.removes, 0);
+
+  file.failReads = false;
+  Outbox next = Open();
+  const auto entries = next.Load();
+  ASSERT_EQ(entries.size(), 4u) << "the next start that reads it sends them all";
+  EXPECT_EQ(entries[0].payload, Call(0));
+  EXPECT_EQ(entries[3].payload, Call(3));
+  EXPECT_EQ(ReadFile(Path()), before + Call(3) + "\n") << "the blank line is dropped";
+}
+
+TEST_F(OutboxTest, AFileThatCannotBeReadGetsARefusedCallAppendedWithTheNextOrAtTheEnd) {
+  for (const bool nextCall : {true, false}) {
+    SCOPED_TRACE(nextCall ? "then a call" : "then the end");
+    std::filesystem::remove(Path());
+    {
+      Outbox earlier = Open();
+      earlier.Add(Call(0));
+    }
+    file.failReads = true;
+    {
+      Outbox later = Open();
+      later.Load();
+      file.cutNextAppendAt = 0;
+      later.Add(Call(1));  // refused
+      if (nextCall) later.Add(Call(2));
+      later.Compact();
+    }
+    EXPECT_EQ(file.replaces, 0) << "a file that could not be read is never rewritten";
+    file.failReads = false;
+    Outbox next = Open();
+    std::vector<std::string> payloads;
+    for (const auto& entry : next.Load()) payloads.push_back(entry.payload);
+    std::vector<std::string> expected{Call(0), Call(1)};
+    if (nextCall) expected.push_back(Call(2));
+    EXPECT_EQ(payloads, expected) << "neither the old calls nor the refused one are lost";
+    file.replaces = 0;
+  }
+}
+
 TEST_F(OutboxTest, CallsRemovedFromTheMiddleLeaveTheOthersInOrder) {
   {
     Outbox earlier = Open();

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/utf8.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/latin1_code_page.h"
 
 namespace qv590::phonebook::testing {
 
@@ -13,11 +13,7 @@ inline std::string Fixture(std::string_view name) {
   return qv590::testing::ReadWholeFile(std::filesystem::path(QV590_PHONEBOOK_FIXTURES) / name);
 }
 
-// windows-1252's letters where the fixtures use them are those of ISO-8859-1: each byte is its code point.
-inline std::string Latin1ToUtf8(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) AppendUtf8(text, static_cast<unsigned char>(c));
-  return text;
-}
+// The stand-in for the ANSI code page: windows-1252's letters where the fixtures use them are ISO-8859-1's.
+using qv590::testing::Latin1ToUtf8;
 
 }  // namespace qv590::phonebook::testing

@@ -4,6 +4,7 @@
 #include "logger/phonebook/phonebook_files.h"
 #include "logger/phonebook/quoted_printable.h"
 #include "logger/phonebook/vcard_contacts.h"
+#include "tests/support/utf16_bytes.h"
 #include "tests/unit/logger/phonebook/contact_matchers.h"
 #include "tests/unit/logger/phonebook/fixtures.h"
 
@@ -113,8 +114,7 @@ TEST(VcardContacts, ToldApartByContentNotByName) {
   EXPECT_FALSE(LooksLikeVcard("Name,BEGIN:VCARD\n"));
   EXPECT_FALSE(LooksLikeVcard(""));
   // A vCard in UTF-16 is still a vCard.
-  std::string utf16 = "\xFF\xFE";
-  for (const char c : std::string_view("BEGIN:VCARD\r\nFN:X\r\nTEL:1\r\nEND:VCARD\r\n")) utf16.append({c, '\0'});
+  const std::string utf16 = qv590::testing::Utf16LeFile(u"BEGIN:VCARD\r\nFN:X\r\nTEL:1\r\nEND:VCARD\r\n");
   const FileContacts file = ContactsFromFile(utf16, NoAnsi);
   EXPECT_FALSE(file.broken);
   EXPECT_THAT(file.contacts, ElementsAre(IsContact("X", Numbers{"1"})));

@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/utf16_bytes.h"
+
 namespace qv590::logger {
 namespace {
 
 // The text as UTF-16 LE with its byte order mark, as Notepad saves "Unicode".
-std::string Utf16Le(std::u16string_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (const char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
+std::string Utf16Le(std::u16string_view text) { return qv590::testing::Utf16LeFile(text); }
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -105,6 +100,23 @@ TEST(IniText, AValueThatIsNotTextIsNamedNotGuessed) {
     EXPECT_EQ(ini.encoding(), IniText::Encoding::Unknown);
     EXPECT_FALSE(ini.Value("mqtt", "broker"));
   }
+}
+
+// What is not text in one line makes that line's value unreadable, not the file's others.
+TEST(IniText, AnUnpairedSurrogateSpoilsOnlyItsOwnValue) {
+  const IniText ini(Utf16Le(u"[mqtt]\r\ndesk=\u00e9\xDC00\r\nbroker=h\u00e9\r\ntopic=t\xD800"));
+  const auto desk = ini.Value("mqtt", "desk");
+  ASSERT_TRUE(desk);
+  EXPECT_FALSE(desk->readable);
+  EXPECT_EQ(desk->text, L"\u00e9\uFFFD");
+  const auto broker = ini.Value("mqtt", "broker");
+  ASSERT_TRUE(broker);
+  EXPECT_TRUE(broker->readable);
+  EXPECT_EQ(broker->text, L"h\u00e9");
+  const auto topic = ini.Value("mqtt", "topic");
+  ASSERT_TRUE(topic);
+  EXPECT_FALSE(topic->readable) << "a high surrogate that ends the file";
+  EXPECT_EQ(topic->text, L"t\uFFFD");
 }
 
 // The password's protected form replaces it; every other byte of the file stays, in the file's encoding.

@@ -1,13 +1,11 @@
-#include "tests/e2e/logger/ringbook_process.h"
+#include "tests/support/windows/ringbook_process.h"
 
 #include <atomic>
 
 #include "tests/support/windows/wait.h"
 
-namespace qv590::e2e {
+namespace qv590::testing {
 namespace {
-
-using namespace qv590::testing;  // the shared test helpers
 
 struct WindowSearch {
   DWORD processId;
@@ -165,4 +163,4 @@ bool RingbookProcess::Sync() const {
   });
 }
 
-}  // namespace qv590::e2e
+}  // namespace qv590::testing

@@ -9,7 +9,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/windows/program_process.h"
 
-namespace qv590::e2e {
+namespace qv590::testing {
 
 inline constexpr wchar_t kDialogCaption[] = L"Ringbook Ver1.1";
 inline constexpr UINT kTrayNotifyMessage = 0x8069;
@@ -73,4 +73,4 @@ class RingbookProcess {
   HWND dialog_ = nullptr;
 };
 
-}  // namespace qv590::e2e
+}  // namespace qv590::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qv590::e2e {
+namespace qv590::testing {
 
 // A Linux path as Windows programs under Wine see it (Wine's own wine_get_dos_file_name); empty elsewhere.
 std::filesystem::path WindowsPathOf(const std::string& unixPath);
@@ -29,4 +29,4 @@ class BrowserLog {
   std::size_t start_ = 0;
 };
 
-}  // namespace qv590::e2e
+}  // namespace qv590::testing

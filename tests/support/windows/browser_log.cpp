@@ -1,14 +1,12 @@
-#include "tests/e2e/logger/browser_log.h"
+#include "tests/support/windows/browser_log.h"
 
 #include <windows.h>
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/wait.h"
 
-namespace qv590::e2e {
+namespace qv590::testing {
 namespace {
-
-using namespace qv590::testing;  // the shared test helpers
 
 std::string Variable(const char* name) {
   char value[2048] = {};
@@ -50,4 +48,4 @@ std::vector<std::string> BrowserLog::WaitForLines(std::size_t count) const {
   return Lines();
 }
 
-}  // namespace qv590::e2e
+}  // namespace qv590::testing
