@@ -41,4 +41,18 @@ void EraseFrontWiped(std::string& text, std::size_t count) {
   text.resize(rest);
 }
 
+void ReserveWiped(std::string& text, std::size_t capacity) {
+  if (capacity <= text.capacity()) return;
+  std::string grown;
+  grown.reserve(std::max(capacity, 2 * text.capacity()));
+  grown.append(text);
+  WipeString(text);
+  text.swap(grown);  // grown now has the old storage, wiped, and frees it
+}
+
+void AppendWiped(std::string& text, std::string_view bytes) {
+  ReserveWiped(text, text.size() + bytes.size());
+  text.append(bytes);
+}
+
 }  // namespace qv590
