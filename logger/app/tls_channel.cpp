@@ -247,12 +247,12 @@ void TlsChannel::Handshake(std::string& out, bool evenWithoutRecords) {
       CheckCertificateOnce();
     if (status_ == Status::Refused) return;
     out += reply;
-    if (result == SEC_E_OK) return Established();
+    if (result == SEC_E_OK) return Established(out);
     if (result != SEC_I_CONTINUE_NEEDED && result != SEC_I_INCOMPLETE_CREDENTIALS) status_ = Status::Failed;
   }
 }
 
-void TlsChannel::Established() {
+void TlsChannel::Established(std::string& out) {
   if (!checked_) CheckCertificateOnce();
   if (status_ == Status::Refused) return;
   if (!checked_ || setup_.sspi_->QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK ||

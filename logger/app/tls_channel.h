@@ -82,7 +82,7 @@ class TlsChannel {
   SECURITY_STATUS Step(SecBufferDesc* input, std::string& out);
   void Handshake(std::string& out, bool evenWithoutRecords);
   void CheckCertificateOnce();
-  void Established();
+  void Established(std::string& out);  // out: what was sent while the engine took a TLS 1.3 message
   void Decrypt(std::string& out, std::string& plain);
 
   const TlsSetup& setup_;

@@ -37,7 +37,11 @@ TEST(FreedSecretWatch, ABufferThatGrowsLeavesACopyUnlessItsStorageIsWipedFirst) 
   };
   const Case cases[] = {
       {"append", [](std::string& text) { text.append(4000, 'x'); }, true},
-      {"one byte at a time", [](std::string& text) { for (int i = 0; i < 4000; ++i) text += 'x'; }, true},
+      {"one byte at a time",
+       [](std::string& text) {
+         for (int i = 0; i < 4000; ++i) text += 'x';
+       },
+       true},
       {"AppendWiped", [](std::string& text) { AppendWiped(text, std::string(4000, 'x')); }, false},
       {"AppendWiped one byte at a time",
        [](std::string& text) {
