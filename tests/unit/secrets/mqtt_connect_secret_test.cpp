@@ -1,11 +1,12 @@
-// The password on its way to the broker: from the client's options through CONNECT to the transport, on every
-// connection, refused and accepted, leaves no freed block holding it.
+// The password on its way to the broker: from the desk's settings and the client's options through CONNECT to the
+// transport, on every connection, refused and accepted, leaves no freed block holding it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "logger/mqtt/desk_link.h"
 #include "mqtt/client.h"
 #include "tests/support/freed_secret_watch.h"
 #include "tests/unit/mqtt/fake_transport.h"
@@ -90,6 +91,47 @@ TEST(ConnectSecret, NoFreedBlockHoldsThePasswordAfterConnectingRefusedAndAccepte
     EXPECT_EQ(watch.LiveHolding(), 0u);
     EXPECT_GT(watch.FreedScanned(), 30u);
   }
+}
+
+// An outbox that is never on disk: this test makes no call.
+struct NoOutboxFile : logger::OutboxFile {
+  std::optional<std::string> ReadAll(const std::wstring&) override { return std::nullopt; }
+  bool Append(const std::wstring&, std::string_view) override { return true; }
+  bool Replace(const std::wstring&, std::string_view) override { return true; }
+  void Remove(const std::wstring&) override {}
+};
+
+struct QuietSink : logger::DeskLinkSink {
+  void OnReceivedCall(const logger::ReceivedCall&) override {}
+};
+
+TEST(ConnectSecret, TheDeskLinkKeepsOnlyTheClientsCopyAndLeavesNoneInAFreedBlock) {
+  constexpr std::string_view kPassword = "Desk-Link-Password-0123456789";
+  const FreedSecretWatch watch(kPassword);
+  {
+    SecretKeepingTransport transport;
+    NoOutboxFile outboxFile;
+    QuietSink sink;
+    {
+      logger::MqttSettings settings;
+      settings.host = "127.0.0.1";
+      settings.desk = "A";
+      settings.subscribe = true;
+      settings.username = "desk-a";
+      settings.password = std::string(kPassword);
+      auto link = std::make_unique<logger::DeskLink>(std::move(settings), transport, outboxFile, L"mqtt-outbox", sink);
+      EXPECT_EQ(watch.LiveHolding(), 1u) << "the client's copy, and no other";
+      link->Start(0);
+      link->MqttClient().OnOpened(0);
+      link->MqttClient().OnReceived(Connack(), 10);
+      ASSERT_TRUE(link->MqttClient().Connected());
+      link->Stop();
+      EXPECT_EQ(Occurrences(transport.sent, kPassword), 1u);
+    }
+    EXPECT_EQ(watch.LiveHolding(), 1u) << "only the transport's record of what was sent";
+  }
+  EXPECT_EQ(watch.FreedHolding(), 0u) << "first one of " << watch.FirstFreedHoldingSize() << " bytes";
+  EXPECT_EQ(watch.LiveHolding(), 0u);
 }
 
 }  // namespace
