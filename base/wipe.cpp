@@ -33,23 +33,26 @@ void WipeWhole(std::basic_string<Char>& text) {
 void WipeString(std::string& text) { WipeWhole(text); }
 void WipeString(std::wstring& text) { WipeWhole(text); }
 
-void AppendWiped(std::string& text, std::string_view more) {
-  if (text.size() + more.size() > text.capacity()) {
-    std::string grown;
-    grown.reserve(std::max(text.size() + more.size(), 2 * text.capacity()));
-    grown = text;
-    WipeString(text);
-    text.swap(grown);
-  }
-  text.append(more);
-}
-
 void EraseFrontWiped(std::string& text, std::size_t count) {
   count = std::min(count, text.size());
   const std::size_t rest = text.size() - count;
   std::memmove(text.data(), text.data() + count, rest);
   WipeBytes(text.data() + rest, count);
   text.resize(rest);
+}
+
+void ReserveWiped(std::string& text, std::size_t capacity) {
+  if (capacity <= text.capacity()) return;
+  std::string grown;
+  grown.reserve(std::max(capacity, 2 * text.capacity()));
+  grown.append(text);
+  WipeString(text);
+  text.swap(grown);  // grown now has the old storage, wiped, and frees it
+}
+
+void AppendWiped(std::string& text, std::string_view bytes) {
+  ReserveWiped(text, text.size() + bytes.size());
+  text.append(bytes);
 }
 
 }  // namespace qv590

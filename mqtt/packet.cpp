@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "base/wipe.h"
 
 namespace qv590::mqtt {
 namespace {
@@ -11,6 +12,16 @@ constexpr std::size_t kMaxRemainingLength = 268435455;  // four length bytes
 
 class Encoder {
  public:
+  Encoder() = default;
+  // For a packet that holds a secret (CONNECT, the password): room for the whole body from the start, so no
+  // growth frees a copy of it, and the body is wiped when the encoder goes.
+  explicit Encoder(std::size_t secretBodySize) : secret_(true) { body_.reserve(secretBodySize); }
+  ~Encoder() {
+    if (secret_) WipeString(body_);
+  }
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+
   void Byte(std::uint8_t value) { body_ += static_cast<char>(value); }
   void Word(std::uint16_t value) {
     Byte(static_cast<std::uint8_t>(value >> 8));
@@ -23,8 +34,10 @@ class Encoder {
   }
   void Raw(std::string_view bytes) { body_.append(bytes); }
 
+  // The whole packet in storage of its own size: nothing grows, so no partial copy is freed.
   std::string Packet(PacketType type, std::uint8_t flags) const {
     std::string packet;
+    packet.reserve(1 + 4 + body_.size());
     packet += static_cast<char>((static_cast<std::uint8_t>(type) << 4) | (flags & 0x0F));
     std::size_t length = body_.size();
     do {
@@ -33,11 +46,13 @@ class Encoder {
       if (length > 0) digit |= 0x80;
       packet += static_cast<char>(digit);
     } while (length > 0);
-    return packet + body_;
+    packet += body_;
+    return packet;
   }
 
  private:
   std::string body_;
+  bool secret_ = false;
 };
 
 class Decoder {
@@ -89,7 +104,12 @@ std::string EncodeConnect(const ConnectOptions& options) {
   if (withPassword) flags |= 0x40;
   if (withUser) flags |= 0x80;
 
-  Encoder encoder;
+  constexpr std::size_t kField = 2;  // a length-prefixed field's length
+  std::size_t bodySize = kField + 4 + 1 + 1 + 2 + kField + options.clientId.size();
+  if (options.will) bodySize += kField + options.will->topic.size() + kField + options.will->payload.size();
+  if (withUser) bodySize += kField + options.username->size();
+  if (withPassword) bodySize += kField + options.password->size();
+  Encoder encoder(bodySize);
   encoder.Text("MQTT");
   encoder.Byte(4);  // protocol level 3.1.1
   encoder.Byte(flags);

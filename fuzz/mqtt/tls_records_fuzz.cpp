@@ -1,6 +1,7 @@
 // The bytes of a TLS peer, cut into chunks the fuzzer chooses, through the record buffer, with an engine that
 // takes one record or all of them at a time. Whatever comes, nothing may crash, every run handed on is made of
-// whole records of at most the allowed length, and together they are exactly the bytes that came, in order.
+// whole records of at most the allowed length, and together they are exactly the bytes that came, in order; the
+// buffer never holds more than its bound.
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string handed;
   for (std::size_t at = 0; at < stream.size(); at += chunk) {
     if (!buffer.Append(std::string_view(stream).substr(at, chunk))) return 0;
+    Require(buffer.Size() <= kMaxTlsBuffered);
     for (std::span<char> whole = buffer.WholeRecords(); !whole.empty(); whole = buffer.WholeRecords()) {
       std::size_t used = 0;
       // Every record in the run is whole and within the limit.

@@ -70,10 +70,13 @@ void MqttWindow::Open() {
 }
 
 void MqttWindow::Send(std::string_view bytes) {
-  if (channel_)
-    channel_->Encrypt(bytes, outgoing_);  // the client sends only once the channel is open
-  else
-    outgoing_.append(bytes);
+  if (channel_) {
+    // The client sends only once the channel is open, and it never becomes a handshake again (renegotiation is
+    // refused): a channel that cannot take the bytes is a lost connection, never a silent loss.
+    if (!channel_->Encrypt(bytes, outgoing_)) return ReportLost();
+  } else {
+    AppendWiped(outgoing_, bytes);  // CONNECT holds the password: growing leaves no copy of it behind
+  }
   if (!connected_) return;
   // What the logger's handlers publish (a call, a line's state) waits until the window has shown the call;
   // answers to the broker go at once.

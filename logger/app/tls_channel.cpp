@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/wipe.h"
+
 namespace qv590::logger {
 
 // The crypt32 functions the check needs, looked up once by name.
@@ -27,7 +29,6 @@ constexpr DWORD kEncoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
 constexpr ULONG kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                 ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
                                 ISC_REQ_MANUAL_CRED_VALIDATION;
-constexpr unsigned char kAlertRecord = 21;
 
 template <typename Function>
 Function Lookup(HMODULE module, const char* name) {
@@ -187,6 +188,7 @@ const wchar_t* TlsSetup::CheckCertificate(PCCERT_CONTEXT certificate) const {
 }
 
 TlsChannel::~TlsChannel() {
+  WipeString(pending_);
   if (hasContext_) setup_.sspi_->DeleteSecurityContext(&context_);
 }
 
@@ -244,12 +246,12 @@ void TlsChannel::Handshake(std::string& out, bool evenWithoutRecords) {
       CheckCertificateOnce();
     if (status_ == Status::Refused) return;
     out += reply;
-    if (result == SEC_E_OK) return Established();
+    if (result == SEC_E_OK) return Established(out);
     if (result != SEC_I_CONTINUE_NEEDED && result != SEC_I_INCOMPLETE_CREDENTIALS) status_ = Status::Failed;
   }
 }
 
-void TlsChannel::Established() {
+void TlsChannel::Established(std::string& out) {
   if (!checked_) CheckCertificateOnce();
   if (status_ == Status::Refused) return;
   if (!checked_ || setup_.sspi_->QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK ||
@@ -258,13 +260,24 @@ void TlsChannel::Established() {
     return;
   }
   status_ = Status::Open;
+  if (!pending_.empty()) {
+    Encrypt(pending_, out);
+    WipeString(pending_);
+  }
 }
 
 void TlsChannel::Decrypt(std::string& out, std::string& plain) {
   while (status_ == Status::Open) {
     const std::span<char> whole = inbox_.WholeRecords();
     if (whole.empty()) return;
-    const bool alert = static_cast<unsigned char>(whole[0]) == kAlertRecord;
+    const mqtt::AfterHandshake kind = mqtt::RecordAfterHandshake(static_cast<unsigned char>(whole[0]));
+    if (kind == mqtt::AfterHandshake::Refused) {
+      // A renegotiation: refused, the connection is made again (the broker's certificate checked afresh),
+      // rather than a new certificate taken unchecked and what is sent meanwhile lost.
+      status_ = Status::Failed;
+      return;
+    }
+    const bool alert = kind == mqtt::AfterHandshake::Alert;
     SecBuffer buffers[4] = {{static_cast<ULONG>(whole.size()), SECBUFFER_DATA, whole.data()},
                             {0, SECBUFFER_EMPTY, nullptr},
                             {0, SECBUFFER_EMPTY, nullptr},
@@ -286,9 +299,11 @@ void TlsChannel::Decrypt(std::string& out, std::string& plain) {
       // The broker's close_notify (Wine reports it as an alert record with nothing in it).
       status_ = Status::Closed;
     } else if (result == SEC_I_RENEGOTIATE) {
-      // A renegotiation, or what a TLS 1.3 server sends after the handshake (session tickets): the handshake
-      // takes what follows, then the channel is open again.
+      // What a TLS 1.3 server sends after its handshake (session tickets, a key update), inside application data
+      // (a renegotiation never gets here: its records are refused above). The engine takes it at once; the
+      // certificate is checked again once it has, and what is sent meanwhile waits in pending_.
       status_ = Status::Handshaking;
+      checked_ = false;
       Handshake(out, true);
     } else if (result != SEC_E_OK) {
       status_ = Status::Failed;
@@ -305,6 +320,10 @@ TlsChannel::Status TlsChannel::OnReceived(std::string_view bytes, std::string& o
 }
 
 bool TlsChannel::Encrypt(std::string_view plain, std::string& out) {
+  if (status_ == Status::Handshaking && sizes_.cbMaximumMessage != 0) {
+    AppendWiped(pending_, plain);  // open before and open again soon: the bytes wait for it
+    return true;
+  }
   while (status_ == Status::Open && !plain.empty()) {
     const std::size_t size = std::min<std::size_t>(plain.size(), sizes_.cbMaximumMessage);
     const std::size_t at = out.size();

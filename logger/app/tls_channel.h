@@ -70,6 +70,7 @@ class TlsChannel {
   // Bytes from the socket: handshake replies are appended to out, decrypted text to plain.
   Status OnReceived(std::string_view bytes, std::string& out, std::string& plain);
   // plain as records no longer than the session allows, appended to out; false once the channel is not open.
+  // While the engine takes what a TLS 1.3 server sends after the handshake, plain waits and goes once it has.
   bool Encrypt(std::string_view plain, std::string& out);
   // The close_notify alert, appended to out, when the channel is open.
   void Shutdown(std::string& out);
@@ -81,7 +82,7 @@ class TlsChannel {
   SECURITY_STATUS Step(SecBufferDesc* input, std::string& out);
   void Handshake(std::string& out, bool evenWithoutRecords);
   void CheckCertificateOnce();
-  void Established();
+  void Established(std::string& out);  // out: what was sent while the engine took a TLS 1.3 message
   void Decrypt(std::string& out, std::string& plain);
 
   const TlsSetup& setup_;
@@ -91,6 +92,8 @@ class TlsChannel {
   Status status_ = Status::Handshaking;
   SecPkgContext_StreamSizes sizes_{};
   tls::TlsRecordBuffer inbox_;
+  // Plain text sent while what a TLS 1.3 server sends after its handshake is taken; wiped once encrypted.
+  std::string pending_;
   const wchar_t* refusal_ = nullptr;
 };
 

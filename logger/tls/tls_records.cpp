@@ -21,8 +21,17 @@ bool CouldBeRecordHeader(const char* header, std::size_t available) {
 
 }  // namespace
 
+AfterHandshake RecordAfterHandshake(unsigned char contentType) {
+  switch (contentType) {
+    case 21: return AfterHandshake::Alert;
+    case 23: return AfterHandshake::Data;
+    default: return AfterHandshake::Refused;  // handshake (22), change_cipher_spec (20): a renegotiation
+  }
+}
+
 bool TlsRecordBuffer::Append(std::string_view bytes) {
   if (broken_) return false;
+  if (bytes.size() > kMaxTlsBuffered - Size()) return broken_ = true, false;
   if (start_ == bytes_.size()) {
     bytes_.clear();
     start_ = checked_ = 0;

@@ -13,10 +13,28 @@ namespace qv590::tls {
 inline constexpr std::size_t kTlsHeaderSize = 5;  // content type, version (2), length (2)
 // The longest record body TLS 1.2 allows a peer to send: 2^14 bytes of plain text plus 2,048 of expansion.
 inline constexpr std::size_t kMaxTlsRecordBody = 16384 + 2048;
+inline constexpr std::size_t kMaxTlsRecord = kTlsHeaderSize + kMaxTlsRecordBody;  // 18,437 bytes
+// The longest handshake message kept for the engine, its 4-byte header included: 64 KiB. The broker's
+// certificate chain is the longest one (a few certificates of one to two kilobytes each); 64 KiB holds a chain of
+// a dozen certificates with 4096-bit keys.
+inline constexpr std::size_t kMaxTlsHandshakeMessage = 65536;
+// The most the buffer holds that the engine has not used: the records that carry the longest handshake message,
+// each at its largest. A record carries at most 16 KiB of it, and the message may begin and end part-way through
+// a record: 65536 / 16384 + 1 = 5 records, 92,185 bytes. A peer that sends more before the engine can use it (a
+// message that never ends, say, to be kept until the connect timeout) is not a broker: the bytes are refused.
+inline constexpr std::size_t kMaxTlsBuffered = (kMaxTlsHandshakeMessage / 16384 + 1) * kMaxTlsRecord;
+
+// What a record that comes once the handshake is done means to a client here. TLS 1.2 carries a renegotiation
+// (the server's HelloRequest, a new handshake) in handshake and change_cipher_spec records: it is refused, and
+// the connection is closed and made again like any lost one, so every certificate a broker shows is checked.
+// TLS 1.3 carries what follows its handshake (session tickets, key updates) inside application_data records.
+enum class AfterHandshake { Data, Alert, Refused };
+AfterHandshake RecordAfterHandshake(unsigned char contentType);
 
 class TlsRecordBuffer {
  public:
-  // False when the bytes cannot be TLS records; the buffer is then of no further use.
+  // False when the bytes cannot be TLS records, or when with them the buffer would hold more than
+  // kMaxTlsBuffered bytes not yet used; the buffer is then of no further use.
   bool Append(std::string_view bytes);
   // The whole records at the front, as one writable run (the engine decrypts in place); empty while the first
   // record is still cut.

@@ -1200,6 +1200,63 @@ TEST_F(MqttTls, AfterTheBrokerRestartsTheDeskReconnectsOverTlsAndDeliversTheQueu
   EXPECT_NE(broker_.Log().find("Received DISCONNECT from ringbook-A"), std::string::npos);
 }
 
+// openssl's s_server as a TLS 1.2 broker that renegotiates: it writes what it receives to server-output and
+// sends what is written to its input (a FIFO), where "r" alone on a line is its command to renegotiate (a
+// HelloRequest). It serves two connections, and is ended with the test.
+class RenegotiatingServer {
+ public:
+  explicit RenegotiatingServer(const SharedFolder& folder) : folder_(folder), port_(testing::FreeLocalPort()) {}
+  ~RenegotiatingServer() {
+    // The FIFO goes from the host's side: Wine, removing the folder, would wait on it for ever.
+    RunShell(folder_,
+             "cd " + Quoted(folder_.LinuxPath("")) + " && kill $(cat server-pid) 2>/dev/null; rm -f server-input");
+  }
+  RenegotiatingServer(const RenegotiatingServer&) = delete;
+  RenegotiatingServer& operator=(const RenegotiatingServer&) = delete;
+
+  bool Start() {
+    const std::string folder = Quoted(folder_.LinuxPath(""));
+    // Opened for reading and writing, the FIFO never ends (the server stops at the end of its input).
+    return RunShell(folder_, "cd " + folder + " && mkfifo server-input") &&
+           StartShell("cd " + folder +
+                      " && echo $$ > server-pid && exec openssl s_server -tls1_2 -naccept 2 -accept 127.0.0.1:" +
+                      std::to_string(port_) + " -cert good.pem -key good.key <> server-input > server-output 2>&1");
+  }
+  // Bytes to the client, through a file (a command line to the host does not carry every byte).
+  bool Send(const std::string& bytes) {
+    const std::string name = "to-client-" + std::to_string(sent_++);
+    testing::WriteBytes(folder_.WindowsPath(name), bytes);
+    return RunShell(folder_,
+                    "cat " + Quoted(folder_.LinuxPath(name)) + " > " + Quoted(folder_.LinuxPath("server-input")));
+  }
+  std::string Output() const { return ReadText(folder_.WindowsPath("server-output")); }
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  const SharedFolder& folder_;
+  std::uint16_t port_;
+  int sent_ = 0;
+};
+
+TEST_F(MqttTls, ABrokerThatRenegotiatesIsLeftAndConnectedToAgain) {
+  RenegotiatingServer server(broker_.folder());
+  ASSERT_TRUE(server.Start());
+  Desk r("http://desk-r.test/", TlsIni(server.Port(), "R"));
+  ASSERT_TRUE(r.ringbook.Start());
+  ASSERT_TRUE(WaitUntil([&] { return server.Output().find("ringbook-R") != std::string::npos; })) << server.Output();
+  ASSERT_TRUE(server.Send(std::string("\x20\x02\x00\x00", 4)));  // CONNACK: accepted
+  // Connected: the desk says it is online (its will, in the CONNECT, says "offline").
+  ASSERT_TRUE(WaitUntil([&] { return server.Output().find("online") != std::string::npos; })) << server.Output();
+  ASSERT_EQ(Occurrences(server.Output(), "CIPHER is"), 1u);
+  ASSERT_TRUE(server.Send("r\n"));
+  // The desk leaves that connection at once and makes a new one after the first backoff (1 s), with its
+  // CONNECT: long before the keep-alive (30 s) would find a broker that stopped answering.
+  EXPECT_TRUE(WaitUntil([&] { return Occurrences(server.Output(), "ringbook-R") == 2; }, std::chrono::seconds(8)))
+      << server.Output();
+  EXPECT_EQ(Occurrences(server.Output(), "CIPHER is"), 2u) << "a new handshake, on a new connection";
+  ASSERT_TRUE(r.ringbook.EndSession());
+}
+
 // Whether a desk has shown its phonebook balloon (a load is over when a missing file is named).
 bool PhonebookLoaded(const RecordingTaskbar& taskbar, const Desk& desk) {
   for (const TrayRequest& request : taskbar.requests())

@@ -1,9 +1,11 @@
 #pragma once
 // A transport that keeps what the client sends, cut into packets, and counts opens and closes. The test
 // plays the broker by calling the client's OnOpened / OnReceived / OnClosed itself.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/wipe.h"
 #include "mqtt/client.h"
 #include "mqtt/packet.h"
 
@@ -26,6 +28,27 @@ class FakeTransport : public mqtt::Transport {
   int opens = 0;
   int closes = 0;
   mqtt::PacketReader reader;
+};
+
+// A transport for a test that watches the heap for the password: what the client sends stays in one buffer,
+// reserved up front (so it never grows and frees a copy) and wiped when the transport goes. It cuts nothing into
+// packets, since a packet reader's copies would leave the password behind themselves.
+class SecretKeepingTransport : public mqtt::Transport {
+ public:
+  static constexpr std::size_t kRoom = 1 << 20;
+
+  SecretKeepingTransport() { sent.reserve(kRoom); }
+  ~SecretKeepingTransport() override { WipeString(sent); }
+  void Open() override { ++opens; }
+  void Send(std::string_view bytes) override {
+    if (sent.size() + bytes.size() > sent.capacity()) std::abort();  // the test sends more than it planned for
+    sent.append(bytes);
+  }
+  void Close() override { ++closes; }
+
+  int opens = 0;
+  int closes = 0;
+  std::string sent;
 };
 
 inline std::string Connack(std::uint8_t returnCode = 0) {
