@@ -270,14 +270,14 @@ void TlsChannel::Decrypt(std::string& out, std::string& plain) {
   while (status_ == Status::Open) {
     const std::span<char> whole = inbox_.WholeRecords();
     if (whole.empty()) return;
-    const mqtt::AfterHandshake kind = mqtt::RecordAfterHandshake(static_cast<unsigned char>(whole[0]));
-    if (kind == mqtt::AfterHandshake::Refused) {
+    const tls::AfterHandshake kind = tls::RecordAfterHandshake(static_cast<unsigned char>(whole[0]));
+    if (kind == tls::AfterHandshake::Refused) {
       // A renegotiation: refused, the connection is made again (the broker's certificate checked afresh),
       // rather than a new certificate taken unchecked and what is sent meanwhile lost.
       status_ = Status::Failed;
       return;
     }
-    const bool alert = kind == mqtt::AfterHandshake::Alert;
+    const bool alert = kind == tls::AfterHandshake::Alert;
     SecBuffer buffers[4] = {{static_cast<ULONG>(whole.size()), SECBUFFER_DATA, whole.data()},
                             {0, SECBUFFER_EMPTY, nullptr},
                             {0, SECBUFFER_EMPTY, nullptr},
