@@ -45,6 +45,17 @@ std::uint16_t Mosquitto::AddTlsListener(const std::string& certificate, const st
   return port;
 }
 
+void Mosquitto::AddUser(Credentials user) { users_.push_back(std::move(user)); }
+
+void Mosquitto::UseAccessList(const std::string& acl) {
+  {
+    std::ofstream file(folder_.WindowsPath("acl"), std::ios::binary);
+    file << acl;
+  }
+  std::ofstream config(folder_.WindowsPath("mosquitto.conf"), std::ios::binary | std::ios::app);
+  config << "acl_file " << folder_.LinuxPath("acl") << "\n";
+}
+
 Mosquitto::~Mosquitto() {
   if (running_) Stop();
 }
@@ -54,6 +65,10 @@ bool Mosquitto::Start() {
       !RunShell(folder_, "/usr/bin/mosquitto_passwd -b -c " + Quoted(folder_.LinuxPath("passwords")) + " " +
                              Quoted(credentials_->username) + " " + Quoted(credentials_->password)))
     return false;
+  for (const Credentials& user : users_)
+    if (!RunShell(folder_, "/usr/bin/mosquitto_passwd -b " + Quoted(folder_.LinuxPath("passwords")) + " " +
+                               Quoted(user.username) + " " + Quoted(user.password)))
+      return false;
   const std::string pidFile = Quoted(folder_.LinuxPath("pid"));
   if (!StartShell("echo $$ > " + pidFile + "; exec /usr/sbin/mosquitto -c " +
                   Quoted(folder_.LinuxPath("mosquitto.conf"))))
@@ -120,6 +135,17 @@ bool Mosquitto::Publish(const std::string& topic, const std::string& payload, bo
     out << payload;
   }
   return RunShell(folder_, Client("/usr/bin/mosquitto_pub") + (retain ? " -r" : "") + " -q 1 -t " + Quoted(topic) +
+                               " -f " + Quoted(folder_.LinuxPath(file)));
+}
+
+bool Mosquitto::PublishAs(const Credentials& user, const std::string& topic, const std::string& payload) {
+  const std::string file = "payload-" + std::to_string(outputs_++);
+  {
+    std::ofstream out(folder_.WindowsPath(file), std::ios::binary);
+    out << payload;
+  }
+  return RunShell(folder_, "/usr/bin/mosquitto_pub -h 127.0.0.1 -p " + std::to_string(port_) + " -u " +
+                               Quoted(user.username) + " -P " + Quoted(user.password) + " -q 1 -t " + Quoted(topic) +
                                " -f " + Quoted(folder_.LinuxPath(file)));
 }
 

@@ -28,6 +28,11 @@ class Mosquitto {
   // before Start. Returns the port.
   std::uint16_t AddTlsListener(const std::string& certificate, const std::string& key);
 
+  // Another user the broker knows (the required credentials first), and the broker's access list (Mosquitto's
+  // acl_file text); before Start.
+  void AddUser(Credentials user);
+  void UseAccessList(const std::string& acl);
+
   bool Start();  // true once it listens
   bool Stop();   // true once it has saved its sessions and stopped listening
   std::uint16_t Port() const { return port_; }
@@ -44,6 +49,8 @@ class Mosquitto {
   std::vector<std::string> Retained(const std::string& topicFilter);
   // Publishes payload (any bytes) to topic at QoS 1, retained when asked.
   bool Publish(const std::string& topic, const std::string& payload, bool retain = false);
+  // The same as another of its users.
+  bool PublishAs(const Credentials& user, const std::string& topic, const std::string& payload);
 
   const SharedFolder& folder() const { return folder_; }
 
@@ -55,6 +62,7 @@ class Mosquitto {
   SharedFolder folder_;
   std::uint16_t port_ = 0;
   std::optional<Credentials> credentials_;
+  std::vector<Credentials> users_;
   bool running_ = false;
   int outputs_ = 0;
 };

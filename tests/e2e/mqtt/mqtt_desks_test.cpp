@@ -1320,6 +1320,47 @@ TEST_F(MqttDesks, ANameTravelsWithTheCallAndADeskUsesItsOwnPhonebookFirst) {
                                                    L"07700900999"}));
 }
 
+// senders=bound on a broker whose access list lets each desk's user write only below its own level: a call
+// that names desk A counts only when A's user sent it; what others post in A's name, anywhere, is not a call.
+TEST(MqttSenders, ABoundDeskTakesACallOnlyFromTheUserOfTheDeskItNames) {
+  testing::BoxProcess box;
+  ASSERT_TRUE(box.Running());
+  const Credentials watcher{"watcher", "Watch-Pass-0"}, a{"A", "Desk-A-Pass-1"}, b{"B", "Desk-B-Pass-2"},
+      intruder{"intruder", "Intruder-Pass-3"};
+  Mosquitto broker(watcher);
+  for (const Credentials& user : {a, b, intruder}) broker.AddUser(user);
+  broker.UseAccessList(
+      "pattern read qv590/#\n"
+      "pattern write qv590/desk/%u/#\n"
+      "pattern write qv590/call\n");
+  ASSERT_TRUE(broker.Start());
+  const auto ini = [&](const Credentials& user, const std::string& more) {
+    return Ini(broker.Port(), user.username,
+               "username=" + user.username + "\r\npassword=" + user.password + "\r\n" + more);
+  };
+  Desk deskA("http://desk-a.test/", ini(a, ""));
+  ASSERT_TRUE(deskA.ringbook.Start());
+  testing::ExportBoxPort(testing::FreeLocalPort());  // B has no box
+  Desk deskB("http://desk-b.test/in", ini(b, "subscribe=1\r\npublish=0\r\nsenders=bound\r\n"));
+  ASSERT_TRUE(deskB.ringbook.Start());
+  testing::ExportBoxPort(box.Port());
+  ASSERT_TRUE(WaitUntil([&] { return broker.Log().find("ringbook-B 1 qv590/desk/+/call") != std::string::npos; }))
+      << broker.Log();
+
+  // What others post in A's name: refused by the broker, at the wrong level, or where a bound desk never reads.
+  const std::string calldate = CalldateNow();
+  ASSERT_TRUE(broker.PublishAs(intruder, "qv590/desk/A/call", PeerCall("A", 90, 1, "9990001", calldate)));
+  ASSERT_TRUE(broker.PublishAs(intruder, "qv590/desk/intruder/call", PeerCall("A", 91, 1, "9990002", calldate)));
+  ASSERT_TRUE(broker.PublishAs(intruder, "qv590/call", PeerCall("A", 92, 1, "9990003", calldate)));
+  // A's own call, from its box: B takes it.
+  ASSERT_TRUE(box.Command("call 2 5550002").ok);
+  ASSERT_TRUE(WaitUntil([&] { return deskB.ringbook.FieldText(testing::kCallerIdField) == L"5550002"; }))
+      << "B did not take A's call";
+  ASSERT_TRUE(deskB.ringbook.Sync());
+  EXPECT_EQ(deskB.LogFiles(), 1u) << "none of the intruder's calls was logged";
+  EXPECT_EQ(deskB.ringbook.FieldText(testing::kLineIdField), L"2");
+}
+
 // The tray icon's tip says how the desk stands with the broker; a refusal also shows one balloon, once however
 // often the connection is retried. Without ringbook.ini the tip stays as it was.
 TEST(MqttStatus, TheTrayTipSaysHowTheDeskStandsAndARefusalShowsOneBalloon) {
