@@ -53,6 +53,7 @@
   const calls = new Map();  // id -> call, in the order first seen
   const pendingDone = new Map();  // id -> who, for done marks of calls not seen yet
   let connected = false;
+  let seen = 0;  // the order calls were first seen in, newest first among calls of the same second
 
   function deskNamed(name) {
     let desk = desks.get(name);
@@ -68,7 +69,8 @@
   function rememberCall(id) {
     let call = calls.get(id);
     if (call) return call;
-    call = {id, desk: "", line: 0, number: "", name: "", time: "", outcome: "", talk: null, doneBy: "", marking: 0};
+    call = {id, desk: "", line: 0, number: "", name: "", time: "", outcome: "", talk: null, doneBy: "", marking: 0,
+            seen: ++seen};
     calls.set(id, call);
     if (pendingDone.has(id)) {
       call.doneBy = pendingDone.get(id);
@@ -311,7 +313,7 @@
     return row;
   }
 
-  const byNewest = (a, b) => (a.time < b.time ? 1 : a.time > b.time ? -1 : 0);
+  const byNewest = (a, b) => (a.time < b.time ? 1 : a.time > b.time ? -1 : b.seen - a.seen);
   let listsPending = false;
   function scheduleLists() {
     if (listsPending) return;

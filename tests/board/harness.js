@@ -125,8 +125,8 @@ async function startBroker() {
 }
 
 // board/relay.js in front of a broker's TCP port.
-async function startRelay(brokerPort) {
-  const port = await freePort();
+async function startRelay(brokerPort, port = 0) {
+  port = port || (await freePort());
   const child = childProcess.spawn(process.execPath, [path.join(boardFolder, "relay.js"), "--listen", String(port),
                                                       "--broker", String(brokerPort)],
                                    {stdio: ["ignore", "pipe", "inherit"]});
@@ -307,6 +307,7 @@ class BoardPage {
   missed() { return this.rows("missed-list"); }
   recent() { return this.rows("recent-list"); }
   async clickDone(id) {
+    await this.page.bringToFront();  // a page behind another gets no animation frames, which a click waits for
     const buttons = await this.page.$$("#missed-list .call .done-button");
     for (const button of buttons) {
       const rowId = await button.evaluate((b) => b.closest(".call").dataset.id);
