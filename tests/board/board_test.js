@@ -351,17 +351,37 @@ test("messages too long, not parsing or out of range are ignored; the edge value
   await board.close();
 });
 
-test("with a user name the page asks for the password and keeps it only in memory", async () => {
-  const board = await h.openBoard(browser, {broker: relay.url, topic: freshTopic(), user: "board-user"});
-  const form = await board.page.$eval("#login", (f) => ({hidden: f.hidden, label: f.querySelector("label").textContent}));
-  assert.deepEqual(form, {hidden: false, label: "Password for board-user"});
+test("with a user name the page asks for the password, asks again when refused, and keeps it only in memory",
+     async () => {
+  const credentials = {user: "board-user", password: "s3cret pass"};
+  const guarded = await h.startBroker(credentials);
+  const guardedRelay = await h.startRelay(guarded.port);
+  const desks = await h.connectClient(guarded.port, "guarded-desks", credentials);
+  const desk = new h.Desk(desks, "front-desk");
+  await desk.online();
+  await desk.line(1, "ringing");
+  const board = await h.openBoard(browser, {broker: guardedRelay.url, user: "board-user"});
+  const form = () => board.page.$eval("#login", (f) => ({hidden: f.hidden, label: f.querySelector("label").textContent,
+                                                          problem: f.querySelector(".login-error").textContent}));
+  assert.deepEqual(await form(), {hidden: false, label: "Password for board-user", problem: ""});
   assert.equal(await board.connection(), "Connecting");
-  await board.page.type("#password", "s3cret");
+
+  await board.page.type("#password", "wrong");
   await board.page.click("#login button");
-  await board.waitConnected();  // the test broker takes anyone
+  await board.waitFor("the refusal", async () => (await form()).problem === "The broker refused the password");
+  assert.equal((await form()).hidden, false, "asked again");
+  assert.equal(await board.connection(), "The broker refused the user name or password");
+  assert.equal(await board.tile("front-desk", 1), null, "nothing shown without the broker's leave");
+
+  await board.page.type("#password", credentials.password);
+  await board.page.click("#login button");
+  await board.waitConnected();
+  await board.waitFor("the desk's ringing line", async () => (await board.tile("front-desk", 1))?.state === "ringing");
+  assert.equal((await form()).hidden, true);
   assert.equal(await board.page.$eval("#password", (e) => e.value), "", "the field is emptied");
-  const stored = await board.page.evaluate(() => [localStorage.length, sessionStorage.length, document.cookie]);
-  assert.deepEqual(stored, [0, 0, ""]);
+  const stored = await board.page.evaluate(() => [localStorage.length, sessionStorage.length, document.cookie,
+                                                  document.body.textContent.includes("s3cret")]);
+  assert.deepEqual(stored, [0, 0, "", false]);
   noProblems(board);
   await board.close();
 });

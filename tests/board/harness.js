@@ -100,12 +100,20 @@ function stopProcess(child, ms = 5000) {
   });
 }
 
-// A mosquitto on 127.0.0.1 keeping its retained messages across a stop and a start (persistence).
-async function startBroker() {
+// A mosquitto on 127.0.0.1 keeping its retained messages across a stop and a start (persistence); with
+// credentials ({user, password}) it takes only that user.
+async function startBroker(credentials = null) {
   const folder = temporaryFolder("broker");
   const port = await freePort();
   const config = path.join(folder, "mosquitto.conf");
-  fs.writeFileSync(config, [`listener ${port} 127.0.0.1`, "allow_anonymous true", "persistence true",
+  const access = ["allow_anonymous true"];
+  if (credentials) {
+    const passwords = path.join(folder, "passwords");
+    childProcess.execFileSync("mosquitto_passwd", ["-b", "-c", passwords, credentials.user, credentials.password],
+                              {stdio: "ignore"});
+    access.splice(0, 1, "allow_anonymous false", `password_file ${passwords}`);
+  }
+  fs.writeFileSync(config, [`listener ${port} 127.0.0.1`, ...access, "persistence true",
                             `persistence_location ${folder}/`, `log_dest file ${folder}/mosquitto.log`,
                             "log_type error", "log_type warning", "log_type notice",
                             ...(process.getuid() === 0 ? ["user root"] : []), ""].join("\n"));
@@ -144,9 +152,11 @@ async function startRelay(brokerPort, port = 0) {
 
 // An MQTT client over TCP: the desks' side of the tests. It publishes exactly what a desk publishes and can
 // collect what reaches the broker.
-async function connectClient(brokerPort, clientId = "test-" + Math.random().toString(16).slice(2)) {
-  const client = mqtt.connect(`mqtt://127.0.0.1:${brokerPort}`, {clientId, protocolVersion: 4, clean: true,
-                                                                 reconnectPeriod: 500});
+async function connectClient(brokerPort, clientId = "test-" + Math.random().toString(16).slice(2), credentials = null) {
+  const client = mqtt.connect(`mqtt://127.0.0.1:${brokerPort}`, {
+    clientId, protocolVersion: 4, clean: true, reconnectPeriod: 500,
+    ...(credentials ? {username: credentials.user, password: credentials.password} : {}),
+  });
   await new Promise((resolve, reject) => {
     client.once("connect", resolve);
     client.once("error", reject);
