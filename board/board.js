@@ -116,6 +116,7 @@
         const c = callInProgress(desk, n);
         if (c) line.call = {id: c.id, number: c.number, name: c.name, at: now};
       }
+      if (line.call || before === "ringing" || before === "off-hook") scheduleLists();
     }
     renderTile(desk, line);
   }
@@ -291,7 +292,15 @@
   function outcomeText(call) {
     if (call.outcome === "missed") return call.doneBy ? "Missed, done by " + call.doneBy : "Missed";
     if (call.outcome === "answered") return call.talk !== null ? "Answered, " + clockText(call.talk) : "Answered";
-    return "In progress";
+    // No outcome yet: what its line shows now, if it is still on it (a desk without a call history publishes
+    // no outcomes at all, so nothing is claimed about a call that has left its line).
+    const desk = desks.get(call.desk);
+    const line = desk && desk.lines[call.line - 1];
+    if (line && line.call && line.call.id === call.id) {
+      if (line.state === "ringing") return "Ringing";
+      if (line.state === "off-hook") return "Talking";
+    }
+    return "";
   }
 
   function callRow(call, withButton) {

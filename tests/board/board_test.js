@@ -51,6 +51,9 @@ test("a ringing line shows its number and name, then off hook with a running tal
     return tile.state === "ringing" && tile.number === "+15551234567" && tile.name === "Ann Example" && tile;
   });
   assert.equal(ringing.label, "Ringing");
+  const recentSays = (text) => board.waitFor(`the recent call to say "${text}"`,
+                                             async () => (await board.recent())[0]?.outcome === text);
+  await recentSays("Ringing");
   for (const n of [1, 3, 4]) assert.equal((await board.tile("front-desk", n)).state, "idle", `line ${n} stays idle`);
   await board.waitFor("the ring's timer to pass 2 s", async () => seconds((await board.tile("front-desk", 2)).timer) >= 2);
 
@@ -63,6 +66,7 @@ test("a ringing line shows its number and name, then off hook with a running tal
   assert.equal(answered.number, "+15551234567", "the caller stays shown while talking");
   assert.ok(seconds(answered.timer) <= 1, `the talk timer starts again at the answer (${answered.timer})`);
   await board.waitFor("the talk timer to run", async () => seconds((await board.tile("front-desk", 2)).timer) >= 2);
+  await recentSays("Talking");
 
   await desk.line(2, "idle");
   const idle = await board.waitFor("line 2 idle", async () => {
@@ -70,6 +74,7 @@ test("a ringing line shows its number and name, then off hook with a running tal
     return tile.state === "idle" && tile;
   });
   assert.deepEqual([idle.label, idle.number, idle.name, idle.timer], ["Idle", "", "", ""]);
+  await recentSays("");  // no outcome was published: nothing is claimed
 
   // The same line rings again with an unknown name: nothing of the last caller is left on the tile.
   await desk.line(2, "ringing");
@@ -200,7 +205,7 @@ test("a board opened after the calls shows the recent calls and the line states 
     return rows.length === 4 && rows;
   }, 5000);
   assert.deepEqual(recent.map((r) => [r.number, r.outcome]), [
-    ["+15550000033", "In progress"], ["+15550000044", "Missed, done by reception"], ["+15550000022", "Missed"],
+    ["+15550000033", "Talking"], ["+15550000044", "Missed, done by reception"], ["+15550000022", "Missed"],
     ["+15550000011", "Answered, 0:30"]]);
   assert.deepEqual((await board.missed()).map((r) => r.id), [calls[1].id], "only the missed call not done");
   const talking = await board.tile("warehouse", 3);

@@ -4,13 +4,18 @@
 //     (through mosquitto, the WebSockets relay and Chromium), median and 90th percentile over N calls, beside
 //     the same message reaching a plain mosquitto_sub on the broker's TCP port: the floor;
 //  2. load: D desks, 4 D lines, R line events a second for S seconds: how late the board shows them (the most,
-//     the 99th percentile) and its memory (JavaScript heap after a collection, DOM nodes) at the start and end.
+//     the 99th percentile) and its memory (JavaScript heap after a collection, DOM nodes) at the start, every
+//     15 s and at the end.
 //   node figures.js [--calls 50] [--desks 20] [--rate 100] [--seconds 60]
 // The "ring" is the publisher's publish time: the same clock as the page's (one machine).
 "use strict";
 
 const childProcess = require("node:child_process");
+const {performance} = require("node:perf_hooks");
 const h = require("./harness.js");
+
+// Milliseconds since the epoch with a fraction: the page's clock is the same (performance.timeOrigin + now()).
+const now = () => performance.timeOrigin + performance.now();
 
 function parse(argv) {
   const options = {calls: 50, desks: 20, rate: 100, seconds: 60};
@@ -82,7 +87,7 @@ async function ringToTile(options, broker, relay, publisher, browser) {
   const subLines = [];
   let pending = "";
   sub.stdout.on("data", (chunk) => {
-    const at = Date.now();
+    const at = now();
     pending += chunk;
     const lines = pending.split("\n");
     pending = lines.pop();
@@ -96,7 +101,7 @@ async function ringToTile(options, broker, relay, publisher, browser) {
     const n = (i % 4) + 1;
     await takeMarks(board.page);
     subLines.length = 0;
-    const sent = Date.now();
+    const sent = now();
     await publisher.publish(`${topic}/desk/front-desk/line/${n}`, "ringing", {retain: true});
     const mark = await h.waitFor("the tile ringing", async () =>
       (await takeMarks(board.page)).find((m) => m.line === n && m.state === "ringing"));
@@ -158,27 +163,30 @@ async function load(options, relay, publisher, browser) {
       ++matched;
     }
   };
-  const begin = Date.now();
+  const heaps = [start];  // and every 15 s of the run
+  const begin = now();
   const lines = options.desks * 4;
   for (let i = 0; i < total; ++i) {
     const due = begin + (i * 1000) / options.rate;
-    const wait = due - Date.now();
+    const wait = due - now();
     if (wait > 0) await h.sleep(wait);
     const desk = desks[Math.floor((i % lines) / 4)];
     const n = (i % 4) + 1;
     const key = `${desk.name}/${n}`;
     const step = (lineState.get(key) || 0) + 1;
     lineState.set(key, step);
-    sentAt.set(`${key}/${step}`, Date.now());
+    sentAt.set(`${key}/${step}`, now());
     publisher.publish(`${topic}/desk/${desk.name}/line/${n}`, cycle[(step - 1) % 3], {retain: true});
     if (i % options.rate === 0) await collect();
+    if (i > 0 && i % (options.rate * 15) === 0) heaps.push(await memory(session));
   }
-  const sentFor = Date.now() - begin;
+  const sentFor = now() - begin;
   await h.waitFor("the last events on the board", async () => {
     await collect();
     return matched >= total;
   }, 30000).catch(() => {});
   const end = await memory(session);
+  heaps.push(end);
   await board.close();
   const late = lateness.filter((l) => l > 1000).length;
   console.log(`\nload: ${options.desks} desks, ${lines} lines, ${options.rate} line events/s for ${options.seconds} s ` +
@@ -190,6 +198,7 @@ async function load(options, relay, publisher, browser) {
   const kib = (bytes) => (bytes / 1024).toFixed(0);
   console.log(`  JS heap after a collection (KiB)     start ${kib(start.heap)}, end ${kib(end.heap)} ` +
               `(${end.heap >= start.heap ? "+" : ""}${kib(end.heap - start.heap)})`);
+  console.log(`  JS heap every 15 s (KiB)             ${heaps.map((m) => kib(m.heap)).join(", ")}`);
   console.log(`  DOM nodes                            start ${start.nodes}, end ${end.nodes}`);
   console.log(`  event listeners                      start ${start.listeners}, end ${end.listeners}`);
 }

@@ -4,7 +4,8 @@
 //   const h = require(".../tests/board/harness.js");
 //   const broker = await h.startBroker(); const relay = await h.startRelay(broker.port);
 //   const browser = await h.launchBrowser(); const board = await h.openBoard(browser, {broker: relay.url});
-//   await board.waitFor("line 2 ringing", () => board.tile("front-desk", 2).then((t) => t.state === "ringing"));
+//   await board.waitTile("front-desk", 2, "ringing", (tile) => tile.state === "ringing" && tile.number !== "");
+// The broker can be any on 127.0.0.1 (a test's own mosquitto with Ringbook publishing to it): startRelay(port).
 "use strict";
 
 const childProcess = require("node:child_process");
@@ -34,6 +35,22 @@ const kWaitMs = 20000;
 // The files of the page as the release lays them out: the folder's own files and mqtt.js's browser bundle.
 const kPageFiles = ["index.html", "board.js", "board.css", "board-checks.js", "board-settings.js"];
 const kBundle = path.join(path.dirname(boardRequire.resolve("mqtt/package.json")), "dist", "mqtt.min.js");
+
+// Whatever happens to this process, the broker and relay processes it started end with it.
+const children = new Set();
+function track(child) {
+  children.add(child);
+  child.once("exit", () => children.delete(child));
+  return child;
+}
+process.once("exit", () => {
+  for (const child of children) child.kill("SIGKILL");
+});
+for (const signal of ["SIGTERM", "SIGINT"])
+  process.once(signal, () => {
+    for (const child of children) child.kill("SIGKILL");
+    process.exit(128 + (signal === "SIGTERM" ? 15 : 2));
+  });
 
 const cleanups = [];
 function onCleanup(action) { cleanups.push(action); }
@@ -119,7 +136,7 @@ async function startBroker(credentials = null) {
                             ...(process.getuid() === 0 ? ["user root"] : []), ""].join("\n"));
   const broker = {port, folder, child: null};
   broker.start = async () => {
-    broker.child = childProcess.spawn(kMosquitto, ["-c", config], {stdio: "ignore"});
+    broker.child = track(childProcess.spawn(kMosquitto, ["-c", config], {stdio: "ignore"}));
     await waitFor(`mosquitto on port ${port}`, () => listens(port));
   };
   broker.stop = async () => {
@@ -135,9 +152,9 @@ async function startBroker(credentials = null) {
 // board/relay.js in front of a broker's TCP port.
 async function startRelay(brokerPort, port = 0) {
   port = port || (await freePort());
-  const child = childProcess.spawn(process.execPath, [path.join(boardFolder, "relay.js"), "--listen", String(port),
-                                                      "--broker", String(brokerPort)],
-                                   {stdio: ["ignore", "pipe", "inherit"]});
+  const child = track(childProcess.spawn(process.execPath, [path.join(boardFolder, "relay.js"), "--listen",
+                                                            String(port), "--broker", String(brokerPort)],
+                                         {stdio: ["ignore", "pipe", "inherit"]}));
   onCleanup(() => stopProcess(child));
   await new Promise((resolve, reject) => {
     let seen = "";
@@ -301,6 +318,13 @@ class BoardPage {
       return {state: tile.dataset.state, label: text(".tile-state"), number: text(".tile-number"),
               name: text(".tile-name"), timer: text(".tile-timer"), className: tile.className};
     }, desk, n);
+  }
+  // Waits until a tile satisfies a condition ({state, label, number, name, timer}) and returns it.
+  waitTile(desk, n, what, condition, ms) {
+    return this.waitFor(`${desk} line ${n}: ${what}`, async () => {
+      const tile = await this.tile(desk, n);
+      return tile && condition(tile) && tile;
+    }, ms);
   }
   rows(list) {
     return this.page.evaluate((list) => [...document.querySelectorAll(`#${list} .call`)].map((row) => ({
