@@ -93,6 +93,15 @@ if command -v mosquitto >/dev/null || [ -x /usr/sbin/mosquitto ]; then
   if grep -q "relay listening" "$out/board-relay.log"; then
     board_broker=ws://127.0.0.1:$board_port
     echo "== office board: file://$out/board/index.html?broker=$board_broker (relay: $out/board-relay.log)"
+    if $headless; then
+      # Open from the start, so that it sees the run's calls arrive (they are not retained); its screenshot
+      # is taken at the end of the run.
+      rm -f "$out/screenshot-board.png"
+      node tests/board/shoot-board.js --broker "$board_broker" --out "$out/screenshot-board.png" \
+        --wait "$seconds" >"$out/board-shot.log" 2>&1 &
+      board_shot=$!
+      pids+=($board_shot)
+    fi
   else
     echo "== the office board's relay did not start (is port $board_port taken? set QV590_BOARD_PORT):"
     sed 's/^/  /' "$out/board-relay.log"
@@ -123,10 +132,12 @@ if [ -n "$seconds" ]; then
   ! $headless || shoot "${first}s"
   sleep $(( seconds - first ))
   ! $headless || shoot "${seconds}s"
-  if $headless && [ -n "${board_broker:-}" ]; then
-    node tests/board/shoot-board.js --broker "$board_broker" --out "$out/screenshot-board.png" --wait 2 \
-      >"$out/board-shot.log" 2>&1 && shots+=("$out/screenshot-board.png") ||
+  if [ -n "${board_shot:-}" ]; then
+    if wait "$board_shot" && [ -f "$out/screenshot-board.png" ]; then
+      shots+=("$out/screenshot-board.png")
+    else
       echo "== no screenshot of the office board: $(tail -1 "$out/board-shot.log")"
+    fi
   fi
 else
   echo "== running; Ctrl+C ends"
