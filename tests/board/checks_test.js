@@ -139,3 +139,52 @@ test("settings: from the address over board-settings.js, and refused when unusab
     assert.ok(read(query).error, query);
   assert.ok(!read(`broker=ws://h:1&name=${"n".repeat(64)}`).error);
 });
+
+// Whatever arrives, the readers never throw, and whatever they keep holds within every limit. Inputs: random
+// bytes, and valid messages with members swapped for random values of every kind (seeded: the same each run).
+test("random and mangled messages: no reader throws, and what is kept is within the limits", () => {
+  let seed = 590;
+  const random = () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed / 2147483648;
+  };
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  const text = (length) => Array.from({length}, () => String.fromCharCode(pick([
+    Math.floor(random() * 0x80), Math.floor(random() * 0x10000), 0x3c, 0x3e, 0x22, 0x5c, 0x202e, 0xd800]))).join("");
+  const values = () => pick([null, true, 0, -1, 1, 4, 5, 2.5, 86400, 86401, 1e300, "", "x", "20261215143005",
+                             "20261301120000", text(1 + Math.floor(random() * 300)), [], {}, [1], {a: {b: 1}},
+                             "1".repeat(127), "1".repeat(128), "n".repeat(257)]);
+  const readers = [checks.readCall, checks.readOutcome, checks.readDone, checks.readRecent];
+  const bases = [kCall, kOutcome, kDone, kRecent];
+  const within = (r) => {
+    const printable = (v) => typeof v === "string" && checks.isPrintable(v);
+    assert.ok(printable(r.id) && Buffer.byteLength(r.id) <= 200 && r.id.length > 0, "id");
+    assert.ok(printable(r.desk) && r.desk.length >= 1 && [...r.desk].length <= 64, "desk");
+    if ("line" in r) assert.ok(Number.isInteger(r.line) && r.line >= 1 && r.line <= 4, "line");
+    if ("number" in r) assert.match(r.number, /^[0-9A-Za-z +*#\-().]{0,127}$/, "number");
+    if ("name" in r) assert.ok(printable(r.name) && Buffer.byteLength(r.name) <= 256, "name");
+    if ("time" in r) assert.ok(checks.isTime(r.time), "time");
+    if ("talk" in r) assert.ok(Number.isInteger(r.talk) && r.talk >= 0 && r.talk <= 86400, "talk");
+    for (const key of ["by", "done_by"]) if (key in r) assert.ok(printable(r[key]) && [...r[key]].length <= 64, key);
+  };
+  let kept = 0;
+  for (let i = 0; i < 20000; ++i) {
+    const which = Math.floor(random() * readers.length);
+    let payload;
+    if (random() < 0.2) {
+      payload = Buffer.from(Array.from({length: Math.floor(random() * 64)}, () => Math.floor(random() * 256)));
+    } else {
+      const message = {...bases[which]};
+      for (let changes = 1 + Math.floor(random() * 2); changes > 0; --changes)
+        message[pick([...Object.keys(message), "name", "talk", "extra"])] = values();
+      payload = json(message);
+      if (random() < 0.1) payload = payload.subarray(0, Math.floor(random() * payload.length));
+    }
+    const result = readers[which](payload);
+    if (result) {
+      within(result);
+      ++kept;
+    }
+  }
+  assert.ok(kept > 1000, `some mangled messages stay valid and are kept (${kept})`);
+});
