@@ -244,7 +244,7 @@ function stamp(date) {
 async function launchBrowser({width = 1920, height = 1080} = {}) {
   const profile = temporaryFolder("profile");
   const args = ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--disable-default-apps", "--allow-file-access-from-files",
+                "--disable-sync", "--disable-default-apps",
                 `--window-size=${width},${height}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({executablePath: kChromium, headless: true, userDataDir: profile, args,
