@@ -1,4 +1,5 @@
-# The release archive for Windows users: the programs, our stand-in library, the virtual box and a guide.
+# The release archive for Windows users: the programs, our stand-in library, the virtual box, the office board
+# and a guide.
 # Built from the win32 preset: cmake --build --preset win32 --target package
 if(NOT WIN32)
   return()
@@ -7,6 +8,15 @@ endif()
 install(TARGETS ${QV590_SHIPPED} RUNTIME DESTINATION . LIBRARY DESTINATION .)
 install(FILES docs/GUIDE.txt DESTINATION .)
 install(DIRECTORY examples/screen-pop virtual_box/scenarios DESTINATION .)
+# The office board: the page's own files and, beside them, mqtt.js's browser bundle from the board's npm
+# packages (board/package-lock.json; scripts/install-deps.sh installs them) with its licence.
+set(qv590_mqtt_bundle ${PROJECT_SOURCE_DIR}/board/node_modules/mqtt)
+if(NOT EXISTS ${qv590_mqtt_bundle}/dist/mqtt.min.js)
+  message(WARNING "board/node_modules holds no mqtt bundle: run scripts/install-deps.sh before packaging")
+endif()
+install(FILES board/index.html board/board.js board/board.css board/board-checks.js board/board-settings.js
+              ${qv590_mqtt_bundle}/dist/mqtt.min.js DESTINATION board)
+install(FILES ${qv590_mqtt_bundle}/LICENSE.md DESTINATION board RENAME mqtt-LICENSE.md)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME QV590)

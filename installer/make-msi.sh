@@ -24,7 +24,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The files in subfolders (scenarios, the screen-pop page) go into a generated fragment.
+# The files in subfolders (scenarios, the screen-pop page, the office board) go into a generated fragment.
 heat_args=(--directory-ref INSTALLDIR --component-group DataFiles --var var.Stage -p "")
 [ "$win64" = yes ] && heat_args+=(--win64)
 (cd "$stage" && find . -mindepth 2 -type f | sed 's|^\./||' | sort | wixl-heat "${heat_args[@]}") >"$work/data.wxs"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the system: the virtual box playing its demo calls on all four lines, with the console
 # (QV590Demo.exe) and the logger (Ringbook.exe) under Wine, when they have been built. A local MQTT broker
-# (mosquitto) takes Ringbook's calls, and mosquitto_sub shows them arriving.
+# (mosquitto) takes Ringbook's calls, and mosquitto_sub shows them arriving; the office board (board/) reads
+# them in a browser through a WebSockets relay in front of that broker.
 #   scripts/run.sh [--seconds N]
 # With a display it runs until Ctrl+C (or N seconds). Without one it runs on a private Xvfb screen for
 # N seconds (default 30), takes screenshots and says where they, the logs and the opened addresses went.
@@ -80,6 +81,31 @@ if command -v mosquitto >/dev/null || [ -x /usr/sbin/mosquitto ]; then
     printf '%s\r\n[mqtt]\r\nbroker=127.0.0.1:%s\r\ndesk=run\r\n' "$ini_mark" "$mqtt_port" >"$bin/ringbook.ini"
   fi
   echo "== MQTT broker: 127.0.0.1:$mqtt_port (Ringbook's settings: $bin/ringbook.ini)"
+  # The office board: its page laid out as the release lays it out (the mqtt bundle beside it), and the relay
+  # that gives this broker, which has no WebSockets listener, one on 127.0.0.1.
+  board_port=$QV590_BOARD_PORT
+  mkdir -p "$out/board"
+  cp board/index.html board/board.js board/board.css board/board-checks.js board/board-settings.js \
+     board/node_modules/mqtt/dist/mqtt.min.js "$out/board/"
+  node board/relay.js --listen "$board_port" --broker "$mqtt_port" >"$out/board-relay.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do grep -q "relay listening" "$out/board-relay.log" 2>/dev/null && break; sleep 0.1; done
+  if grep -q "relay listening" "$out/board-relay.log"; then
+    board_broker=ws://127.0.0.1:$board_port
+    echo "== office board: file://$out/board/index.html?broker=$board_broker (relay: $out/board-relay.log)"
+    if $headless; then
+      # Open from the start, so that it sees the run's calls arrive (they are not retained); its screenshot
+      # is taken at the end of the run.
+      rm -f "$out/screenshot-board.png"
+      node tests/board/shoot-board.js --broker "$board_broker" --out "$out/screenshot-board.png" \
+        --wait "$seconds" >"$out/board-shot.log" 2>&1 &
+      board_shot=$!
+      pids+=($board_shot)
+    fi
+  else
+    echo "== the office board's relay did not start (is port $board_port taken? set QV590_BOARD_PORT):"
+    sed 's/^/  /' "$out/board-relay.log"
+  fi
 else
   echo "== mosquitto is not installed: no MQTT broker (scripts/install-deps.sh installs it)"
 fi
@@ -106,6 +132,13 @@ if [ -n "$seconds" ]; then
   ! $headless || shoot "${first}s"
   sleep $(( seconds - first ))
   ! $headless || shoot "${seconds}s"
+  if [ -n "${board_shot:-}" ]; then
+    if wait "$board_shot" && [ -f "$out/screenshot-board.png" ]; then
+      shots+=("$out/screenshot-board.png")
+    else
+      echo "== no screenshot of the office board: $(tail -1 "$out/board-shot.log")"
+    fi
+  fi
 else
   echo "== running; Ctrl+C ends"
   wait "${pids[0]}"

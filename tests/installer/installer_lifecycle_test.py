@@ -31,9 +31,10 @@ from screen_pop_support import Processes, box_answer, box_command, box_is_up, fr
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UPGRADE_CODE = "{028395ED-6BCA-4303-B791-167F573423AD}"
 SHORTCUTS = {"QV590Demo.lnk": "QV590Demo.exe", "Ringbook.lnk": "Ringbook.exe",
-             "QV590 virtual box (demo calls).lnk": "qv590box.exe", "QV590 guide.lnk": "GUIDE.txt"}
+             "QV590 virtual box (demo calls).lnk": "qv590box.exe", "QV590 guide.lnk": "GUIDE.txt",
+             "Office board.lnk": "board\\index.html"}
 UPGRADED_FILES = ["QV590Demo.exe", "Ringbook.exe", "qv590box.exe", "GUIDE.txt"]
-PROGRAMS = UPGRADED_FILES + ["scenarios", "screen-pop"]  # all that uninstall removes
+PROGRAMS = UPGRADED_FILES + ["scenarios", "screen-pop", "board"]  # all that uninstall removes
 CALL_LINE, CALL_NUMBER = 3, "+15557654321"
 
 

@@ -22,7 +22,12 @@ SHORTCUTS = {  # name in the Start menu folder -> target
     "Ringbook": "[INSTALLDIR]Ringbook.exe",
     "QV590 virtual box (demo calls)": "[INSTALLDIR]qv590box.exe",
     "QV590 guide": "[INSTALLDIR]GUIDE.txt",
+    "Office board": "[INSTALLDIR]board\\index.html",
 }
+
+
+BOARD_FILES = ["index.html", "board.js", "board.css", "board-checks.js", "board-settings.js", "mqtt.min.js",
+               "mqtt-LICENSE.md"]
 
 
 def check(failures, holds, message):
@@ -76,6 +81,9 @@ def run(package, stage, version, arch):
 
     installed = msi_package.installed_paths(package)
     staged = staged_files(stage)
+    board = [f"board/{name}" for name in BOARD_FILES]
+    check(failures, all(path in staged for path in board),
+          f"the office board is staged with the mqtt bundle beside it ({sorted(set(board) - set(staged))} missing)")
     check(failures, set(installed) == set(staged),
           f"the package installs exactly the staged files (missing {sorted(set(staged) - set(installed))}, "
           f"extra {sorted(set(installed) - set(staged))})")
