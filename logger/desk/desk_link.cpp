@@ -92,7 +92,8 @@ void DeskLink::OnCallLogged(const logger::CallRecord& call) {
 }
 
 void DeskLink::OnLineEvent(int lineNumber, int code, std::int32_t data) {
-  if (!Discovering() || lineNumber < 1 || lineNumber > kLineCount) return;
+  // Each line's state goes to the broker for the office board and a hub alike; the missed event is a hub's.
+  if (lineNumber < 1 || lineNumber > kLineCount) return;
   const auto index = static_cast<std::size_t>(lineNumber - 1);
   std::optional<EventCall>& missable = missable_[index];
   if (code == EVT_MISSED_CALL) {
@@ -150,8 +151,7 @@ void DeskLink::OnConnected() {
   client_.Publish(topics_.status, kOnline, 1, true);
   if (Discovering()) PublishDiscovery();
   if (boxOnline_) client_.Publish(topics_.box, *boxOnline_ ? kOnline : kOffline, 1, true);
-  if (Discovering())
-    for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
+  for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
 }
 
 void DeskLink::OnMessage(const PublishPacket& message, Millis now) {

@@ -107,7 +107,7 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   RecentIds seenIds_{kRememberedIds};
   DelayRandom random_{0};
   bool rediscoveryWaits_ = false;  // the hub said it is online, and the alarm for introducing the desk is set
-  // Discovery only: each line's last state, and its last call from this desk's box while it may still be
+  // Each line's last state; with discovery also its last call from this desk's box while it may still be
   // missed (until it is answered or reported missed).
   std::array<std::string, kLineCount> lineStates_;
   std::array<std::optional<EventCall>, kLineCount> missable_;

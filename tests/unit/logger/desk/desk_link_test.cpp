@@ -194,14 +194,19 @@ TEST_F(DeskLinkTest, TheBoxStateIsRetainedAndTheLatestIsSentOnConnecting) {
   logger.OnDeviceEvent(DeviceEvent{0, EVT_USB_ENABLE, 0});
   logger.OnDeviceEvent(DeviceEvent{0, EVT_USB_DISABLE, 0});
   Connect();
-  auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[1].topic, "office/desk/A/box");
-  EXPECT_EQ(sent[1].payload, "offline");
-  EXPECT_TRUE(sent[1].retain);
+  const auto onTheBox = [&] {
+    std::vector<PublishPacket> box;
+    for (PublishPacket& publish : Sent())
+      if (publish.topic == "office/desk/A/box") box.push_back(std::move(publish));
+    return box;
+  };
+  auto sent = onTheBox();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].payload, "offline");
+  EXPECT_TRUE(sent[0].retain);
   // The box reports its state once for each line: one message says it.
   for (int line = 0; line < 4; ++line) logger.OnDeviceEvent(DeviceEvent{line, EVT_USB_ENABLE, 0});
-  sent = Sent();
+  sent = onTheBox();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].payload, "online");
 }
@@ -519,8 +524,10 @@ TEST_F(DeskLinkTest, WithoutDiscoveryNothingOfItIsSubscribedOrSent) {
   link().MqttClient().OnReceived(EncodePublish({"homeassistant/status", "online", 1, false, false, 3, false}), 10);
   link().MqttClient().OnTimer(60000);
   const auto sent = Sent();
+  // The calls, the box and the line's states (for the office board), nothing of a hub's.
   EXPECT_EQ(TopicsOf(sent),
-            (std::vector<std::string>{"office/call", "office/desk/A/call", "office/desk/A/box", "office/desk/A/box"}));
+            (std::vector<std::string>{"office/call", "office/desk/A/call", "office/desk/A/line/2", "office/desk/A/box",
+                                      "office/desk/A/line/2", "office/desk/A/box", "office/desk/A/line/2"}));
 }
 
 class DeskLinkHubTest : public DeskLinkTest {
