@@ -330,7 +330,10 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLineIdField) == L"USB Disable"; }));
   // The window shows the state first; the broker has it right after.
   std::vector<std::string> retained;
-  const std::vector<std::string> unplugged{"qv590/desk/A/box offline", "qv590/desk/A/status online"};
+  // With each line's state, which the box's unplugging makes "disabled".
+  const std::vector<std::string> unplugged{"qv590/desk/A/box offline",     "qv590/desk/A/line/1 disabled",
+                                           "qv590/desk/A/line/2 disabled", "qv590/desk/A/line/3 disabled",
+                                           "qv590/desk/A/line/4 disabled", "qv590/desk/A/status online"};
   EXPECT_TRUE(WaitUntil([&] {
     retained = broker_.Retained("qv590/desk/A/#");
     std::sort(retained.begin(), retained.end());
@@ -339,12 +342,23 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
 
   ASSERT_TRUE(box_.Command("plug").ok);
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLineIdField) == L"USB Enable"; }));
+  // Each line says it is back: the broker has all four before the desk leaves.
+  const std::vector<std::string> plugged{"qv590/desk/A/box online",  "qv590/desk/A/line/1 idle",
+                                         "qv590/desk/A/line/2 idle", "qv590/desk/A/line/3 idle",
+                                         "qv590/desk/A/line/4 idle", "qv590/desk/A/status online"};
+  EXPECT_TRUE(WaitUntil([&] {
+    retained = broker_.Retained("qv590/desk/A/#");
+    std::sort(retained.begin(), retained.end());
+    return retained == plugged;
+  })) << ::testing::PrintToString(retained);
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(a.ringbook.EndSession());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "a generous bound, not a timing";
   retained = broker_.Retained("qv590/desk/A/#");
   std::sort(retained.begin(), retained.end());
-  EXPECT_EQ(retained, (std::vector<std::string>{"qv590/desk/A/box online", "qv590/desk/A/status offline"}));
+  EXPECT_EQ(retained, (std::vector<std::string>{"qv590/desk/A/box online", "qv590/desk/A/line/1 idle",
+                                                "qv590/desk/A/line/2 idle", "qv590/desk/A/line/3 idle",
+                                                "qv590/desk/A/line/4 idle", "qv590/desk/A/status offline"}));
 }
 
 TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
