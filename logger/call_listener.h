@@ -16,6 +16,7 @@ struct LoggedCall {
   int counter;               // the callCounter value its log file carries
   std::wstring logFileName;  // as shown in field 1003
   std::string name;          // UTF-8, from this desk's phonebook or the call's message; empty: not known
+  std::wstring address;      // the address its page opened at; empty when none opened
 };
 
 class CallListener {
@@ -24,7 +25,7 @@ class CallListener {
   virtual void OnCallLogged(const LoggedCall& call) = 0;
   virtual void OnBoxStateChanged(bool online) = 0;
   // An event of the box on line lineNumber (1-4): EVT_LINE_STATE with its line state as data, EVT_MISSED_CALL,
-  // EVT_USB_ENABLE or EVT_USB_DISABLE (after OnBoxStateChanged).
+  // EVT_TALK_TIME with its seconds, EVT_USB_ENABLE or EVT_USB_DISABLE (after OnBoxStateChanged).
   virtual void OnLineEvent(int lineNumber, int code, std::int32_t data) = 0;
 };
 

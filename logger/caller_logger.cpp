@@ -21,12 +21,14 @@ void CallerLogger::OnDeviceEvent(const DeviceEvent& event) {
     case EVT_USB_ENABLE: OnUsbStateChanged(true); break;
     case EVT_USB_DISABLE: OnUsbStateChanged(false); break;
     case EVT_LINE_STATE:
-    case EVT_MISSED_CALL: break;
+    case EVT_MISSED_CALL:
+    case EVT_TALK_TIME: break;
     default: return;
   }
-  // Only heard, never acted on here: a hub shows the lines.
-  if (listener_ != nullptr && event.line >= 0 && event.line < kLineCount)
-    listener_->OnLineEvent(event.line + 1, event.code, event.data);
+  // Only heard, never acted on here: a hub shows the lines, the history what became of the calls.
+  if (event.line < 0 || event.line >= kLineCount) return;
+  for (CallListener* listener : {history_, listener_})
+    if (listener != nullptr) listener->OnLineEvent(event.line + 1, event.code, event.data);
 }
 
 int CallerLogger::CallCounter() const { return callCounter_; }
@@ -41,10 +43,13 @@ void CallerLogger::OnCallerId(int line) {
 
   const LocalTime time = platform_.Now();  // the one reading every text of this call uses
   const LoggedCall call = LogCall(line + 1, CallNumber{platform_.WidenAnsi(number), number, number}, time, true);
-  if (listener_ != nullptr) listener_->OnCallLogged(call);
+  for (CallListener* listener : {history_, listener_})
+    if (listener != nullptr) listener->OnCallLogged(call);
 }
 
 void CallerLogger::SetListener(CallListener* listener) { listener_ = listener; }
+
+void CallerLogger::SetHistory(CallListener* history) { history_ = history; }
 
 void CallerLogger::SetDirectory(CallDirectory* directory) { directory_ = directory; }
 
@@ -77,6 +82,7 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const CallNumber& number, const
                   time,
                   counted,
                   counterUsed ? CallLogFileName(lineNumber, time, *counterUsed) : std::wstring(),
+                  {},
                   {}};
   const std::string utf8Number = Utf8FromWide(call.number);
   if (directory_ != nullptr) call.name = directory_->NameFor(utf8Number);
@@ -86,7 +92,7 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const CallNumber& number, const
   view_.SetFieldText(LoggerField::LogFile, call.logFileName);
   view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(time));
   callCounter_ = counted == INT_MAX ? INT_MAX : counted + 1;
-  if (openPage) OpenCallAddress(call, number.addressBytes, utf8Number);
+  if (openPage) call.address = OpenCallAddress(call, number.addressBytes, utf8Number);
   if (notifier_ != nullptr) {
     const std::optional<std::wstring> name = WideFromUtf8(call.name);
     notifier_->ShowCallNotice(CallNoticeTitle(lineNumber), CallNoticeText(name.value_or(std::wstring()), call.number));
@@ -94,11 +100,14 @@ LoggedCall CallerLogger::LogCall(int lineNumber, const CallNumber& number, const
   return call;
 }
 
-void CallerLogger::OpenCallAddress(const LoggedCall& call, const std::string& addressBytes,
-                                   const std::string& utf8Number) {
+std::wstring CallerLogger::OpenCallAddress(const LoggedCall& call, const std::string& addressBytes,
+                                           const std::string& utf8Number) {
   const std::wstring urlBase = platform_.WidenAnsi(url_.UrlBase());
-  if (!templates_ || !IsAddressTemplate(urlBase))
-    return platform_.OpenAddress(CallAddress(urlBase, addressBytes, call.lineNumber, call.time));
+  if (!templates_ || !IsAddressTemplate(urlBase)) {
+    std::wstring address = CallAddress(urlBase, addressBytes, call.lineNumber, call.time);
+    platform_.OpenAddress(address);
+    return address;
+  }
   CallValues values;
   values.number = utf8Number;
   if (directory_ != nullptr) values.numberE164 = directory_->E164For(utf8Number);
@@ -107,7 +116,10 @@ void CallerLogger::OpenCallAddress(const LoggedCall& call, const std::string& ad
   AppendCallDate(values.calldate, call.time);
   values.desk = desk_;
   values.id = CallId(desk_, values.calldate, call.lineNumber, call.counter);
-  if (const std::optional<std::wstring> address = TemplateAddress(urlBase, values)) platform_.OpenAddress(*address);
+  std::optional<std::wstring> address = TemplateAddress(urlBase, values);
+  if (!address) return {};
+  platform_.OpenAddress(*address);
+  return std::move(*address);
 }
 
 std::optional<int> CallerLogger::WriteCallLog(const std::wstring& logDirectory, int lineNumber, const LocalTime& time,

@@ -32,11 +32,13 @@ class CallerLogger {
  public:
   CallerLogger(DeviceApi& device, LoggerPlatform& platform, LoggerView& view, const UrlSetting& url);
 
-  // Acts on 9, 238, 255 only; the listener also hears of 8, 170, 238 and 255 on lines 1-4 (OnLineEvent).
+  // Acts on 9, 238, 255 only; the listeners also hear of 8, 170, 187, 238 and 255 on lines 1-4 (OnLineEvent).
   void OnDeviceEvent(const DeviceEvent& event);
   int CallCounter() const;  // callCounter
   // Told of every call from the box and every USB state change; null for none.
   void SetListener(CallListener* listener);
+  // The call history, told the same, before the listener; null for none.
+  void SetHistory(CallListener* history);
   // Names callers and forms their international numbers; null for none.
   void SetDirectory(CallDirectory* directory);
   // Told of every call with the text of its notice; null for none.
@@ -68,8 +70,8 @@ class CallerLogger {
   LoggedCall LogCall(int lineNumber, const CallNumber& number, const LocalTime& time, bool openPage,
                      std::string knownName = {});
   // The address of step 12: urlBase followed by the call's query, or the template filled in; nothing when a
-  // template makes no web address.
-  void OpenCallAddress(const LoggedCall& call, const std::string& addressBytes, const std::string& utf8Number);
+  // template makes no web address. Returns the address opened; empty for none.
+  std::wstring OpenCallAddress(const LoggedCall& call, const std::string& addressBytes, const std::string& utf8Number);
   // Writes the call's log file under the first free counter from callCounter on; returns the counter used, or
   // nullopt when every name tried was taken.
   std::optional<int> WriteCallLog(const std::wstring& logDirectory, int lineNumber, const LocalTime& time,
@@ -81,6 +83,7 @@ class CallerLogger {
   const UrlSetting& url_;
   int callCounter_ = 0;
   CallListener* listener_ = nullptr;
+  CallListener* history_ = nullptr;
   CallDirectory* directory_ = nullptr;
   CallNotifier* notifier_ = nullptr;
   std::string desk_;
