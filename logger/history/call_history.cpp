@@ -113,12 +113,18 @@ void CallHistory::Unplace(std::uint32_t index) {
 
 void CallHistory::SetCallText(HistoryCall& call, const HistoryRow& row) {
   call.number = Store(row.number);
-  const std::string digits = NumberDigits(row.number);
+  scratch_.clear();
+  AppendNumberDigits(scratch_, row.number);
   // Most numbers are their digits alone: one copy serves both.
-  call.digits = digits == row.number ? call.number : Store(digits);
-  call.name = Store(row.name);
-  const std::string folded = FoldCase(row.name);
-  call.foldedName = folded == row.name ? call.name : Store(folded);
+  call.digits = scratch_ == row.number ? call.number : Store(scratch_);
+  SetName(call, row.name);
+}
+
+void CallHistory::SetName(HistoryCall& call, std::string_view name) {
+  call.name = Store(name);
+  scratch_.clear();
+  AppendFoldedCase(scratch_, name);
+  call.foldedName = scratch_ == name ? call.name : Store(scratch_);
 }
 
 CallHistory::Change CallHistory::Fold(const HistoryRow& row) {
@@ -189,9 +195,7 @@ CallHistory::Change CallHistory::Fold(const HistoryRow& row) {
       call.page = page;
       changed = true;
     } else if (call.name.length == 0 && !row.name.empty()) {
-      call.name = Store(row.name);
-      const std::string folded = FoldCase(row.name);
-      call.foldedName = folded == row.name ? call.name : Store(folded);
+      SetName(call, row.name);
       changed = true;
     }
   }

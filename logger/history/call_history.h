@@ -83,6 +83,7 @@ class CallHistory {
   void Place(std::uint32_t index);    // into order_
   void Unplace(std::uint32_t index);  // out of order_
   void SetCallText(HistoryCall& call, const HistoryRow& row);
+  void SetName(HistoryCall& call, std::string_view name);
   void Grow();
 
   static constexpr std::size_t kChunkBytes = 1 << 20;
@@ -92,6 +93,7 @@ class CallHistory {
   std::vector<std::string> desks_;
   std::vector<std::uint32_t> slots_;  // an open-addressed table of ids: call index + 1, 0 for a free slot
   std::vector<std::uint32_t> order_;
+  std::string scratch_;  // the search forms on their way into the arena
 };
 
 }  // namespace qv590::history

@@ -40,14 +40,22 @@ std::string_view Trimmed(std::string_view text) {
 
 std::string NumberDigits(std::string_view number) {
   std::string digits;
-  for (const char c : number)
-    if (IsDigit(c)) digits += c;
+  AppendNumberDigits(digits, number);
   return digits;
+}
+
+void AppendNumberDigits(std::string& out, std::string_view number) {
+  for (const char c : number)
+    if (IsDigit(c)) out += c;
 }
 
 std::string FoldCase(std::string_view utf8) {
   std::string folded;
-  folded.reserve(utf8.size());
+  AppendFoldedCase(folded, utf8);
+  return folded;
+}
+
+void AppendFoldedCase(std::string& folded, std::string_view utf8) {
   for (std::size_t at = 0; at < utf8.size();) {
     const auto byte = static_cast<unsigned char>(utf8[at]);
     if (byte < 0x80) {
@@ -64,7 +72,6 @@ std::string FoldCase(std::string_view utf8) {
     }
     AppendUtf8(folded, LowerCase(*c));
   }
-  return folded;
 }
 
 CallSearch::CallSearch(std::string_view query) {

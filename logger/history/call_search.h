@@ -9,9 +9,11 @@ namespace qv590::history {
 
 // The digits 0-9 of a number, in order.
 std::string NumberDigits(std::string_view number);
+void AppendNumberDigits(std::string& out, std::string_view number);
 // UTF-8 text with upper case letters made lower case (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic), for
 // comparing without regard to case. Bytes that are not UTF-8 are kept as they are.
 std::string FoldCase(std::string_view utf8);
+void AppendFoldedCase(std::string& out, std::string_view utf8);
 
 class CallSearch {
  public:

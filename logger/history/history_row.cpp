@@ -155,15 +155,15 @@ std::string FormatHistoryRow(const HistoryRow& row) {
 
 namespace {
 
-std::optional<HistoryRow> RowOfCells(const std::vector<std::string>& cells) {
+// Fills row (its texts' buffers reused) from the cells; false when they are not a row.
+bool RowOfCells(const std::vector<std::string>& cells, HistoryRow& row) {
   // Later versions may add columns at the end: they are left alone.
-  if (cells.size() < kColumns) return std::nullopt;
-  HistoryRow row;
+  if (cells.size() < kColumns) return false;
   if (!ParseDate(ReadBackCell(cells[kDate]), row.time) || !ParseTime(ReadBackCell(cells[kTime]), row.time) ||
       !IsRealTime(row.time))
-    return std::nullopt;
+    return false;
   const std::optional<HistoryEvent> event = ParseEvent(ReadBackCell(cells[kEvent]));
-  if (!event) return std::nullopt;
+  if (!event) return false;
   row.event = *event;
   const std::string_view id = ReadBackCell(cells[kId]), desk = ReadBackCell(cells[kDesk]),
                          number = ReadBackCell(cells[kNumber]), name = ReadBackCell(cells[kName]),
@@ -172,31 +172,35 @@ std::optional<HistoryRow> RowOfCells(const std::vector<std::string>& cells) {
   if (!IsText(id, 1, kMaxIdBytes) || !IsText(desk, 1, kMaxDeskBytes) || !IsText(number, 0, kMaxNumberBytes) ||
       !IsText(name, 0, kMaxNameBytes) || !IsText(by, row.event == HistoryEvent::Done ? 1 : 0, kMaxDeskBytes) ||
       !IsText(page, 0, kMaxPageBytes))
-    return std::nullopt;
-  if (line.size() != 1 || line[0] < '1' || line[0] > '4') return std::nullopt;
+    return false;
+  if (line.size() != 1 || line[0] < '1' || line[0] > '4') return false;
   row.line = line[0] - '0';
+  row.talkSeconds = -1;
   if (!talk.empty()) {
-    if (talk.size() > 5) return std::nullopt;
+    if (talk.size() > 5) return false;
     const std::optional<int> seconds = Digits(talk, 0, talk.size());
-    if (!seconds || *seconds > kMaxTalkSeconds) return std::nullopt;
+    if (!seconds || *seconds > kMaxTalkSeconds) return false;
     row.talkSeconds = *seconds;
   }
-  row.id = id, row.desk = desk, row.number = number, row.name = name, row.by = by, row.page = page;
-  return row;
+  row.id.assign(id), row.desk.assign(desk), row.number.assign(number), row.name.assign(name), row.by.assign(by),
+      row.page.assign(page);
+  return true;
 }
 
 }  // namespace
 
 std::optional<HistoryRow> ParseHistoryRow(std::string_view line) {
   std::vector<std::string> cells;
-  if (!SplitCsvLine(line, cells)) return std::nullopt;
-  return RowOfCells(cells);
+  HistoryRow row;
+  if (!SplitCsvLine(line, cells) || !RowOfCells(cells, row)) return std::nullopt;
+  return row;
 }
 
 MonthFileReading ReadMonthFile(std::string_view bytes, FunctionRef<void(const HistoryRow&)> onRow) {
   MonthFileReading reading;
   if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
   std::vector<std::string> cells;
+  HistoryRow row;  // one for every line: its texts' buffers serve them all
   bool first = true;
   while (!bytes.empty()) {
     const std::size_t end = bytes.find('\n');
@@ -211,14 +215,12 @@ MonthFileReading ReadMonthFile(std::string_view bytes, FunctionRef<void(const Hi
     first = false;
     if (header) continue;
     // A last line without its line end was cut short while it was written, whatever it now looks like.
-    std::optional<HistoryRow> row;
-    if (whole && SplitCsvLine(line, cells)) row = RowOfCells(cells);
-    if (!row) {
+    if (!whole || !SplitCsvLine(line, cells) || !RowOfCells(cells, row)) {
       ++reading.skipped;
       continue;
     }
     ++reading.rows;
-    onRow(*row);
+    onRow(row);
   }
   return reading;
 }

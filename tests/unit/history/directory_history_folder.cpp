@@ -1,7 +1,6 @@
 #include "tests/unit/history/directory_history_folder.h"
 
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace qv590::testing {
@@ -15,9 +14,12 @@ std::vector<std::string> DirectoryHistoryFolder::List() {
 }
 
 std::optional<std::string> DirectoryHistoryFolder::Read(std::string_view name) {
-  std::ifstream file(path_ / std::string(name), std::ios::binary);
+  std::ifstream file(path_ / std::string(name), std::ios::binary | std::ios::ate);
   if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string bytes(static_cast<std::size_t>(file.tellg()), '\0');
+  file.seekg(0);
+  if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+  return bytes;
 }
 
 bool DirectoryHistoryFolder::Append(std::string_view name, std::string_view start, std::string_view bytes) {
