@@ -16,7 +16,7 @@
 #include "logger/history/history_months.h"
 #include "logger/history/history_store.h"
 #include "tests/support/temporary_folder.h"
-#include "tests/unit/history/directory_history_folder.h"
+#include "tests/unit/logger/history/directory_history_folder.h"
 
 namespace {
 

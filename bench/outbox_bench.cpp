@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "logger/mqtt/call_message.h"
-#include "logger/mqtt/desk_link.h"
+#include "logger/desk/call_message.h"
+#include "logger/desk/desk_link.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "device/device_types.h"
 #include "device/null_device_api.h"
 #include "fuzz/logger/memory_logger_platform.h"
-#include "logger/call_texts.h"
-#include "logger/caller_logger.h"
+#include "logger/core/call_texts.h"
+#include "logger/core/caller_logger.h"
 
 namespace {
 

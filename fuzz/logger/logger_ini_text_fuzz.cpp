@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/require.h"
-#include "logger/mqtt/ini_text.h"
+#include "logger/settings/ini_text.h"
 
 namespace {
 

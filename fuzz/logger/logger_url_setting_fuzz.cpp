@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/logger/memory_logger_platform.h"
-#include "logger/url_setting.h"
+#include "logger/core/url_setting.h"
 
 namespace {
 

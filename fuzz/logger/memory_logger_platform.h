@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/require.h"
-#include "logger/logger_platform.h"
+#include "logger/core/logger_platform.h"
 
 namespace qv590::testing {
 

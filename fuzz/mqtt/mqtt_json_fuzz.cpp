@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/flat_json.h"
 #include "base/utf8.h"
-#include "logger/mqtt/call_message.h"
-#include "mqtt/flat_json.h"
+#include "logger/desk/call_message.h"
 
 namespace {
 
-using namespace qv590::mqtt;
+using namespace qv590;
 using qv590::DecodeUtf8;
 using qv590::IsValidUtf8;
 using qv590::WideFromUtf8;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "fuzz/require.h"
-#include "mqtt/tls_records.h"
+#include "logger/tls/tls_records.h"
 
 using qv590::testing::Require;
-using namespace qv590::mqtt;
+using namespace qv590::tls;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

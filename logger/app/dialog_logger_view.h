@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "logger/logger_view.h"
+#include "logger/core/logger_view.h"
 #include "win32/controls.h"
 #include "win32/window.h"
 

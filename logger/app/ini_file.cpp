@@ -3,7 +3,7 @@
 #include "base/utf8.h"
 #include "base/wipe.h"
 #include "logger/app/win32_files.h"
-#include "logger/mqtt/ini_text.h"
+#include "logger/settings/ini_text.h"
 
 namespace qv590::logger {
 

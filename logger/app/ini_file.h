@@ -1,6 +1,6 @@
 #pragma once
 // ringbook.ini beside the program, read from its bytes (UTF-8 with or without BOM, UTF-16 LE with BOM) with the
-// profile functions' rules for sections and keys (logger/mqtt/ini_text.h).
+// profile functions' rules for sections and keys (logger/settings/ini_text.h).
 #include "logger/app/windows_headers.h"
 
 #include <optional>

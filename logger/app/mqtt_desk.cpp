@@ -6,8 +6,8 @@
 #include "logger/app/password_protection.h"
 #include "logger/app/ringbook_version.h"
 #include "logger/app/win32_files.h"
-#include "logger/app_directory.h"
-#include "logger/mqtt/ini_text.h"
+#include "logger/core/app_directory.h"
+#include "logger/settings/ini_text.h"
 
 namespace qv590::logger {
 namespace {

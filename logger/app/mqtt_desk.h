@@ -8,8 +8,8 @@
 
 #include "logger/app/mqtt_window.h"
 #include "logger/app/win32_outbox_file.h"
-#include "logger/caller_logger.h"
-#include "logger/mqtt/desk_link.h"
+#include "logger/core/caller_logger.h"
+#include "logger/desk/desk_link.h"
 #include "win32/system_tray.h"
 
 namespace qv590::logger {

@@ -3,9 +3,9 @@
 #include "base/utf8.h"
 #include "logger/app/ini_file.h"
 #include "logger/app/win32_files.h"
-#include "logger/app_directory.h"
-#include "logger/mqtt/mqtt_settings.h"
-#include "logger/phonebook/phonebook_settings.h"
+#include "logger/core/app_directory.h"
+#include "logger/settings/mqtt_settings.h"
+#include "logger/settings/phonebook_settings.h"
 #include "win32/text.h"
 
 namespace qv590::logger {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "logger/call_names.h"
-#include "logger/caller_logger.h"
+#include "logger/core/call_names.h"
+#include "logger/core/caller_logger.h"
 #include "logger/phonebook/phonebook_files.h"
 #include "win32/system_tray.h"
 

@@ -6,8 +6,8 @@
 #include "logger/app/dialog_logger_view.h"
 #include "logger/app/mqtt_desk.h"
 #include "logger/app/phonebook_desk.h"
-#include "logger/caller_logger.h"
-#include "logger/url_setting.h"
+#include "logger/core/caller_logger.h"
+#include "logger/core/url_setting.h"
 #include "win32/dialog.h"
 #include "win32/system_tray.h"
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "mqtt/tls_records.h"
+#include "logger/tls/tls_records.h"
 
 namespace qv590::logger {
 
@@ -90,7 +90,7 @@ class TlsChannel {
   bool checked_ = false;
   Status status_ = Status::Handshaking;
   SecPkgContext_StreamSizes sizes_{};
-  mqtt::TlsRecordBuffer inbox_;
+  tls::TlsRecordBuffer inbox_;
   const wchar_t* refusal_ = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "logger/app_directory.h"
+#include "logger/core/app_directory.h"
 
 namespace qv590::logger {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "logger/app/win32_files.h"
-#include "logger/app_directory.h"
+#include "logger/core/app_directory.h"
 #include "win32/text.h"
 
 namespace qv590::logger {

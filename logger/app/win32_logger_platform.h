@@ -3,7 +3,7 @@
 // and the shell's "open" verb.
 #include "logger/app/windows_headers.h"
 
-#include "logger/logger_platform.h"
+#include "logger/core/logger_platform.h"
 
 namespace qv590::logger {
 

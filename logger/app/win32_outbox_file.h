@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "logger/mqtt/outbox.h"
+#include "logger/desk/outbox.h"
 #include "win32/callback.h"
 
 namespace qv590::logger {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "device/device_event.h"
-#include "logger/call_texts.h"
+#include "logger/core/call_texts.h"
 
 namespace qv590::history {
 

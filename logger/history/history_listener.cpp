@@ -1,7 +1,7 @@
 #include "logger/history/history_listener.h"
 
 #include "base/utf8.h"
-#include "logger/call_texts.h"
+#include "logger/core/call_texts.h"
 
 namespace qv590::history {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "logger/call_listener.h"
+#include "logger/core/call_listener.h"
 #include "logger/history/call_tracker.h"
 
 namespace qv590::history {

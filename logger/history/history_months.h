@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "logger/logger_platform.h"
+#include "logger/core/logger_platform.h"
 
 namespace qv590::history {
 

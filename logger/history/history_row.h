@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/function_ref.h"
-#include "logger/logger_platform.h"
+#include "logger/core/logger_platform.h"
 
 namespace qv590::history {
 

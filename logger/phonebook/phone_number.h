@@ -4,13 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace qv590::phonebook {
+#include "logger/settings/number_rules.h"
 
-struct NumberRules {
-  std::string country;               // this office's calling code, digits ("44"); empty: not known
-  std::string trunk = "0";           // the national prefix, dropped before the calling code is put in front
-  std::string international = "00";  // the prefix that dials another country
-};
+namespace qv590::phonebook {
 
 struct CanonicalNumber {
   std::string digits;        // the number's digits, with the calling code when withCountry

@@ -1,0 +1,209 @@
+#include "logger/desk/desk_link.h"
+
+#include "base/flat_json.h"
+#include "base/utf8.h"
+#include "base/wipe.h"
+#include "logger/desk/call_message.h"
+#include "logger/desk/line_states.h"
+
+namespace qv590::logger {
+
+using mqtt::ClientOptions;
+using mqtt::LinkStatus;
+using mqtt::Millis;
+using mqtt::PublishPacket;
+using mqtt::Transport;
+using mqtt::Will;
+namespace {
+
+constexpr char kOnline[] = "online";
+constexpr char kOffline[] = "offline";
+
+}  // namespace
+
+DelayRandom::DelayRandom(std::uint64_t seed)
+    : state_(static_cast<std::uint32_t>(seed ^ (seed >> 32)) | 1u) {}  // never 0, where xorshift stays
+
+Millis DelayRandom::NextDelay() {
+  state_ ^= state_ << 13;
+  state_ ^= state_ >> 17;
+  state_ ^= state_ << 5;
+  return kShortestRediscovery + state_ % (kLongestRediscovery - kShortestRediscovery + 1);
+}
+
+ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& topics) {
+  ClientOptions options;
+  options.connect.clientId = "ringbook-" + settings.desk;
+  options.connect.cleanSession = false;  // the broker keeps a subscriber's calls while it is away
+  options.connect.keepAliveSeconds = 30;
+  options.connect.will = Will{topics.status, kOffline, 1, true};
+  options.connect.username = settings.username;
+  options.connect.password = settings.password;
+  if (settings.subscribe) options.subscriptions.push_back(topics.call);
+  if (!topics.hubStatus.empty()) options.subscriptions.push_back(topics.hubStatus);
+  return options;
+}
+
+DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outboxFile, std::wstring outboxPath,
+                   DeskLinkSink& sink, SoftwareInfo software)
+    : settings_(std::move(settings)),
+      topics_(settings_),
+      client_(DeskClientOptions(settings_, topics_), transport, *this),
+      outbox_(outboxFile, std::move(outboxPath)),
+      sink_(sink),
+      software_(std::move(software)) {
+  if (settings_.password) WipeString(*settings_.password);  // the client has its copy
+  settings_.password.reset();
+}
+
+void DeskLink::Start(Millis now) {
+  random_ = DelayRandom(now);
+  if (settings_.publish)
+    for (Outbox::Entry& entry : outbox_.Load())
+      client_.Publish(topics_.call, std::move(entry.payload), 1, false, entry.token);
+  client_.Start(now);
+}
+
+void DeskLink::Stop() {
+  // At once, ahead of anything still queued: there is no waiting for an acknowledgement on the way out.
+  if (client_.Connected()) client_.Publish(topics_.status, kOffline, 0, true);
+  client_.Stop();
+  outbox_.Compact();
+}
+
+void DeskLink::OnCallLogged(const logger::LoggedCall& call) {
+  if (!settings_.publish) return;
+  CallMessage message;
+  message.calldate = CallDateText(call.time);
+  message.id = CallId(settings_.desk, message.calldate, call.lineNumber, call.counter);
+  message.desk = settings_.desk;
+  message.line = call.lineNumber;
+  message.number = Utf8FromWide(call.number);
+  message.log = Utf8FromWide(call.logFileName);
+  message.name = call.name;
+  std::string payload = CallMessageJson(message);
+  const std::uint64_t token = outbox_.Add(payload);
+  client_.Publish(topics_.call, std::move(payload), 1, false, token);
+  if (!Discovering() || call.lineNumber < 1 || call.lineNumber > kLineCount) return;
+  std::optional<EventCall>& logged = missable_[static_cast<std::size_t>(call.lineNumber - 1)];
+  logged = EventCall{message.line, message.number, message.calldate, message.id};
+  PublishEvent("incoming", *logged);
+}
+
+void DeskLink::OnLineEvent(int lineNumber, int code, std::int32_t data) {
+  if (!Discovering() || lineNumber < 1 || lineNumber > kLineCount) return;
+  const auto index = static_cast<std::size_t>(lineNumber - 1);
+  std::optional<EventCall>& missable = missable_[index];
+  if (code == EVT_MISSED_CALL) {
+    if (missable) PublishEvent("missed", *missable);
+    missable.reset();  // once per call
+    return;
+  }
+  const std::optional<std::string_view> state = HubLineState(code, data);
+  if (!state || *state == lineStates_[index]) return;
+  if (*state == kLineOffHook) missable.reset();  // answered: it can no longer be missed
+  lineStates_[index] = *state;
+  PublishLine(index);
+}
+
+void DeskLink::PublishEvent(std::string_view type, const EventCall& call) {
+  // Live news for a hub, kept in memory until delivered but not in the outbox: a hub has no use for an event
+  // from a run that has ended, and the call itself is in the outbox.
+  FlatJsonWriter writer;
+  writer.String("event_type", type)
+      .Integer("line", call.line)
+      .String("number", call.number)
+      .String("calldate", call.calldate)
+      .String("id", call.id);
+  client_.Publish(topics_.event, writer.Finish(), 1, false);
+}
+
+void DeskLink::PublishLine(std::size_t index) {
+  // Retained like the box: sent when connected, and the latest again on every connection.
+  if (client_.Connected() && !lineStates_[index].empty())
+    client_.Publish(topics_.lines[index], lineStates_[index], 1, true);
+}
+
+void DeskLink::PublishDiscovery() {
+  for (TopicMessage& message : DiscoveryMessages(settings_, topics_, software_))
+    client_.Publish(std::move(message.topic), std::move(message.payload), 1, true);
+}
+
+void DeskLink::OnBoxStateChanged(bool online) {
+  // Retained: only the latest state matters, so a change while away is sent once connected. The box tells
+  // each of its lines: the state goes once.
+  if (boxOnline_ == online) return;
+  boxOnline_ = online;
+  if (client_.Connected()) client_.Publish(topics_.box, online ? kOnline : kOffline, 1, true);
+}
+
+void DeskLink::OnConnected() {
+  client_.Publish(topics_.status, kOnline, 1, true);
+  if (Discovering()) PublishDiscovery();
+  if (boxOnline_) client_.Publish(topics_.box, *boxOnline_ ? kOnline : kOffline, 1, true);
+  if (Discovering())
+    for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
+}
+
+void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
+  if (Discovering() && message.topic == topics_.hubStatus) return OnHubStatus(message, now);
+  if (settings_.subscribe && message.topic == topics_.call) OnCallFromElsewhere(message, now);
+}
+
+void DeskLink::OnHubStatus(const PublishPacket& message, Millis now) {
+  // The hub's birth (retained or not): it may have forgotten the desk, so the desk introduces itself again.
+  // More births while it waits change nothing: a burst of them gives one introduction, and none is put off.
+  if (message.payloadCut || message.payload != kOnline || rediscoveryWaits_) return;
+  rediscoveryWaits_ = true;
+  client_.SetAlarm(now + random_.NextDelay());
+}
+
+void DeskLink::OnAlarm(Millis /*now*/) {
+  rediscoveryWaits_ = false;
+  if (client_.Connected()) PublishDiscovery();  // when not, the next connection introduces the desk anyway
+}
+
+void DeskLink::OnCallFromElsewhere(const PublishPacket& message, Millis now) {
+  // A retained call would come again at every start and reconnect: it is never a call, whatever it holds, and
+  // its id is not remembered either.
+  if (message.payloadCut || message.retain) return;
+  const std::optional<CallMessage> call = ParseCallMessage(message.payload);
+  if (!call || call->desk == settings_.desk || !IsPeerNumber(call->number)) return;
+  const std::optional<std::wstring> number = WideFromUtf8(call->number);
+  const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
+  if (!number || !time || !seenIds_.Add(call->id)) return;
+  sink_.OnReceivedCall(logger::ReceivedCall{call->line, *number, call->number, *time, now, call->name});
+}
+
+void DeskLink::OnStatusChanged(const LinkStatus& status) { sink_.OnStatusChanged(status); }
+
+std::string DeskStatusText(const LinkStatus& status, const MqttSettings& settings) {
+  using Kind = LinkStatus::Kind;
+  switch (status.kind) {
+    case Kind::Connecting: return "MQTT: connecting to " + settings.host;
+    case Kind::Connected: return "MQTT: connected";
+    case Kind::Unreachable: return "MQTT: cannot reach " + settings.host;
+    case Kind::SubscriptionRefused: return "MQTT: subscription refused";
+    case Kind::TakenOver: return "MQTT: desk name " + settings.desk + " in use elsewhere";
+    case Kind::Refused: break;
+  }
+  switch (status.returnCode) {
+    case 1: return "MQTT: broker refused the protocol version";
+    case 2: return "MQTT: broker refused the desk name";
+    case 3: return "MQTT: broker unavailable";
+    case 4: return "MQTT: broker refused the password";
+    case 5: return "MQTT: broker refused the password (not authorised)";
+    default: return "MQTT: broker refused the connection";
+  }
+}
+
+bool IsDeskProblem(const LinkStatus& status) {
+  using Kind = LinkStatus::Kind;
+  return status.kind == Kind::Refused || status.kind == Kind::SubscriptionRefused || status.kind == Kind::TakenOver;
+}
+
+void DeskLink::OnDelivered(std::uint64_t token) {
+  if (token != 0) outbox_.Remove(token);
+}
+
+}  // namespace qv590::logger

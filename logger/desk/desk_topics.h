@@ -1,0 +1,21 @@
+#pragma once
+// The topics of one desk on the broker, made once from its settings.
+#include <array>
+#include <string>
+
+#include "device/device_types.h"
+#include "logger/settings/mqtt_settings.h"
+
+namespace qv590::logger {
+
+struct DeskTopics {
+  explicit DeskTopics(const MqttSettings& settings);
+  std::string call;                           // <topic>/call
+  std::string box;                            // <topic>/desk/<desk>/box
+  std::string status;                         // <topic>/desk/<desk>/status
+  std::string event;                          // <topic>/desk/<desk>/event
+  std::array<std::string, kLineCount> lines;  // <topic>/desk/<desk>/line/<n>, n 1-4
+  std::string hubStatus;                      // <discovery>/status, the hub's birth and will; empty without discovery
+};
+
+}  // namespace qv590::logger
