@@ -8,13 +8,13 @@
 namespace qv590::history {
 namespace {
 
-std::uint64_t HashOf(std::string_view text) {
+std::size_t HashOf(std::string_view text) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (const char c : text) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
-  return hash;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace

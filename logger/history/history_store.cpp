@@ -10,8 +10,12 @@ HistoryStore::HistoryStore(HistoryFolder& folder, int months)
     : folder_(folder), months_(std::clamp(months, 1, kMaxMonths)) {}
 
 void HistoryStore::Load(const logger::LocalTime& now) {
+  Prune(now);
+  Read(now);
+}
+
+void HistoryStore::Read(const logger::LocalTime& now) {
   const std::vector<std::string> names = folder_.List();
-  for (const std::string& name : ExpiredMonthFiles(names, now, months_)) folder_.Delete(name);
   for (const std::string& name : KeptMonthFiles(names, now, months_)) {
     const std::optional<std::string> bytes = folder_.Read(name);
     if (!bytes) continue;

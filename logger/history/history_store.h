@@ -17,6 +17,9 @@ class HistoryStore {
 
   // Deletes the expired month files, then folds every row of the kept ones, oldest month first.
   void Load(const logger::LocalTime& now);
+  // Folds every row of the kept month files, oldest month first, deleting nothing: for a reader beside the
+  // running program.
+  void Read(const logger::LocalTime& now);
   // Appends the row to the file of its month and folds it in. A row that cannot be written is still folded:
   // the history of this run shows it.
   CallHistory::Change Record(const HistoryRow& row);

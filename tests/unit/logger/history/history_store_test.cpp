@@ -96,6 +96,17 @@ TEST_F(HistoryStoreTest, DeletesExpiredMonthsAtStartAndAtTheChangeOfMonth) {
   EXPECT_TRUE(std::filesystem::exists(File("2025-1.csv")));
 }
 
+TEST_F(HistoryStoreTest, AReaderBesideTheProgramDeletesNothing) {
+  Write("2024-12.csv", MonthFileStart() + FormatHistoryRow(CallRow("front-1", "1")));
+  Write("2026-12.csv", MonthFileStart() + FormatHistoryRow(CallRow("front-2", "2")));
+  HistoryStore store(folder, 24);
+  store.Read(now);
+  EXPECT_TRUE(std::filesystem::exists(File("2024-12.csv")));
+  ASSERT_EQ(store.Calls().InTimeOrder().size(), 1u);  // the expired month is not read
+  EXPECT_EQ(store.Calls().Text(store.Calls().Call(0).number), "2");
+  EXPECT_EQ(folder.appends, 0);
+}
+
 TEST(HistoryStore, AFolderThatCannotBeWrittenStillShowsTheCall) {
   NullHistoryFolder none;
   HistoryStore store(none, 24);
