@@ -24,8 +24,7 @@ int RunHistoryExport(LoggerPlatform& platform, const history::StartRequest& requ
   Win32HistoryFolder folder(setup->folder);
   history::HistoryStore store(folder, setup->settings.months);
   store.Read(platform.Now());  // the running Ringbook's files are only read: it deletes the expired ones itself
-  const std::string bytes =
-      history::ExportCsv(store.Calls(), history::SelectCalls(store.Calls(), request.filter));
+  const std::string bytes = history::ExportCsv(store.Calls(), history::SelectCalls(store.Calls(), request.filter));
   // Whole or not at all: the bytes go to a file beside it and take its name only once they are on the disk.
   return ReplaceFileAtomically(path, bytes) ? 0 : kFailed;
 }

@@ -45,6 +45,7 @@ class CallerLogger {
   void SetNotifier(CallNotifier* notifier);
   // This desk's name (UTF-8), for the {desk} and {id} of an address template.
   void SetDeskName(std::string desk);
+  const std::string& DeskName() const { return desk_; }
   // Whether an "Open URL:" text with a placeholder is an address template (Ringbook is configured); when not,
   // every text is followed by "?tel=..." as it always was.
   void SetTemplatesEnabled(bool enabled);
