@@ -121,6 +121,7 @@ LRESULT HistoryWindow::OnCreate() {
     entry.iSubItem = column;
     SendMessageW(listView_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&entry));
   }
+  SendMessageW(listView_, LVM_SETITEMCOUNT, list_.Count(), 0);
   ShowCount();
   return 0;
 }
