@@ -1,5 +1,5 @@
 # How the Windows release files are built: what every target gets, the flavours a target may have, and which
-# target has which, all here. Sizes and their history are in the README's table and the commit messages.
+# target has which, all here. Sizes and their history are in docs/PERFORMANCE.md and the commit messages.
 
 # Every Windows release target: -O2 rather than -O3 (its unrolling and inlining grow the files, and the event
 # path is bound by the window system's messages, not by our loops); one section per function and per object, so

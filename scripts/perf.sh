@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prints the performance figures, each next to its floor measured in the same run, then all of them as one
-# table (the README's performance section shows the latest):
+# table (docs/PERFORMANCE.md keeps the latest, dated):
 #   1. events applied per second by the console's logic (native benchmark) vs a plain array
 #   2. sizes of the PE32 release files vs a bare Win32 program built the same way (bare.exe)
 #   3. start-up, process start until the window is painted with its content: console and Ringbook

@@ -19,10 +19,6 @@ namespace {
 
 using qv590::testing::Require;
 
-bool EndsWith(const std::wstring& text, const std::wstring& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 int HexValue(wchar_t digit) {
   if (digit >= L'0' && digit <= L'9') return digit - L'0';
   if (digit >= L'A' && digit <= L'F') return digit - L'A' + 10;
@@ -83,9 +79,9 @@ void CheckBuilders(FuzzedDataProvider& input) {
   const std::wstring base = L"http://x/";
   const std::string number = input.ConsumeRandomLengthString(512);
 
-  const std::wstring name = qv590::logger::CallLogFileName(lineNumber, time, counter);
-  Require(name.rfind(L"call-", 0) == 0 && EndsWith(name, L"(" + std::to_wstring(counter) + L")SS.txt"));
-  Require(name.find(L'\\') == std::wstring::npos && name.find(L'/') == std::wstring::npos);
+  const std::string name = qv590::logger::CallLogFileName(lineNumber, time, counter);
+  Require(name.rfind("call-", 0) == 0 && name.ends_with("(" + std::to_string(counter) + ")SS.txt"));
+  Require(name.find('\\') == std::string::npos && name.find('/') == std::string::npos);
 
   Require(qv590::logger::CallLogRecord(lineNumber, number).find("|call:" + number) != std::string::npos);
 

@@ -9,14 +9,12 @@ namespace qv590::logger {
 
 HistoryDesk::HistoryDesk(LoggerPlatform& platform, CallerLogger& logger) : platform_(platform), logger_(logger) {}
 
-HistoryDesk::~HistoryDesk() {
-  if (store_ != nullptr) logger_.SetHistory(nullptr);
-}
+HistoryDesk::~HistoryDesk() = default;
 
-void HistoryDesk::Start(HINSTANCE instance, HWND dialog) {
+void HistoryDesk::Start(HINSTANCE instance, HWND dialog, const SettingsFile& file) {
   instance_ = instance;
   dialog_ = dialog;
-  setup_ = ReadHistorySetup(platform_);
+  setup_ = HistorySetupOf(file);
   if (!setup_) return;
   folder_ = std::make_unique<Win32HistoryFolder>(setup_->folder);
   // Written at once, on the disk soon: the flush waits for nothing the call needs.
@@ -27,10 +25,8 @@ void HistoryDesk::Start(HINSTANCE instance, HWND dialog) {
   const LocalTime now = platform_.Now();
   store_->Load(now);
   month_ = history::MonthNumber(now);
-  tracker_.SetDesk(logger_.DeskName());
   listener_ = std::make_unique<history::HistoryListener>(platform_, tracker_, [this] { return logger_.CallCounter(); });
-  listener_->SetDesk(logger_.DeskName());
-  logger_.SetHistory(listener_.get());
+  listener_->SetDesk(setup_->desk);
   window_ = std::make_unique<HistoryWindow>(store_->Calls(), *this);
   window_->SetSkipped(store_->Skipped());
   ArmMonthTimer();
@@ -72,7 +68,6 @@ void HistoryDesk::Stop() {
   folder_->FlushAppended();
   if (window_ != nullptr && window_->Shown())
     if (const std::optional<history::WindowPlace> place = window_->Place()) OnHidden(*place);
-  logger_.SetHistory(nullptr);
 }
 
 void HistoryDesk::Fold(const history::CallHistory::Change& change) {
@@ -99,7 +94,7 @@ void HistoryDesk::MarkDone(const std::vector<std::uint32_t>& calls) {
     row.line = call.line;
     row.number = history.Text(call.number);
     row.name = history.Text(call.name);
-    row.by = logger_.DeskName();
+    row.by = setup_->desk;
     Fold(store_->Record(row));
   }
 }

@@ -30,9 +30,11 @@ class HistoryDesk final : public history::RowSink, public HistoryWindowHost {
   HistoryDesk(const HistoryDesk&) = delete;
   HistoryDesk& operator=(const HistoryDesk&) = delete;
 
-  // After the desk's name is known (MqttDesk::Start).
-  void Start(HINSTANCE instance, HWND dialog);
+  // With the settings read at start; off, it does nothing.
+  void Start(HINSTANCE instance, HWND dialog, const SettingsFile& file);
   bool On() const { return store_ != nullptr; }
+  // What the logger tells of its calls; null while the history is off.
+  CallListener* Listener() const { return listener_.get(); }
   void ShowWindow();
   // A timer of the dialog; false when it is not one of the history's.
   bool OnTimer(UINT_PTR id);

@@ -1,6 +1,5 @@
 #include "logger/app/history_setup.h"
 
-#include "base/utf8.h"
 #include "base/wipe.h"
 #include "logger/app/ini_file.h"
 #include "logger/app/win32_files.h"
@@ -11,32 +10,30 @@
 namespace qv590::logger {
 namespace {
 
-constexpr char kSection[] = "history";
+std::optional<HistorySetup> SetupIn(const std::wstring& directory, const std::wstring& iniPath,
+                                    const history::HistorySettings& settings, std::string desk) {
+  if (directory.empty() || !settings.on) return std::nullopt;
+  return HistorySetup{settings, std::move(desk), directory + L"\\History", iniPath};
+}
 
 }  // namespace
+
+std::optional<HistorySetup> HistorySetupOf(const SettingsFile& file) {
+  return SetupIn(file.directory, file.path, file.settings.history, file.settings.Desk());
+}
 
 std::optional<HistorySetup> ReadHistorySetup(LoggerPlatform& platform) {
   const std::optional<std::wstring> directory = AppDirectoryOf(platform.ModulePath());
   if (!directory) return std::nullopt;
-  HistorySetup setup;
-  setup.iniPath = *directory + L"\\" + kSettingsFileName;
-  setup.folder = *directory + L"\\History";
-  std::optional<std::string> bytes = ReadIniBytes(setup.iniPath);
-  if (!bytes) return std::nullopt;
-  const IniText ini(*bytes);
-  WipeString(*bytes);
-  std::string values[3];
-  std::optional<std::string_view> found[3];
-  const char* const keys[] = {"keep", "months", "window"};
-  for (int i = 0; i < 3; ++i) {
-    const std::optional<SettingText> value = ini.Value(kSection, keys[i]);
-    if (!value || !value->readable) continue;
-    values[i] = Utf8FromWide(value->text);
-    found[i] = values[i];
+  const std::wstring path = *directory + L"\\" + kSettingsFileName;
+  std::optional<IniText> ini;
+  // A file that is there but cannot be read counts as an empty one, as at start.
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    std::optional<std::string> bytes = ReadIniBytes(path);
+    ini.emplace(bytes ? std::string_view(*bytes) : std::string_view());
+    if (bytes) WipeString(*bytes);
   }
-  setup.settings = history::HistorySettingsOf(true, found[0], found[1], found[2]);
-  if (!setup.settings.on) return std::nullopt;
-  return setup;
+  return SetupIn(*directory, path, history::ReadHistorySettings(ini), {});
 }
 
 void SaveHistoryWindowPlace(const std::wstring& iniPath, const history::WindowPlace& place) {
@@ -45,11 +42,11 @@ void SaveHistoryWindowPlace(const std::wstring& iniPath, const history::WindowPl
   IniText ini(*bytes);
   WipeString(*bytes);
   if (ini.encoding() == IniText::Encoding::Unknown) return;
-  const std::optional<SettingText> before = ini.Value(kSection, "window");
+  const std::optional<SettingText> before = ini.Value("history", "window");
   const std::string text = history::WindowPlaceText(place);
   const std::wstring wide(text.begin(), text.end());
   if (before && before->text == wide) return;
-  ini.Set(kSection, "window", wide);
+  ini.Set("history", "window", wide);
   std::string after = ini.Bytes();
   ReplaceFileAtomically(iniPath, after);
   WipeString(after);

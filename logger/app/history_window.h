@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "logger/history/history_list.h"
-#include "logger/history/history_settings.h"
+#include "logger/settings/history_settings.h"
 #include "win32/controls.h"
 #include "win32/window.h"
 

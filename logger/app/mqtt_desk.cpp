@@ -2,37 +2,12 @@
 
 #include "base/utf8.h"
 #include "base/wipe.h"
-#include "logger/app/ini_file.h"
-#include "logger/app/password_protection.h"
 #include "logger/app/ringbook_version.h"
-#include "logger/app/win32_files.h"
-#include "logger/core/app_directory.h"
-#include "logger/settings/ini_text.h"
 
 namespace qv590::logger {
 namespace {
 
 constexpr std::size_t kMaxAuthorityFileSize = 65536;
-constexpr char kSection[] = "mqtt";  // kSettingsSection, as the file's names are compared
-
-// Replaces the clear password with its protected form, so the clear text stays in the file only until the
-// first start; the file keeps its encoding, line ends and every other line. When the file or its folder cannot
-// be written, the password stays as the administrator wrote it.
-void ProtectPasswordInFile(const std::wstring& path, IniText& ini, const std::string& password) {
-  const std::optional<std::wstring> stored = ProtectPassword(password);
-  if (!stored) return;
-  ini.Set(kSection, "password_protected", *stored);
-  ini.Remove(kSection, "password");
-  std::string bytes = ini.Bytes();
-  ReplaceFileAtomically(path, bytes);
-  WipeString(bytes);
-}
-
-std::wstring ComputerName() {
-  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-  DWORD length = static_cast<DWORD>(std::size(name));
-  return GetComputerNameW(name, &length) ? std::wstring(name, length) : std::wstring();
-}
 
 }  // namespace
 
@@ -41,35 +16,21 @@ MqttDesk::MqttDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSyste
 
 MqttDesk::~MqttDesk() { Stop(); }
 
-void MqttDesk::Start(HINSTANCE instance, HWND dialog) {
-  // The desk of an address template's {desk} and {id}: the computer's name unless [mqtt] names it.
-  logger_.SetDeskName(Utf8FromWide(ComputerName()));
-  // A program folder that is not known holds no settings: Ringbook as ever.
-  const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
-  if (!directory) return;
-  const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  std::optional<std::string> bytes = ReadIniBytes(path);
-  if (!bytes) return;  // as without a file
-  IniText ini(*bytes);
-  WipeString(*bytes);
-  SettingsReading reading =
-      ini.encoding() == IniText::Encoding::Unknown
-          ? UnreadableSettings()
-          : ReadMqttSettings([&](const wchar_t* key) { return ini.Value(kSection, Utf8FromWide(key)); }, ComputerName(),
-                             UnprotectPassword);
-  if (reading.passwordInClear) ProtectPasswordInFile(path, ini, *reading.passwordInClear);
-  if (reading.outcome == qv590::logger::SettingsReading::Outcome::On && reading.settings.tls)
-    SetUpTls(reading, *directory);
+void MqttDesk::Start(HINSTANCE instance, HWND dialog, SettingsReading& reading, const std::wstring& settingsPath,
+                     const std::wstring& directory) {
+  if (reading.outcome == SettingsReading::Outcome::On && reading.settings.tls) SetUpTls(reading, directory);
   switch (reading.outcome) {
-    case qv590::logger::SettingsReading::Outcome::Off: return;
-    case qv590::logger::SettingsReading::Outcome::Unusable:
+    case SettingsReading::Outcome::Off: return;
+    case SettingsReading::Outcome::Unusable:
       window_ = std::make_unique<MqttWindow>("", 0);
-      if (window_->Create(instance)) window_->ShowNoticeLater(dialog, SettingProblemsText(path, reading.problems));
+      if (window_->Create(instance))
+        window_->ShowNoticeLater(dialog, SettingProblemsText(settingsPath, reading.problems));
       return;
-    case qv590::logger::SettingsReading::Outcome::On: return Link(instance, reading.settings, *directory);
+    case SettingsReading::Outcome::On: return Link(instance, reading.settings, directory);
   }
 }
+
+CallListener* MqttDesk::Listener() { return link_.get(); }
 
 void MqttDesk::SetUpTls(qv590::logger::SettingsReading& reading, const std::wstring& directory) {
   const qv590::logger::MqttSettings& settings = reading.settings;
@@ -100,6 +61,8 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
   winsockStarted_ = true;
   settings_ = settings;
+  if (settings_.password) WipeString(*settings_.password);  // the client keeps its own copy
+  settings_.password.reset();
   window_ = std::make_unique<MqttWindow>(settings.host, settings.port);
   if (!window_->Create(instance)) return;
   window_->UseTls(tls_.get());
@@ -110,8 +73,6 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
   window_->Attach(&link_->MqttClient());
   outboxFile_.onAppended = [this] { window_->CallSoon(); };
   window_->onSoon = [this] { outboxFile_.FlushAppended(); };
-  logger_.SetListener(link_.get());
-  logger_.SetDeskName(settings.desk);
   OnStatusChanged(link_->MqttClient().Status());
   link_->Start(MqttWindow::Now());
   window_->ArmTimer();
@@ -119,8 +80,8 @@ void MqttDesk::Link(HINSTANCE instance, const qv590::logger::MqttSettings& setti
 
 void MqttDesk::Stop() {
   if (link_) {
-    // Safe inside a client call too: the client only says goodbye, closes and marks itself stopped.
-    logger_.SetListener(nullptr);
+    // Safe inside a client call too: the client only says goodbye, closes and marks itself stopped. The logger
+    // no longer tells the link of its calls by now (the dialog's shutdown takes its office away first).
     link_->Stop();
     outboxFile_.FlushAppended();
     window_->Attach(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
-// Ringbook's calls on every desk: reads [mqtt] from ringbook.ini beside the program once at start and, when
-// a broker is set, links this desk to it and keeps the tray icon's tip saying how the desk stands with the
+// Ringbook's calls on every desk: given the [mqtt] part of ringbook.ini at start and, when a broker is set,
+// links this desk to it and keeps the tray icon's tip saying how the desk stands with the
 // broker (a refusal also shows one balloon, the first time). Without a broker it does nothing at all and opens
 // no socket; with unusable settings it shows one message and stays off.
 #include <memory>
@@ -22,7 +22,11 @@ class MqttDesk final : public logger::DeskLinkSink {
   MqttDesk(const MqttDesk&) = delete;
   MqttDesk& operator=(const MqttDesk&) = delete;
 
-  void Start(HINSTANCE instance, HWND dialog);
+  // settings: the [mqtt] part of the file at settingsPath, beside the program in directory.
+  void Start(HINSTANCE instance, HWND dialog, SettingsReading& settings, const std::wstring& settingsPath,
+             const std::wstring& directory);
+  // The listener of the logger's calls while the desk is linked; null otherwise.
+  CallListener* Listener();
   // Says goodbye to the broker (status offline, DISCONNECT) without waiting for it.
   void Stop();
 
@@ -39,8 +43,8 @@ class MqttDesk final : public logger::DeskLinkSink {
   CallerLogger& logger_;
   win32::CSystemTray& tray_;
   std::wstring trayTip_;
-  MqttSettings settings_;
-  unsigned told_ = 0;  // the kinds of problem a balloon has shown, one bit each
+  MqttSettings settings_;  // what the tray tip names (host, desk); never the password
+  unsigned told_ = 0;      // the kinds of problem a balloon has shown, one bit each
   Win32OutboxFile outboxFile_;
   std::unique_ptr<TlsSetup> tls_;
   std::unique_ptr<MqttWindow> window_;

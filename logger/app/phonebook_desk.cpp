@@ -1,11 +1,8 @@
 #include "logger/app/phonebook_desk.h"
 
 #include "base/utf8.h"
-#include "logger/app/ini_file.h"
 #include "logger/app/win32_files.h"
-#include "logger/core/app_directory.h"
 #include "logger/settings/mqtt_settings.h"
-#include "logger/settings/phonebook_settings.h"
 #include "win32/text.h"
 
 namespace qv590::logger {
@@ -37,52 +34,33 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
 
 std::string AnsiToUtf8(std::string_view bytes) { return Utf8FromWide(win32::WidenAnsi(bytes)); }
 
-// One load, owned by its work item until the result is posted, then by the message.
-struct LoadJob {
-  HWND window;
-  std::vector<std::wstring> files;
-  phonebook::NumberRules rules;
-  std::optional<phonebook::LoadedPhonebook> result;
-};
-
 DWORD WINAPI LoadWork(void* parameter) {
-  auto* job = static_cast<LoadJob*>(parameter);
+  auto* job = static_cast<PhonebookLoad*>(parameter);
   try {
     job->result = phonebook::LoadPhonebook(job->files, job->rules, ReadWholeFile, AnsiToUtf8);
   } catch (...) {
     job->result.reset();  // out of memory: the phonebook stays as it was
   }
+  const HWND window = job->window;
+  job->finished.store(true, std::memory_order_release);  // from here on the job is the dialog's to take
   // A dialog that is gone takes no message: the job is then ours to free.
-  if (!PostMessageW(job->window, WM_PHONEBOOK_LOADED, 0, reinterpret_cast<LPARAM>(job))) delete job;
+  if (!PostMessageW(window, WM_PHONEBOOK_LOADED, 0, reinterpret_cast<LPARAM>(job))) delete job;
   return 0;
 }
 
 }  // namespace
 
-PhonebookDesk::PhonebookDesk(LoggerPlatform& platform, CallerLogger& logger, win32::CSystemTray& tray)
-    : platform_(platform), logger_(logger), tray_(tray) {}
+PhonebookDesk::PhonebookDesk(win32::CSystemTray& tray) : tray_(tray) {}
 
 PhonebookDesk::~PhonebookDesk() { Stop(); }
 
-void PhonebookDesk::Start(HWND dialog) {
+void PhonebookDesk::Start(HWND dialog, const phonebook::PhonebookSettings& settings, const std::wstring& settingsPath) {
   dialog_ = dialog;
-  // Even without a phonebook, a template's {number_e164} is formed where the number says its country.
-  logger_.SetDirectory(this);
-  const std::optional<std::wstring> directory = AppDirectoryOf(platform_.ModulePath());
-  if (!directory) return;
-  const std::wstring path = *directory + L"\\" + qv590::logger::kSettingsFileName;
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no file: Ringbook as ever
-  // With the file (even an empty one), an "Open URL:" text with a placeholder is a template.
-  logger_.SetTemplatesEnabled(true);
-  const phonebook::PhonebookSettings settings = phonebook::ReadPhonebookSettings(
-      [&](const wchar_t* key) { return ReadIniValue(path, phonebook::kPhonebookSection, key); },
-      [&](const wchar_t* key) { return ReadIniValue(path, phonebook::kNotifySection, key); }, *directory);
   files_ = settings.files;
   rules_ = settings.rules;
   balloon_ = settings.balloon;
-  if (balloon_) logger_.SetNotifier(this);
   if (!settings.problems.empty()) {
-    notice_ = qv590::logger::SettingProblemsText(path, settings.problems);
+    notice_ = phonebook::PhonebookProblemsText(settingsPath, settings);
     PostMessageW(dialog_, WM_PHONEBOOK_NOTICE, 0, 0);
   }
   if (files_.empty()) return;
@@ -90,10 +68,10 @@ void PhonebookDesk::Start(HWND dialog) {
   SetTimer(dialog_, kPhonebookTimerId, kPhonebookCheckMs, nullptr);
 }
 
+CallNotifier* PhonebookDesk::Notifier() { return balloon_ ? this : nullptr; }
+
 void PhonebookDesk::Stop() {
   if (dialog_ != nullptr && IsWindow(dialog_)) KillTimer(dialog_, kPhonebookTimerId);
-  logger_.SetDirectory(nullptr);
-  logger_.SetNotifier(nullptr);
 }
 
 std::vector<PhonebookDesk::FileStamp> PhonebookDesk::Stamps() const {
@@ -111,24 +89,31 @@ std::vector<PhonebookDesk::FileStamp> PhonebookDesk::Stamps() const {
 
 void PhonebookDesk::StartLoad() {
   stamps_ = Stamps();
-  auto job = std::make_unique<LoadJob>(LoadJob{dialog_, files_, rules_, std::nullopt});
+  auto job = std::make_unique<PhonebookLoad>();
+  job->window = dialog_;
+  job->files = files_;
+  job->rules = rules_;
   // A work item of the system's thread pool: Ringbook starts no thread of its own (its lean runtime has no
   // std::thread), and the pool's thread is the system's to keep.
   if (!QueueUserWorkItem(LoadWork, job.get(), WT_EXECUTELONGFUNCTION)) {
     stamps_.clear();  // tried again at the next check
     return;
   }
-  job.release();
-  loading_ = true;
+  loading_ = job.release();
 }
 
 void PhonebookDesk::OnTimer() {
-  if (!loading_ && Stamps() != stamps_) StartLoad();
+  if (loading_ == nullptr && Stamps() != stamps_) StartLoad();
 }
 
 void PhonebookDesk::OnLoaded(LPARAM result) {
-  const std::unique_ptr<LoadJob> job(reinterpret_cast<LoadJob*>(result));
-  loading_ = false;
+  // Any program on the desktop can post this message: only the load this desk started, once it has finished,
+  // is taken (and freed); anything else is ignored.
+  if (loading_ == nullptr || result != reinterpret_cast<LPARAM>(loading_) ||
+      !loading_->finished.load(std::memory_order_acquire))
+    return;
+  const std::unique_ptr<PhonebookLoad> job(loading_);
+  loading_ = nullptr;
   if (!job->result) return;
   phonebook_ = std::make_unique<phonebook::Phonebook>(std::move(job->result->phonebook));
   ShowBrokenFiles(job->result->brokenFiles);

@@ -3,6 +3,7 @@
 #include "device/device_event.h"
 #include "device/device_library.h"
 #include "logger/app/resource.h"
+#include "logger/app/settings_file.h"
 
 namespace qv590::logger {
 namespace {
@@ -19,10 +20,11 @@ HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
 
 CRingbookDlg::CRingbookDlg(DeviceApi& device, LoggerPlatform& platform)
     : device_(device),
+      platform_(platform),
       url_(platform),
       logger_(device, platform, view_, url_),
       mqtt_(platform, logger_, tray_, kTrayTooltip),
-      phonebook_(platform, logger_, tray_),
+      phonebook_(tray_),
       history_(platform, logger_) {}
 
 CRingbookDlg::~CRingbookDlg() {
@@ -81,11 +83,22 @@ BOOL CRingbookDlg::OnInitDialog() {
   tray_.onIconLost = [this] { OnTrayIconLost(); };
   tray_.Create(Handle(), kTrayIconId, WM_TRAY_NOTIFY, smallIcon_, kTrayTooltip);
   url_.Load(view_);
-  mqtt_.Start(instance_, Handle());
-  phonebook_.Start(Handle());
-  history_.Start(instance_, Handle());  // after the desk's name is known
+  StartOffice();
   if (showHistory_ && history_.On()) PostMessageW(Handle(), WM_SHOW_HISTORY, 0, 0);
   return TRUE;
+}
+
+void CRingbookDlg::StartOffice() {
+  // Read once; the password it may hold is wiped when it goes, at the end of this function.
+  SettingsFile file = ReadSettingsFile(platform_);
+  mqtt_.Start(instance_, Handle(), file.settings.mqtt, file.path, file.directory);
+  phonebook_.Start(Handle(), file.settings.phonebook, file.path);
+  history_.Start(instance_, Handle(), file);
+  Office office{file.settings.Desk(), file.settings.present, &phonebook_, phonebook_.Notifier(), {}};
+  // The history first: its row is written before the call goes to the broker.
+  if (CallListener* history = history_.Listener()) office.listeners.push_back(history);
+  if (CallListener* desk = mqtt_.Listener()) office.listeners.push_back(desk);
+  logger_.SetOffice(std::move(office));
 }
 
 void CRingbookDlg::OnTrayNotify(LPARAM lParam) {
@@ -167,6 +180,7 @@ LRESULT CRingbookDlg::OnDestroy() {
 void CRingbookDlg::Shutdown() {
   if (shutDown_) return;  // once only: no library call may follow QV590_FreeDevice
   shutDown_ = true;
+  logger_.SetOffice({});  // nothing below hears of a call any more
   history_.Stop();
   mqtt_.Stop();
   phonebook_.Stop();

@@ -34,6 +34,8 @@ class CRingbookDlg final : public win32::Dialog {
  private:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   BOOL OnInitDialog();
+  // Reads ringbook.ini and starts what it switches on: calls on every desk, the phonebook, templates.
+  void StartOffice();
   void OnTrayNotify(LPARAM lParam);
   void ShowDialog();
   void ShowTrayMenu();
@@ -47,6 +49,7 @@ class CRingbookDlg final : public win32::Dialog {
   void Shutdown();
 
   DeviceApi& device_;
+  LoggerPlatform& platform_;
   HINSTANCE instance_ = nullptr;
   HICON icon_ = nullptr;
   HICON smallIcon_ = nullptr;

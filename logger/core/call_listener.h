@@ -3,26 +3,15 @@
 // opened, each change of the box's USB state, and the box's events that say how a line stands. The MQTT side
 // listens here.
 #include <cstdint>
-#include <string>
 
-#include "logger/core/logger_platform.h"
+#include "logger/core/call_record.h"
 
 namespace qv590::logger {
-
-struct LoggedCall {
-  int lineNumber;            // 1-4
-  std::wstring number;       // as shown in field 1000
-  LocalTime time;            // the call's one clock reading
-  int counter;               // the callCounter value its log file carries
-  std::wstring logFileName;  // as shown in field 1003
-  std::string name;          // UTF-8, from this desk's phonebook or the call's message; empty: not known
-  std::wstring address;      // the address its page opened at; empty when none opened
-};
 
 class CallListener {
  public:
   virtual ~CallListener() = default;
-  virtual void OnCallLogged(const LoggedCall& call) = 0;
+  virtual void OnCallLogged(const CallRecord& call) = 0;
   virtual void OnBoxStateChanged(bool online) = 0;
   // An event of the box on line lineNumber (1-4): EVT_LINE_STATE with its line state as data, EVT_MISSED_CALL,
   // EVT_TALK_TIME with its seconds, EVT_USB_ENABLE or EVT_USB_DISABLE (after OnBoxStateChanged).

@@ -15,7 +15,7 @@ long long TimeSum(const LocalTime& time) { return static_cast<long long>(time.ho
 }  // namespace
 
 // "call-%02d-%02d-%02d-%04d%02lld(%d)SS.txt"
-std::wstring CallLogFileName(int lineNumber, const LocalTime& time, int counter) {
+std::string CallLogFileName(int lineNumber, const LocalTime& time, int counter) {
   std::string name = "call-";
   AppendDecimal(name, lineNumber, 2) += '-';
   AppendDecimal(name, time.month, 2) += '-';
@@ -23,7 +23,7 @@ std::wstring CallLogFileName(int lineNumber, const LocalTime& time, int counter)
   AppendDecimal(name, time.year, 4);
   AppendDecimal(name, TimeSum(time), 2) += '(';
   AppendDecimal(name, counter) += ")SS.txt";
-  return WidenAscii(name);
+  return name;
 }
 
 // "Line:%02d|call:"
@@ -56,13 +56,19 @@ std::string& AppendCallDate(std::string& text, const LocalTime& time) {
 }
 
 // "&line=%d&calldate=%04d%02d%02d%02d%02d%02d" after the base and the encoded number
-std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time) {
+std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber,
+                         std::string_view calldate) {
   std::string query = "?tel=";
   query += PercentEncode(number);
   AppendDecimal(query += "&line=", lineNumber);
-  AppendCallDate(query += "&calldate=", time);
+  query.append("&calldate=").append(calldate);
   std::wstring address(urlBase);
   return address += WidenAscii(query);
+}
+
+std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time) {
+  std::string calldate;
+  return CallAddress(urlBase, number, lineNumber, AppendCallDate(calldate, time));
 }
 
 // The line number as the window shows it: "%d".

@@ -7,8 +7,8 @@
 
 namespace qv590::logger {
 
-// "call-%02d-%02d-%02d-%04d%02d(%d)SS.txt": line number, month, day, year, hour+minute+second, counter.
-std::wstring CallLogFileName(int lineNumber, const LocalTime& time, int counter);
+// "call-%02d-%02d-%02d-%04d%02d(%d)SS.txt": line number, month, day, year, hour+minute+second, counter (ASCII).
+std::string CallLogFileName(int lineNumber, const LocalTime& time, int counter);
 
 // "Line:%02d|call:%s", the whole content of a call's log file.
 std::string CallLogRecord(int lineNumber, std::string_view number);
@@ -23,7 +23,9 @@ std::wstring LineNumberText(int lineNumber);
 // address and of a call message.
 std::string& AppendCallDate(std::string& text, const LocalTime& time);
 
-// urlBase + "?tel=" + the percent-encoded number + "&line=%d&calldate=%04d%02d%02d%02d%02d%02d".
+// urlBase + "?tel=" + the percent-encoded number + "&line=%d&calldate=" + the calldate (AppendCallDate).
+std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, std::string_view calldate);
+// The same with the calldate made from the time.
 std::wstring CallAddress(std::wstring_view urlBase, std::string_view number, int lineNumber, const LocalTime& time);
 
 // "<desk>-<calldate>-<line>-<counter>": the id that names one call on every desk.

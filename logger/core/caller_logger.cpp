@@ -27,106 +27,102 @@ void CallerLogger::OnDeviceEvent(const DeviceEvent& event) {
   }
   // Only heard, never acted on here: a hub shows the lines, the history what became of the calls.
   if (event.line < 0 || event.line >= kLineCount) return;
-  for (CallListener* listener : {history_, listener_})
-    if (listener != nullptr) listener->OnLineEvent(event.line + 1, event.code, event.data);
+  for (CallListener* listener : office_.listeners) listener->OnLineEvent(event.line + 1, event.code, event.data);
 }
 
 int CallerLogger::CallCounter() const { return callCounter_; }
+
+void CallerLogger::SetOffice(Office office) { office_ = std::move(office); }
 
 void CallerLogger::OnCallerId(int line) {
   char numberBuffer[kLongTextBufferSize] = {};
   char secondBuffer[kLongTextBufferSize] = {};
   char thirdBuffer[kLongTextBufferSize] = {};
   device_.GetCallerID(line, numberBuffer, secondBuffer, thirdBuffer);
-  const std::string number(ReadLibraryText(numberBuffer));
+  const std::string_view number = ReadLibraryText(numberBuffer);
   if (number.empty()) return;
 
-  const LocalTime time = platform_.Now();  // the one reading every text of this call uses
-  const LoggedCall call = LogCall(line + 1, CallNumber{platform_.WidenAnsi(number), number, number}, time, true);
-  for (CallListener* listener : {history_, listener_})
-    if (listener != nullptr) listener->OnCallLogged(call);
+  CallRecord call;
+  call.lineNumber = line + 1;
+  call.time = platform_.Now();  // the one reading every text of this call uses
+  call.number = platform_.WidenAnsi(number);
+  call.numberUtf8 = Utf8FromWide(call.number);
+  call.numberCodePage = number;
+  LogCall(call, true);
+  for (CallListener* listener : office_.listeners) listener->OnCallLogged(call);
 }
 
-void CallerLogger::SetListener(CallListener* listener) { listener_ = listener; }
-
-void CallerLogger::SetHistory(CallListener* history) { history_ = history; }
-
-void CallerLogger::SetDirectory(CallDirectory* directory) { directory_ = directory; }
-
-void CallerLogger::SetNotifier(CallNotifier* notifier) { notifier_ = notifier; }
-
-void CallerLogger::SetDeskName(std::string desk) { desk_ = std::move(desk); }
-
-void CallerLogger::SetTemplatesEnabled(bool enabled) { templates_ = enabled; }
-
-void CallerLogger::LogCallFromElsewhere(const ReceivedCall& call) {
-  const bool openPage = peerPages_.MayOpen(call.time, platform_.Now(), call.receivedAt);
-  LogCall(call.lineNumber, CallNumber{call.number, platform_.NarrowAnsi(call.number), call.numberUtf8}, call.time,
-          openPage, call.name);
+CallRecord CallerLogger::LogCallFromElsewhere(const ReceivedCall& received) {
+  const bool openPage = peerPages_.MayOpen(received.time, platform_.Now(), received.receivedAt);
+  CallRecord call;
+  call.lineNumber = received.lineNumber;
+  call.time = received.time;
+  call.number = received.number;
+  call.numberUtf8 = received.numberUtf8;
+  call.numberCodePage = platform_.NarrowAnsi(received.number);
+  call.fromElsewhere = true;
+  LogCall(call, openPage, received.name);
+  return call;
 }
 
-LoggedCall CallerLogger::LogCall(int lineNumber, const CallNumber& number, const LocalTime& time, bool openPage,
-                                 std::string knownName) {
+void CallerLogger::LogCall(CallRecord& call, bool openPage, std::string knownName) {
   // A program folder that is not known holds no log: the call is still shown, counted and opened.
   std::optional<int> counterUsed = callCounter_;
   if (const std::optional<std::wstring> appDirectory = AppDirectoryOf(platform_.ModulePath())) {
     const std::wstring logDirectory = *appDirectory + L"\\Log\\";
     if (FitsPathBuffer(logDirectory)) platform_.CreateDirectory(logDirectory);
-    counterUsed = WriteCallLog(logDirectory, lineNumber, time, CallLogRecord(lineNumber, number.record));
+    counterUsed = WriteCallLog(logDirectory, call);
   }
-  const int counted = counterUsed.value_or(callCounter_);
-
-  // Every name taken: no file was written, and an earlier call's file name would mislead.
-  LoggedCall call{lineNumber,
-                  number.shown,
-                  time,
-                  counted,
-                  counterUsed ? CallLogFileName(lineNumber, time, *counterUsed) : std::wstring(),
-                  {},
-                  {}};
-  const std::string utf8Number = Utf8FromWide(call.number);
-  if (directory_ != nullptr) call.name = directory_->NameFor(utf8Number);
+  call.counter = counterUsed.value_or(callCounter_);
+  // Every name taken: no file was written, and an earlier call's file name would mislead. A folder that is not
+  // known still shows the name the file would have had.
+  if (!counterUsed) call.logFile.clear();
+  if (counterUsed && call.logFile.empty()) call.logFile = CallLogFileName(call.lineNumber, call.time, call.counter);
+  AppendCallDate(call.calldate, call.time);
+  call.id = CallId(office_.desk, call.calldate, call.lineNumber, call.counter);
+  if (office_.directory != nullptr) call.name = office_.directory->NameFor(call.numberUtf8);
   if (call.name.empty()) call.name = std::move(knownName);
+
   view_.SetFieldText(LoggerField::CallerId, call.number);
-  view_.SetFieldText(LoggerField::LineId, LineNumberText(lineNumber));
-  view_.SetFieldText(LoggerField::LogFile, call.logFileName);
-  view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(time));
-  callCounter_ = counted == INT_MAX ? INT_MAX : counted + 1;
-  if (openPage) call.address = OpenCallAddress(call, number.addressBytes, utf8Number);
-  if (notifier_ != nullptr) {
+  view_.SetFieldText(LoggerField::LineId, LineNumberText(call.lineNumber));
+  view_.SetFieldText(LoggerField::LogFile, std::wstring(call.logFile.begin(), call.logFile.end()));  // ASCII
+  view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(call.time));
+  callCounter_ = call.counter == INT_MAX ? INT_MAX : call.counter + 1;
+  if (openPage) call.address = OpenCallAddress(call);
+  if (office_.notifier != nullptr) {
     const std::optional<std::wstring> name = WideFromUtf8(call.name);
-    notifier_->ShowCallNotice(CallNoticeTitle(lineNumber), CallNoticeText(name.value_or(std::wstring()), call.number));
+    office_.notifier->ShowCallNotice(CallNoticeTitle(call.lineNumber),
+                                     CallNoticeText(name.value_or(std::wstring()), call.number));
   }
-  return call;
 }
 
-std::wstring CallerLogger::OpenCallAddress(const LoggedCall& call, const std::string& addressBytes,
-                                           const std::string& utf8Number) {
-  const std::wstring urlBase = platform_.WidenAnsi(url_.UrlBase());
-  if (!templates_ || !IsAddressTemplate(urlBase)) {
-    std::wstring address = CallAddress(urlBase, addressBytes, call.lineNumber, call.time);
+std::wstring CallerLogger::OpenCallAddress(const CallRecord& call) {
+  const std::wstring& urlBase = url_.UrlBaseText();
+  if (!office_.templates || !IsAddressTemplate(urlBase)) {
+    std::wstring address = CallAddress(urlBase, call.AddressBytes(), call.lineNumber, call.calldate);
     platform_.OpenAddress(address);
     return address;
   }
   CallValues values;
-  values.number = utf8Number;
-  if (directory_ != nullptr) values.numberE164 = directory_->E164For(utf8Number);
+  values.number = call.numberUtf8;
+  if (office_.directory != nullptr) values.numberE164 = office_.directory->E164For(call.numberUtf8);
   values.name = call.name;
   AppendDecimal(values.line, call.lineNumber);
-  AppendCallDate(values.calldate, call.time);
-  values.desk = desk_;
-  values.id = CallId(desk_, values.calldate, call.lineNumber, call.counter);
+  values.calldate = call.calldate;
+  values.desk = office_.desk;
+  values.id = call.id;
   std::optional<std::wstring> address = TemplateAddress(urlBase, values);
   if (!address) return {};
   platform_.OpenAddress(*address);
   return std::move(*address);
 }
 
-std::optional<int> CallerLogger::WriteCallLog(const std::wstring& logDirectory, int lineNumber, const LocalTime& time,
-                                              const std::string& record) {
+std::optional<int> CallerLogger::WriteCallLog(const std::wstring& logDirectory, CallRecord& call) {
+  const std::string record = CallLogRecord(call.lineNumber, call.numberCodePage);
   // An earlier run (or a colliding time sum) may already own a name: never replace it, take the next free one.
   for (int tries = 0, counter = callCounter_; tries < kLogFileNameTries; ++tries, ++counter) {
-    const std::wstring path = logDirectory + CallLogFileName(lineNumber, time, counter);
+    call.logFile = CallLogFileName(call.lineNumber, call.time, counter);
+    const std::wstring path = logDirectory + std::wstring(call.logFile.begin(), call.logFile.end());  // ASCII
     if (!FitsPathBuffer(path)) return counter;
     const FileCreateResult result = platform_.CreateNewFile(path, record);
     if (result != FileCreateResult::NameTaken || counter == INT_MAX) return counter;
@@ -137,7 +133,7 @@ std::optional<int> CallerLogger::WriteCallLog(const std::wstring& logDirectory, 
 void CallerLogger::OnUsbStateChanged(bool enabled) {
   view_.EnableField(LoggerField::OpenUrl, enabled);
   view_.SetFieldText(LoggerField::LineId, enabled ? L"USB Enable" : L"USB Disable");
-  if (listener_ != nullptr) listener_->OnBoxStateChanged(enabled);
+  for (CallListener* listener : office_.listeners) listener->OnBoxStateChanged(enabled);
 }
 
 }  // namespace qv590::logger

@@ -45,6 +45,7 @@ void UrlSetting::Load(LoggerView& view) {
 
 void UrlSetting::Save(const std::wstring& fieldText) {
   urlBase_ = NarrowWithin(platform_, fieldText, kUrlBaseLimit);
+  urlBaseText_ = platform_.WidenAnsi(urlBase_);  // once per edit, not once per call
   const std::optional<std::wstring> path = SettingFilePath();
   if (!path) return;
   platform_.ReplaceFile(*path, urlBase_);  // a failed write keeps the old file; urlBase follows the field anyway

@@ -24,6 +24,8 @@ class UrlSetting {
   // exactly that.
   void Save(const std::wstring& fieldText);
   const std::string& UrlBase() const;
+  // The same widened through the system code page, as a call's address starts with it.
+  const std::wstring& UrlBaseText() const { return urlBaseText_; }
 
  private:
   // nullopt when the program's folder is not known or the path would not fit a path buffer.
@@ -31,6 +33,7 @@ class UrlSetting {
 
   LoggerPlatform& platform_;
   std::string urlBase_;
+  std::wstring urlBaseText_;
 };
 
 }  // namespace qv590::logger

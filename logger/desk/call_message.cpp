@@ -47,11 +47,6 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
 
 }  // namespace
 
-std::string CallDateText(const logger::LocalTime& time) {
-  std::string text;
-  return logger::AppendCallDate(text, time);
-}
-
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
   if (text.size() != 14) return std::nullopt;
   for (const char c : text)
@@ -75,6 +70,15 @@ bool IsPlausibleName(std::string_view utf8) {
     if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return false;  // bidi
   }
   return true;
+}
+
+std::string PublishedName(std::string_view utf8) {
+  if (utf8.size() > kMaxNameBytes) {
+    std::size_t end = kMaxNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;  // the start of a character
+    utf8 = utf8.substr(0, end);
+  }
+  return IsPlausibleName(utf8) ? std::string(utf8) : std::string();
 }
 
 std::string CallMessageJson(const CallMessage& call) {

@@ -28,8 +28,10 @@ inline constexpr std::size_t kMaxNameBytes = 256;
 // Whether a name from another desk may be shown and used: 1-256 bytes of printable text, no control
 // characters, line or paragraph separators or bidirectional overrides.
 bool IsPlausibleName(std::string_view utf8);
+// The name as this desk publishes it: cut to 256 bytes before a character, so that every desk (this one's
+// outbox too) accepts it; empty when even so it is not a name another desk would take.
+std::string PublishedName(std::string_view utf8);
 
-std::string CallDateText(const logger::LocalTime& time);
 // Only a well-formed date and time: month 1-12, day 1-31, hour 0-23, minute and second 0-59.
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text);
 

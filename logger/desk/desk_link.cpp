@@ -71,16 +71,16 @@ void DeskLink::Stop() {
   outbox_.Compact();
 }
 
-void DeskLink::OnCallLogged(const logger::LoggedCall& call) {
+void DeskLink::OnCallLogged(const logger::CallRecord& call) {
   if (!settings_.publish) return;
   CallMessage message;
-  message.calldate = CallDateText(call.time);
-  message.id = CallId(settings_.desk, message.calldate, call.lineNumber, call.counter);
+  message.calldate = call.calldate;
+  message.id = call.id;
   message.desk = settings_.desk;
   message.line = call.lineNumber;
-  message.number = Utf8FromWide(call.number);
-  message.log = Utf8FromWide(call.logFileName);
-  message.name = call.name;
+  message.number = call.numberUtf8;
+  message.log = call.logFile;
+  message.name = PublishedName(call.name);
   std::string payload = CallMessageJson(message);
   const std::uint64_t token = outbox_.Add(payload);
   client_.Publish(topics_.call, std::move(payload), 1, false, token);

@@ -68,7 +68,7 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   void Stop();
   mqtt::Client& MqttClient() { return client_; }
 
-  void OnCallLogged(const LoggedCall& call) override;
+  void OnCallLogged(const CallRecord& call) override;
   void OnBoxStateChanged(bool online) override;
   void OnLineEvent(int lineNumber, int code, std::int32_t data) override;
 

@@ -48,14 +48,23 @@ std::vector<Outbox::Entry> Outbox::Load() {
 
 std::uint64_t Outbox::Add(std::string payload) {
   const std::uint64_t token = nextToken_++;
-  // Written before anything else happens: a crash a moment later must not lose the call. A failed write
-  // still leaves the call queued in memory for this run; it may have left part of a line behind.
-  std::string line;
-  line.reserve(payload.size() + 2);
-  if (needsLineEnd_) line += '\n';
-  line.append(payload).append("\n");
-  needsLineEnd_ = !file_.Append(path_, line);
   entries_.push_back({token, std::move(payload), false});
+  // A call the file lacks (an append refused earlier) goes with this one: the whole file is written again.
+  if (unwritten_) {
+    Rewrite();
+    return token;
+  }
+  // Written before anything else happens: a crash a moment later must not lose the call. A failed write
+  // leaves the call queued in memory, to be written with the next call or at the end; it may have left part
+  // of a line behind, which that rewrite removes.
+  const std::string& written = entries_.back().payload;
+  std::string line;
+  line.reserve(written.size() + 2);
+  if (needsLineEnd_) line += '\n';
+  line.append(written).append("\n");
+  const bool appended = file_.Append(path_, line);
+  needsLineEnd_ = !appended;
+  unwritten_ = !appended;
   return token;
 }
 
@@ -70,7 +79,7 @@ void Outbox::Remove(std::uint64_t token) {
 }
 
 void Outbox::Compact() {
-  if (delivered_ > 0) Rewrite();
+  if (delivered_ > 0 || unwritten_) Rewrite();
 }
 
 void Outbox::Rewrite() {
@@ -80,6 +89,7 @@ void Outbox::Rewrite() {
   if (entries_.empty()) {
     file_.Remove(path_);
     needsLineEnd_ = false;
+    unwritten_ = false;
     return;
   }
   std::string content;
@@ -87,7 +97,7 @@ void Outbox::Rewrite() {
   for (const Entry& entry : entries_) size += entry.payload.size() + 1;
   content.reserve(size);
   for (const Entry& entry : entries_) content.append(entry.payload).append("\n");
-  if (file_.Replace(path_, content)) needsLineEnd_ = false;
+  if (file_.Replace(path_, content)) needsLineEnd_ = unwritten_ = false;
 }
 
 }  // namespace qv590::logger

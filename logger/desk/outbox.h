@@ -1,9 +1,10 @@
 #pragma once
 // mqtt-outbox beside the program: the calls not yet acknowledged by the broker, one JSON object per line
 // (UTF-8, LF). A call is appended before Ringbook moves on (and on the disk right after), so calls survive a
-// broker outage and a restart of Ringbook. Delivered calls leave the file in batches: it is rewritten without them once
-// they make up half of it (and at least kCompactionBatch calls), and removed once every call in it is delivered. A call
-// delivered since the last rewrite goes again after a crash, under its own id, which receivers already know.
+// broker outage and a restart of Ringbook; a call whose append failed is written with the next call or at the end.
+// Delivered calls leave the file in batches: it is rewritten without them once they make up half of it (and at least
+// kCompactionBatch calls), and removed once every call in it is delivered. A call delivered since the last rewrite goes
+// again after a crash, under its own id, which receivers already know.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +45,8 @@ class Outbox {
   std::vector<Entry> Load();
   std::uint64_t Add(std::string payload);
   void Remove(std::uint64_t token);
-  // Rewrites the file without the delivered calls, if it holds any: on a clean end, so none goes again.
+  // Rewrites the file without the delivered calls, if it holds any, and with every call it lacks: on a clean
+  // end, so none goes again and none is lost.
   void Compact();
   std::size_t Size() const { return entries_.size() - delivered_; }
 
@@ -58,6 +60,9 @@ class Outbox {
   std::uint64_t nextToken_ = 1;
   // The file may end without a line end (a cut write): the next call starts with one.
   bool needsLineEnd_ = false;
+  // An append failed (the file held open by another program, a full disk): a call is queued that the file does
+  // not hold, and the next write is the whole file.
+  bool unwritten_ = false;
 };
 
 }  // namespace qv590::logger

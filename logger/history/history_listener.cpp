@@ -1,24 +1,19 @@
 #include "logger/history/history_listener.h"
 
 #include "base/utf8.h"
-#include "logger/core/call_texts.h"
 
 namespace qv590::history {
 
-void HistoryListener::SetDesk(std::string desk) {
-  tracker_.SetDesk(desk);
-  desk_ = std::move(desk);
-}
+void HistoryListener::SetDesk(std::string desk) { tracker_.SetDesk(std::move(desk)); }
 
-void HistoryListener::OnCallLogged(const logger::LoggedCall& call) {
+void HistoryListener::OnCallLogged(const logger::CallRecord& call) {
+  if (call.fromElsewhere) return;  // another desk's call: that desk tells what became of it
   CallerIdArrival arrival;
   arrival.line = call.lineNumber;
-  arrival.number = Utf8FromWide(call.number);
+  arrival.number = call.numberUtf8;
   arrival.name = call.name;
   arrival.time = call.time;
-  std::string calldate;
-  logger::AppendCallDate(calldate, call.time);
-  arrival.id = logger::CallId(desk_, calldate, call.lineNumber, call.counter);
+  arrival.id = call.id;
   arrival.page = Utf8FromWide(call.address);
   tracker_.OnCallerId(arrival);
 }

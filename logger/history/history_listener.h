@@ -17,7 +17,7 @@ class HistoryListener final : public logger::CallListener {
       : platform_(platform), tracker_(tracker), counter_(std::move(counter)) {}
 
   void SetDesk(std::string desk);
-  void OnCallLogged(const logger::LoggedCall& call) override;
+  void OnCallLogged(const logger::CallRecord& call) override;
   void OnBoxStateChanged(bool) override {}
   void OnLineEvent(int lineNumber, int code, std::int32_t data) override;
 
@@ -25,7 +25,6 @@ class HistoryListener final : public logger::CallListener {
   logger::LoggerPlatform& platform_;
   CallTracker& tracker_;
   std::function<int()> counter_;
-  std::string desk_;
 };
 
 }  // namespace qv590::history

@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "logger/core/logger_platform.h"
+#include "logger/settings/history_settings.h"
 
 namespace qv590::history {
-
-inline constexpr int kDefaultMonths = 24;
-inline constexpr int kMaxMonths = 1200;
 
 // year * 12 + month - 1: consecutive months are consecutive numbers.
 int MonthNumber(int year, int month);

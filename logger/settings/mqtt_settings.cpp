@@ -217,20 +217,49 @@ SettingsReading UnreadableSettings() {
   return reading;
 }
 
-SettingsReading::~SettingsReading() {
-  if (passwordInClear) WipeString(*passwordInClear);
-  if (settings.password) WipeString(*settings.password);
+SettingsReading::SettingsReading(SettingsReading&& other) noexcept
+    : outcome(other.outcome),
+      settings(other.settings),
+      problems(std::move(other.problems)),
+      passwordInClear(other.passwordInClear) {
+  other.WipePasswords();
 }
 
-std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::vector<SettingProblem>& problems) {
-  std::wstring text = L"Ringbook cannot use these settings in " + settingsPath + L", section [mqtt]:\n";
+SettingsReading& SettingsReading::operator=(SettingsReading&& other) noexcept {
+  if (this == &other) return *this;
+  WipePasswords();
+  outcome = other.outcome;
+  settings = other.settings;
+  problems = std::move(other.problems);
+  passwordInClear = other.passwordInClear;
+  other.WipePasswords();
+  return *this;
+}
+
+SettingsReading::~SettingsReading() { WipePasswords(); }
+
+void SettingsReading::WipePasswords() {
+  if (passwordInClear) WipeString(*passwordInClear);
+  if (settings.password) WipeString(*settings.password);
+  passwordInClear.reset();
+  settings.password.reset();
+}
+
+std::wstring SettingProblemsText(const std::wstring& settingsPath, std::wstring_view sections,
+                                 const std::vector<SettingProblem>& problems, std::wstring_view consequence) {
+  std::wstring text = L"Ringbook cannot use these settings in " + settingsPath + L", ";
+  text.append(sections).append(L":\n");
   for (const SettingProblem& problem : problems) {
     text += L"\n" + problem.key;
     if (!problem.value.empty()) text += L"=" + problem.value;
     text += (problem.key.empty() ? L"" : L"  ") + std::wstring(L"- ") + problem.reason;
   }
-  text += L"\n\nRingbook runs without MQTT until the file is corrected.";
-  return text;
+  return text.append(L"\n\n").append(consequence);
+}
+
+std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::vector<SettingProblem>& problems) {
+  return SettingProblemsText(settingsPath, L"section [mqtt]", problems,
+                             L"Ringbook runs without MQTT until the file is corrected.");
 }
 
 }  // namespace qv590::logger

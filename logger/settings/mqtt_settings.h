@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/function_ref.h"
@@ -55,8 +56,13 @@ struct SettingsReading {
   SettingsReading() = default;
   SettingsReading(const SettingsReading&) = delete;
   SettingsReading& operator=(const SettingsReading&) = delete;
-  SettingsReading(SettingsReading&&) = default;
+  // A move copies the password and wipes it where it was: a moved string may keep its bytes in place.
+  SettingsReading(SettingsReading&& other) noexcept;
+  SettingsReading& operator=(SettingsReading&& other) noexcept;
   ~SettingsReading();  // wipes the password
+
+ private:
+  void WipePasswords();
 };
 
 // A key's value in the section, or nullopt when the key is absent.
@@ -77,7 +83,11 @@ SettingsReading ReadMqttSettings(const SettingTextLookup& lookup, const std::wst
 // A file that is not text in any encoding Ringbook reads: unusable, with one problem saying so.
 SettingsReading UnreadableSettings();
 
-// The one message shown at start for unusable settings: the file, then each key with its value and why.
+// The one message shown at start for settings of a feature that cannot be used: the file and the sections, then
+// each key with its value and why, then what Ringbook does meanwhile.
+std::wstring SettingProblemsText(const std::wstring& settingsPath, std::wstring_view sections,
+                                 const std::vector<SettingProblem>& problems, std::wstring_view consequence);
+// The message for [mqtt].
 std::wstring SettingProblemsText(const std::wstring& settingsPath, const std::vector<SettingProblem>& problems);
 
 }  // namespace qv590::logger

@@ -65,4 +65,17 @@ PhonebookSettings ReadPhonebookSettings(const logger::SettingLookup& phonebook, 
   return settings;
 }
 
+std::wstring PhonebookProblemsText(const std::wstring& settingsPath, const PhonebookSettings& settings) {
+  bool phonebook = false, notify = false;
+  for (const logger::SettingProblem& problem : settings.problems)
+    (problem.key == L"balloon" ? notify : phonebook) = true;
+  const wchar_t* sections = phonebook && notify ? L"sections [phonebook] and [notify]"
+                            : phonebook         ? L"section [phonebook]"
+                                                : L"section [notify]";
+  const wchar_t* consequence = phonebook ? L"Ringbook runs without the phonebook until the file is corrected."
+                                         : L"Ringbook gives the call notice as if balloon= were not written until the "
+                                           L"file is corrected.";
+  return logger::SettingProblemsText(settingsPath, sections, settings.problems, consequence);
+}
+
 }  // namespace qv590::phonebook

@@ -12,8 +12,8 @@
 
 namespace qv590::phonebook {
 
-inline constexpr wchar_t kPhonebookSection[] = L"phonebook";
-inline constexpr wchar_t kNotifySection[] = L"notify";
+inline constexpr char kPhonebookSection[] = "phonebook";
+inline constexpr char kNotifySection[] = "notify";
 
 struct PhonebookSettings {
   std::vector<std::wstring> files;  // full paths, in the order written; empty: no phonebook
@@ -21,6 +21,9 @@ struct PhonebookSettings {
   bool balloon = false;
   std::vector<logger::SettingProblem> problems;  // a value that cannot be used turns its section off
 };
+
+// The message naming the settings of these two sections that cannot be used, and what Ringbook does meanwhile.
+std::wstring PhonebookProblemsText(const std::wstring& settingsPath, const PhonebookSettings& settings);
 
 // appDirectory: the program's folder, which relative paths are beside.
 PhonebookSettings ReadPhonebookSettings(const logger::SettingLookup& phonebook, const logger::SettingLookup& notify,

@@ -221,6 +221,19 @@ TEST_F(RingbookNames, APhonebookEditedWhileRingbookRunsIsUsedForTheNextCall) {
             1);
 }
 
+TEST_F(RingbookNames, ALoadedMessageFromAnotherProgramIsIgnoredAndTheLoadedPhonebookStays) {
+  WriteWholeFile(folder_.path() / "a.csv", "Name,Mobile Phone\r\nKept Name,07700 900100\r\n");
+  Start("[phonebook]\r\nfile=a.csv;missing.csv\r\ncountry=44\r\n", "http://crm.test/in");
+  ASSERT_TRUE(WaitUntil([&] { return Balloons(kPhonebookTitle).size() == 1; })) << "the load did not finish";
+  // The message that hands over a finished load, posted by a stranger with made-up results.
+  constexpr UINT kPhonebookLoaded = WM_APP + 110;
+  for (const LPARAM made_up : {LPARAM{0}, LPARAM{0x12345678}, reinterpret_cast<LPARAM>(&box_)})
+    ASSERT_TRUE(PostMessageW(ringbook_.dialog(), kPhonebookLoaded, 0, made_up));
+  Call(1, "07700900100");
+  ASSERT_TRUE(WaitUntil([&] { return CallBalloons().size() == 1; })) << "Ringbook did not survive the messages";
+  EXPECT_EQ(CallBalloons()[0].info, L"Kept Name\n07700900100");
+}
+
 TEST_F(RingbookNames, WithoutRingbookIniBracesAreTextAndThereIsNoNotice) {
   Start("", "http://crm.test/{number}");
   Call(1, "02079460018");

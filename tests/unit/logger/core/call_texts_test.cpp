@@ -18,17 +18,17 @@ TEST(CallLogFileName, FollowsTheNameFormat) {
     int lineNumber;
     LocalTime time;
     int counter;
-    const wchar_t* expected;
+    const char* expected;
   };
   const Case cases[] = {
-      {1, kExampleTime, 0, L"call-01-03-05-201730(0)SS.txt"},
-      {1, kExampleTime, 1, L"call-01-03-05-201730(1)SS.txt"},  // same second, next call
-      {1, {2017, 3, 5, 10, 20, 30}, 0, L"call-01-03-05-201760(0)SS.txt"},
-      {1, {2017, 3, 5, 20, 30, 10}, 0, L"call-01-03-05-201760(0)SS.txt"},  // a different time, the same sum
-      {4, {2017, 12, 31, 0, 0, 0}, 7, L"call-04-12-31-201700(7)SS.txt"},
-      {2, {2017, 1, 1, 23, 59, 59}, 12, L"call-02-01-01-2017141(12)SS.txt"},
-      {3, {99, 1, 1, 0, 0, 5}, 0, L"call-03-01-01-009905(0)SS.txt"},
-      {100, {12345, 123, 456, 1, 2, 3}, 10000, L"call-100-123-456-1234506(10000)SS.txt"},  // wide values in full
+      {1, kExampleTime, 0, "call-01-03-05-201730(0)SS.txt"},
+      {1, kExampleTime, 1, "call-01-03-05-201730(1)SS.txt"},  // same second, next call
+      {1, {2017, 3, 5, 10, 20, 30}, 0, "call-01-03-05-201760(0)SS.txt"},
+      {1, {2017, 3, 5, 20, 30, 10}, 0, "call-01-03-05-201760(0)SS.txt"},  // a different time, the same sum
+      {4, {2017, 12, 31, 0, 0, 0}, 7, "call-04-12-31-201700(7)SS.txt"},
+      {2, {2017, 1, 1, 23, 59, 59}, 12, "call-02-01-01-2017141(12)SS.txt"},
+      {3, {99, 1, 1, 0, 0, 5}, 0, "call-03-01-01-009905(0)SS.txt"},
+      {100, {12345, 123, 456, 1, 2, 3}, 10000, "call-100-123-456-1234506(10000)SS.txt"},  // wide values in full
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CallLogFileName(c.lineNumber, c.time, c.counter), c.expected) << c.expected;
@@ -106,7 +106,8 @@ TEST(CallTexts, WriteNumbersAsPrintfDoes) {
   for (const int v : values) {
     const LocalTime time{v, v, v, v, v, v};
     const long long sum = 3LL * v;
-    EXPECT_EQ(CallLogFileName(v, time, v), Printed("call-%02d-%02d-%02d-%04d%02lld(%d)SS.txt", v, v, v, v, sum, v));
+    const std::wstring name = Printed("call-%02d-%02d-%02d-%04d%02lld(%d)SS.txt", v, v, v, v, sum, v);
+    EXPECT_EQ(CallLogFileName(v, time, v), std::string(name.begin(), name.end()));
     EXPECT_EQ(CallDateTimeText(time), Printed("%02d-%02d-%04d %02d:%02d:%02d", v, v, v, v, v, v));
     EXPECT_EQ(CallAddress(L"u", "5", v, time),
               Printed("u?tel=5&line=%d&calldate=%04d%02d%02d%02d%02d%02d", v, v, v, v, v, v, v));

@@ -35,10 +35,10 @@ class RecordingNotifier final : public CallNotifier {
 
 class RecordingListener final : public CallListener {
  public:
-  void OnCallLogged(const LoggedCall& call) override { calls.push_back(call); }
+  void OnCallLogged(const CallRecord& call) override { calls.push_back(call); }
   void OnBoxStateChanged(bool) override {}
   void OnLineEvent(int, int, std::int32_t) override {}
-  std::vector<LoggedCall> calls;
+  std::vector<CallRecord> calls;
 };
 
 class CallerNamesTest : public ::testing::Test {
@@ -46,14 +46,9 @@ class CallerNamesTest : public ::testing::Test {
   CallerNamesTest() {
     platform.now = kTime;
     directory.names["02079460018"] = "M\xC3\xBCller & S\xC3\xB6hne";
-    logger.SetListener(&listener);
+    logger.SetOffice({"", false, nullptr, nullptr, {&listener}});
   }
-  void Configure() {
-    logger.SetTemplatesEnabled(true);
-    logger.SetDirectory(&directory);
-    logger.SetNotifier(&notifier);
-    logger.SetDeskName("front desk");
-  }
+  void Configure() { logger.SetOffice({"front desk", true, &directory, &notifier, {&listener}}); }
   void Call(int line, const std::string& number) {
     device.numberBytes.at(static_cast<std::size_t>(line)) = number;
     logger.OnDeviceEvent(DeviceEvent{line, EVT_CALLER_ID, 0});
@@ -106,7 +101,7 @@ TEST_F(CallerNamesTest, UnconfiguredATextWithBracesKeepsTheAddressItAlwaysHad) {
 }
 
 TEST_F(CallerNamesTest, TemplatesWithoutADirectoryHaveNoNameAndNoInternationalForm) {
-  logger.SetTemplatesEnabled(true);
+  logger.SetOffice({"", true, nullptr, nullptr, {&listener}});
   url.Save(L"https://crm.example/?p={number}&w={name}&e={number_e164}");
   Call(0, "02079460018");
   EXPECT_EQ(listener.calls.at(0).name, "");

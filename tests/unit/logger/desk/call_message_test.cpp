@@ -5,6 +5,11 @@
 namespace qv590::logger {
 namespace {
 
+std::string CallDateText(const LocalTime& time) {
+  std::string text;
+  return AppendCallDate(text, time);
+}
+
 const CallMessage kCall{"A-20170305140709-1-0",          "A", 1, "+1555\xC3\xA9", "20170305140709",
                         "call-01-03-05-201730(0)SS.txt", ""};
 
@@ -127,6 +132,33 @@ TEST(CallMessage, ANameFromAnotherDeskIsCheckedBeforeUse) {
 }
 
 // The limit counts characters: a box's 127 bytes in its code page are up to 381 bytes of UTF-8.
+TEST(CallMessage, APublishedNameIsOneEveryDeskAcceptsCutBeforeACharacter) {
+  std::string euros;  // U+20AC, three bytes each
+  for (int i = 0; i < 86; ++i) euros += "\xE2\x82\xAC";
+  const struct {
+    std::string name;
+    std::string published;
+  } cases[] = {
+      {std::string(256, 'a'), std::string(256, 'a')},            // the longest kept whole
+      {std::string(257, 'a'), std::string(256, 'a')},            // one byte more: cut
+      {euros.substr(0, 255) + "a", euros.substr(0, 255) + "a"},  // 256 bytes ending in ASCII
+      {euros, euros.substr(0, 255)},                             // 258 bytes: the character across 256 goes whole
+      {"Bad\u202eName", ""},                                     // a name no desk would take is not sent
+      {"Tab\tName", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string published = PublishedName(c.name);
+    EXPECT_EQ(published, c.published) << c.name.size();
+    if (published.empty()) continue;
+    CallMessage call = kCall;
+    call.name = published;
+    const auto back = ParseCallMessage(CallMessageJson(call));
+    ASSERT_TRUE(back) << c.name.size();
+    EXPECT_EQ(back->name, published) << "a desk receiving it takes the name";
+  }
+}
+
 TEST(CallMessage, TheNumberLimitCountsCharactersNotBytes) {
   auto repeated = [](const std::string& character, std::size_t count) {
     std::string text;

@@ -40,13 +40,18 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
     settings.subscribe = true;
     platform.now = kTime;
     url.Save(L"http://crm/in");
-    logger.SetListener(&link());
+    Listen();
+  }
+
+  // The logger of this desk tells the link, as the program sets it up.
+  void Listen(logger::CallDirectory* directory = nullptr, logger::CallNotifier* notifier = nullptr) {
+    logger.SetOffice({settings.desk, false, directory, notifier, {&link()}});
   }
 
   // A new link for changed settings, listening in place of the old one.
   void Relink() {
     link_.reset();
-    logger.SetListener(&link());
+    Listen();
   }
   DeskLink& link() {
     if (!link_) link_ = std::make_unique<DeskLink>(settings, transport, file, OutboxPath(), *this);
@@ -377,8 +382,7 @@ class RecordingNotifier final : public logger::CallNotifier {
 TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) {
   NamingDirectory directory;
   RecordingNotifier notifier;
-  logger.SetDirectory(&directory);
-  logger.SetNotifier(&notifier);
+  Listen(&directory, &notifier);
   link().Start(0);
   Connect();
   transport.TakePackets();
@@ -401,6 +405,30 @@ TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) 
   incoming("B-3", "07700900124", "Bad\u202eName", 3);  // a name that is refused: the number alone
   EXPECT_EQ(notifier.texts, (std::vector<std::wstring>{L"Own Name\n02079460018", L"Own Name\n02079460018",
                                                        L"Their Name\n07700900123", L"07700900124"}));
+}
+
+class LongNameDirectory final : public logger::CallDirectory {
+ public:
+  std::string NameFor(std::string_view) override { return name; }
+  std::string E164For(std::string_view) override { return {}; }
+  std::string name;
+};
+
+TEST_F(DeskLinkTest, ACallWithAPhonebookNameOfAnyLengthSurvivesARestartInTheOutbox) {
+  LongNameDirectory directory;
+  for (int i = 0; i < 2000; ++i) directory.name += "\xC3\xA9";  // 4,000 bytes: the message would pass 4 KB
+  Listen(&directory);
+  link().Start(0);
+  BoxCall(1, "02079460018");
+  link_.reset();
+  Relink();
+  link().Start(0);
+  Connect();
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2u) << "the call left by the first run, then the status";
+  const auto call = ParseCallMessage(sent[0].payload);
+  ASSERT_TRUE(call) << "a desk receiving it takes it";
+  EXPECT_EQ(call->name, directory.name.substr(0, 256));
 }
 
 // The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
@@ -463,7 +491,7 @@ class DeskLinkHubTest : public DeskLinkTest {
     link_.reset();
     link_ = std::make_unique<DeskLink>(settings, transport, file, OutboxPath(), *this,
                                        SoftwareInfo{"9.8.7", "https://r.example/"});
-    logger.SetListener(link_.get());
+    Listen();
   }
 };
 

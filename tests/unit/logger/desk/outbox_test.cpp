@@ -49,6 +49,38 @@ TEST_F(OutboxTest, EachCallIsOnDiskAtOnceAndLeavesWhenDelivered) {
   EXPECT_EQ(file.replaces, 1);
 }
 
+TEST_F(OutboxTest, ACallWhoseAppendWasRefusedIsWrittenWithTheNextCallOrAtTheEnd) {
+  const struct {
+    const char* what;
+    std::size_t cutAt;  // the refused append wrote this many bytes
+    bool nextCall;      // another call follows; else the program ends with the broker away
+  } cases[] = {
+      {"refused whole, then a call", 0, true},
+      {"refused whole, then the end", 0, false},
+      {"cut after 10 bytes, then a call", 10, true},
+      {"cut after 10 bytes, then the end", 10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Path());
+    {
+      Outbox outbox = Open();
+      outbox.Add(Call(0));
+      file.cutNextAppendAt = c.cutAt;
+      outbox.Add(Call(1));
+      if (c.nextCall) {
+        outbox.Add(Call(2));
+        EXPECT_EQ(ReadFile(Path()), Call(0) + "\n" + Call(1) + "\n" + Call(2) + "\n") << "at the next chance";
+      }
+      outbox.Compact();  // a clean end, nothing delivered
+    }
+    const std::string expected = Call(0) + "\n" + Call(1) + "\n" + (c.nextCall ? Call(2) + "\n" : "");
+    EXPECT_EQ(ReadFile(Path()), expected);
+    Outbox next = Open();
+    EXPECT_EQ(next.Load().size(), c.nextCall ? 3u : 2u) << "the next start finds every call";
+  }
+}
+
 TEST_F(OutboxTest, ANewRunFindsTheCallsInOrderAndDropsACutLastLine) {
   {
     Outbox earlier = Open();
@@ -133,7 +165,7 @@ TEST_F(OutboxTest, EveryWholeCallIsKeptAndTheNextStartsOnItsOwnLine) {
   }
 }
 
-// A write cut short in this run (a full disk): the next call still starts on a line of its own.
+// A write cut short in this run (a full disk): the next call rewrites the file, so nothing is glued or lost.
 TEST_F(OutboxTest, ACallAfterACutWriteIsNotGluedToIt) {
   Outbox outbox = Open();
   outbox.Load();
@@ -141,13 +173,14 @@ TEST_F(OutboxTest, ACallAfterACutWriteIsNotGluedToIt) {
   file.cutNextAppendAt = 25;
   outbox.Add(Call(1));
   outbox.Add(Call(2));
-  EXPECT_EQ(ReadFile(Path()), Call(0) + "\n" + Call(1).substr(0, 25) + "\n" + Call(2) + "\n");
-  EXPECT_EQ(outbox.Size(), 3u) << "the cut call is still queued for this run";
+  EXPECT_EQ(ReadFile(Path()), Call(0) + "\n" + Call(1) + "\n" + Call(2) + "\n") << "the cut call written again";
+  EXPECT_EQ(outbox.Size(), 3u);
   Outbox later = Open();
   const auto entries = later.Load();
-  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].payload, Call(0));
-  EXPECT_EQ(entries[1].payload, Call(2));
+  EXPECT_EQ(entries[1].payload, Call(1));
+  EXPECT_EQ(entries[2].payload, Call(2));
 }
 
 // Delivering a backlog costs writes in proportion to it, not to its square: delivered calls leave in batches.

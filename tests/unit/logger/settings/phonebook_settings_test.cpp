@@ -73,5 +73,25 @@ TEST(PhonebookSettings, UnusableRulesTurnThePhonebookOff) {
   }
 }
 
+TEST(PhonebookSettings, TheMessageNamesTheSectionsOfItsProblemsAndWhatRingbookDoesMeanwhile) {
+  const struct {
+    Section phonebook, notify;
+    const wchar_t* sections;
+    const wchar_t* consequence;
+  } cases[] = {
+      {{{L"file", L"a.csv"}, {L"country", L"4x"}}, {}, L"section [phonebook]:", L"without the phonebook"},
+      {{{L"file", L"a.csv"}}, {{L"balloon", L"maybe"}}, L"section [notify]:", L"call notice as if balloon="},
+      {{{L"trunk", L"12345"}}, {{L"balloon", L"2"}}, L"sections [phonebook] and [notify]:", L"without the phonebook"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring text = PhonebookProblemsText(L"C:\\Ringbook\\ringbook.ini", Read(c.phonebook, c.notify));
+    EXPECT_TRUE(text.starts_with(std::wstring(L"Ringbook cannot use these settings in C:\\Ringbook\\ringbook.ini, ") +
+                                 c.sections))
+        << text;
+    EXPECT_NE(text.find(c.consequence), std::wstring::npos) << text;
+    EXPECT_EQ(text.find(L"MQTT"), std::wstring::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace qv590::phonebook

@@ -1,7 +1,7 @@
-#include "logger/history/history_settings.h"
+#include "logger/settings/history_settings.h"
 
 #include "base/decimal_text.h"
-#include "logger/history/history_months.h"
+#include "base/utf8.h"
 
 namespace qv590::history {
 namespace {
@@ -50,6 +50,20 @@ std::string WindowPlaceText(const WindowPlace& place) {
   AppendDecimal(text, place.width) += ',';
   AppendDecimal(text, place.height);
   return text;
+}
+
+HistorySettings ReadHistorySettings(const std::optional<logger::IniText>& file) {
+  if (!file) return HistorySettingsOf(false, std::nullopt, std::nullopt, std::nullopt);
+  std::string values[3];
+  std::optional<std::string_view> found[3];
+  const char* const keys[] = {"keep", "months", "window"};
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<logger::SettingText> value = file->Value("history", keys[i]);
+    if (!value || !value->readable) continue;
+    values[i] = Utf8FromWide(value->text);
+    found[i] = values[i];
+  }
+  return HistorySettingsOf(true, found[0], found[1], found[2]);
 }
 
 std::optional<WindowPlace> ParseWindowPlace(std::string_view text) {

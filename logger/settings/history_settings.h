@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "logger/settings/ini_text.h"
+
 namespace qv590::history {
+
+inline constexpr int kDefaultMonths = 24;
+inline constexpr int kMaxMonths = 1200;
 
 struct WindowPlace {
   int left = 0, top = 0, width = 0, height = 0;
@@ -14,7 +19,7 @@ struct WindowPlace {
 
 struct HistorySettings {
   bool on = false;
-  int months = 24;
+  int months = kDefaultMonths;
   std::optional<WindowPlace> place;
 };
 
@@ -24,5 +29,8 @@ HistorySettings HistorySettingsOf(bool iniFound, std::optional<std::string_view>
 // "left,top,width,height", as window= holds it.
 std::string WindowPlaceText(const WindowPlace& place);
 std::optional<WindowPlace> ParseWindowPlace(std::string_view text);
+
+// The [history] section of a file of that text (nullopt: there is no file).
+HistorySettings ReadHistorySettings(const std::optional<logger::IniText>& file);
 
 }  // namespace qv590::history

@@ -1,4 +1,4 @@
-#include "logger/history/history_settings.h"
+#include "logger/settings/history_settings.h"
 
 #include <gtest/gtest.h>
 
