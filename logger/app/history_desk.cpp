@@ -102,15 +102,15 @@ void HistoryDesk::MarkDone(const std::vector<std::uint32_t>& calls) {
 void HistoryDesk::OpenPage(std::uint32_t index) {
   if (store_ == nullptr) return;
   const std::string_view page = store_->Calls().Text(store_->Calls().Call(index).page);
-  // The month file is a file anyone may edit: only an address (a scheme, then ':') goes to the shell, never a
-  // program's path.
-  const std::size_t colon = page.find(':');
-  if (colon == std::string_view::npos || colon < 2) return;
-  for (std::size_t i = 0; i < colon; ++i) {
-    const char c = page[i];
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return;
-  }
+  // The month file is a file anyone may edit: as for a template, only a web address goes to the shell, never
+  // a file or a program.
+  const auto startsWith = [page](std::string_view scheme) {
+    if (page.size() <= scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+      if ((page[i] | 0x20) != scheme[i]) return false;
+    return true;
+  };
+  if (!startsWith("http://") && !startsWith("https://")) return;
   if (const std::optional<std::wstring> address = WideFromUtf8(page)) platform_.OpenAddress(*address);
 }
 
