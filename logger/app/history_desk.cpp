@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "logger/core/call_texts.h"
+#include "logger/desk/call_message.h"
 #include "logger/history/history_months.h"
 
 namespace qv590::logger {
@@ -74,8 +76,86 @@ void HistoryDesk::Fold(const history::CallHistory::Change& change) {
   if (window_ != nullptr) window_->OnFolded(change);
 }
 
+namespace {
+
+std::string CallDate(const LocalTime& time) {
+  std::string text;
+  AppendCallDate(text, time);
+  return text;
+}
+
+}  // namespace
+
 void HistoryDesk::OnHistoryRow(const history::HistoryRow& row) {
   if (store_ == nullptr) return;
+  Fold(store_->Record(row));
+  // What became of this box's call, for the other desks.
+  if (link_ == nullptr) return;
+  const char* outcome = row.event == history::HistoryEvent::Answered ? "answered"
+                        : row.event == history::HistoryEvent::Missed ? "missed"
+                        : row.event == history::HistoryEvent::Ended  ? "ended"
+                                                                     : nullptr;
+  if (outcome != nullptr)
+    link_->PublishOutcome(OutcomeMessage{row.id, row.desk, row.line, outcome, CallDate(row.time), row.talkSeconds});
+}
+
+history::HistoryRow HistoryDesk::RowOf(std::uint32_t index, history::HistoryEvent event, const LocalTime& time) const {
+  const history::CallHistory& calls = store_->Calls();
+  const history::HistoryCall& call = calls.Call(index);
+  history::HistoryRow row;
+  row.time = time;
+  row.event = event;
+  row.id = calls.Text(call.id);
+  row.desk = calls.Desk(call);
+  row.line = call.line;
+  row.number = calls.Text(call.number);
+  row.name = calls.Text(call.name);
+  return row;
+}
+
+void HistoryDesk::OnCallFromElsewhere(const CallRecord& record, const ReceivedCall& received) {
+  if (store_ == nullptr || received.desk.empty() || received.desk.size() > history::kMaxDeskBytes ||
+      received.id.empty() || received.id.size() > history::kMaxIdBytes || record.numberUtf8.size() > 127)
+    return;
+  history::HistoryRow row;
+  row.time = record.time;
+  row.event = history::HistoryEvent::Call;
+  row.id = received.id;
+  row.desk = received.desk;
+  row.line = record.lineNumber;
+  row.number = record.numberUtf8;
+  row.name = record.name;
+  row.page = Utf8FromWide(record.address);
+  // A row whose id is not of its desk is folded as foreign and shown nowhere: it is not written either.
+  if (row.id.compare(0, row.desk.size() + 1, row.desk + "-") != 0) return;
+  Fold(store_->Record(row));
+}
+
+void HistoryDesk::OnOutcomeFromElsewhere(const OutcomeMessage& message) {
+  if (store_ == nullptr) return;
+  const std::optional<std::uint32_t> index = store_->Calls().Find(message.id);
+  const std::optional<LocalTime> time = ParseCallDate(message.time);
+  if (!index || !time || store_->Calls().Desk(store_->Calls().Call(*index)) != message.desk ||
+      store_->Calls().Call(*index).line != message.line)
+    return;
+  const history::HistoryEvent event = message.outcome == "answered" ? history::HistoryEvent::Answered
+                                      : message.outcome == "missed" ? history::HistoryEvent::Missed
+                                                                    : history::HistoryEvent::Ended;
+  history::HistoryRow row = RowOf(*index, event, *time);
+  if (event == history::HistoryEvent::Ended) row.talkSeconds = message.talk;
+  Fold(store_->Record(row));
+}
+
+void HistoryDesk::OnDoneFromElsewhere(const DoneMessage& message) {
+  if (store_ == nullptr) return;
+  const std::optional<std::uint32_t> index = store_->Calls().Find(message.id);
+  const std::optional<LocalTime> time = ParseCallDate(message.time);
+  if (!index || !time) return;
+  const history::HistoryCall& call = store_->Calls().Call(*index);
+  // The first done mark wins: a call done already, or not missed, keeps what it has.
+  if (store_->Calls().Desk(call) != message.desk || !store_->Calls().IsMissedNotDone(call)) return;
+  history::HistoryRow row = RowOf(*index, history::HistoryEvent::Done, *time);
+  row.by = message.by;
   Fold(store_->Record(row));
 }
 
@@ -86,16 +166,10 @@ void HistoryDesk::MarkDone(const std::vector<std::uint32_t>& calls) {
     const history::CallHistory& history = store_->Calls();
     const history::HistoryCall& call = history.Call(index);
     if (!history.IsMissedNotDone(call)) continue;
-    history::HistoryRow row;
-    row.time = now;
-    row.event = history::HistoryEvent::Done;
-    row.id = history.Text(call.id);
-    row.desk = history.Desk(call);
-    row.line = call.line;
-    row.number = history.Text(call.number);
-    row.name = history.Text(call.name);
+    history::HistoryRow row = RowOf(index, history::HistoryEvent::Done, now);
     row.by = setup_->desk;
     Fold(store_->Record(row));
+    if (link_ != nullptr) link_->PublishDone(DoneMessage{row.id, row.desk, row.by, CallDate(now)});
   }
 }
 

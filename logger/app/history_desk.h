@@ -10,6 +10,7 @@
 
 #include "logger/app/history_setup.h"
 #include "logger/app/history_window.h"
+#include "logger/app/mqtt_desk.h"
 #include "logger/app/win32_history_folder.h"
 #include "logger/core/caller_logger.h"
 #include "logger/history/call_tracker.h"
@@ -23,7 +24,7 @@ inline constexpr UINT WM_SHOW_HISTORY = WM_APP + 120;
 inline constexpr UINT_PTR kHistoryFlushTimerId = 120;
 inline constexpr UINT_PTR kHistoryMonthTimerId = 121;
 
-class HistoryDesk final : public history::RowSink, public HistoryWindowHost {
+class HistoryDesk final : public history::RowSink, public HistoryWindowHost, public OfficeHistory {
  public:
   HistoryDesk(LoggerPlatform& platform, CallerLogger& logger);
   ~HistoryDesk() override;
@@ -35,6 +36,8 @@ class HistoryDesk final : public history::RowSink, public HistoryWindowHost {
   bool On() const { return store_ != nullptr; }
   // What the logger tells of its calls; null while the history is off.
   CallListener* Listener() const { return listener_.get(); }
+  // Where this desk's outcomes and done marks are published; null for nowhere.
+  void SetLink(DeskLink* link) { link_ = link; }
   void ShowWindow();
   // A timer of the dialog; false when it is not one of the history's.
   bool OnTimer(UINT_PTR id);
@@ -46,9 +49,17 @@ class HistoryDesk final : public history::RowSink, public HistoryWindowHost {
   void OpenPage(std::uint32_t call) override;
   void OnHidden(const history::WindowPlace& place) override;
 
+  // Another desk's call, outcome or done mark. An outcome counts only for a call of that desk the history holds,
+  // a done mark only for such a call that was missed and is not done yet.
+  void OnCallFromElsewhere(const CallRecord& record, const ReceivedCall& received) override;
+  void OnOutcomeFromElsewhere(const OutcomeMessage& message) override;
+  void OnDoneFromElsewhere(const DoneMessage& message) override;
+
  private:
   void ArmMonthTimer();
   void Fold(const history::CallHistory::Change& change);
+  // The row of one of the history's calls, with its number and name, at the time given.
+  history::HistoryRow RowOf(std::uint32_t call, history::HistoryEvent event, const LocalTime& time) const;
 
   LoggerPlatform& platform_;
   CallerLogger& logger_;
@@ -60,6 +71,7 @@ class HistoryDesk final : public history::RowSink, public HistoryWindowHost {
   history::CallTracker tracker_{*this};
   std::unique_ptr<history::HistoryListener> listener_;
   std::unique_ptr<HistoryWindow> window_;
+  DeskLink* link_ = nullptr;
   int month_ = 0;  // MonthNumber of the last prune
   bool stopped_ = false;
 };

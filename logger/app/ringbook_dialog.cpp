@@ -98,6 +98,11 @@ void CRingbookDlg::StartOffice() {
   // The history first: its row is written before the call goes to the broker.
   if (CallListener* history = history_.Listener()) office.listeners.push_back(history);
   if (CallListener* desk = mqtt_.Listener()) office.listeners.push_back(desk);
+  // The office's history: this desk's outcomes and done marks out, the other desks' in.
+  if (history_.On()) {
+    history_.SetLink(mqtt_.Link());
+    mqtt_.SetHistory(&history_);
+  }
   logger_.SetOffice(std::move(office));
 }
 
@@ -180,7 +185,8 @@ LRESULT CRingbookDlg::OnDestroy() {
 void CRingbookDlg::Shutdown() {
   if (shutDown_) return;  // once only: no library call may follow QV590_FreeDevice
   shutDown_ = true;
-  logger_.SetOffice({});  // nothing below hears of a call any more
+  logger_.SetOffice({});      // nothing below hears of a call any more
+  history_.SetLink(nullptr);  // the link goes with the desk below
   history_.Stop();
   mqtt_.Stop();
   phonebook_.Stop();

@@ -39,7 +39,11 @@ ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& 
   options.connect.will = Will{topics.status, kOffline, 1, true};
   options.connect.username = settings.username;
   options.connect.password = settings.password;
-  if (settings.subscribe) options.subscriptions.push_back(topics.call);
+  if (settings.subscribe) {
+    options.subscriptions.push_back(topics.call);
+    options.subscriptions.push_back(topics.outcomes);
+    options.subscriptions.push_back(topics.dones);
+  }
   if (!topics.hubStatus.empty()) options.subscriptions.push_back(topics.hubStatus);
   return options;
 }
@@ -83,7 +87,9 @@ void DeskLink::OnCallLogged(const logger::CallRecord& call) {
   message.name = PublishedName(call.name);
   std::string payload = CallMessageJson(message);
   const std::uint64_t token = outbox_.Add(payload);
-  client_.Publish(topics_.call, std::move(payload), 1, false, token);
+  client_.Publish(topics_.call, payload, 1, false, token);
+  // The desk's own topic carries the same call, for a reader of one desk alone (a board, say).
+  client_.Publish(topics_.deskCall, std::move(payload), 1, false);
   if (!Discovering() || call.lineNumber < 1 || call.lineNumber > kLineCount) return;
   std::optional<EventCall>& logged = missable_[static_cast<std::size_t>(call.lineNumber - 1)];
   logged = EventCall{message.line, message.number, message.calldate, message.id};
@@ -147,7 +153,34 @@ void DeskLink::OnConnected() {
 
 void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
   if (Discovering() && message.topic == topics_.hubStatus) return OnHubStatus(message, now);
-  if (settings_.subscribe && message.topic == topics_.call) OnCallFromElsewhere(message, now);
+  if (!settings_.subscribe) return;
+  if (message.topic == topics_.call) return OnCallFromElsewhere(message, now);
+  OnOfficeMessage(message);
+}
+
+bool DeskLink::OnOfficeMessage(const PublishPacket& message) {
+  // Retained ones are old news at every start; a cut one is no message.
+  if (message.payloadCut || message.retain) return false;
+  if (const std::optional<std::string_view> desk = DeskOfTopic(message.topic, topics_.desks, "outcome")) {
+    const std::optional<OutcomeMessage> outcome = ParseOutcomeMessage(message.payload);
+    // Only a desk tells what became of its own calls; this desk's own come back to it and are known.
+    if (outcome && outcome->desk == *desk && outcome->desk != settings_.desk) sink_.OnReceivedOutcome(*outcome);
+    return true;
+  }
+  if (const std::optional<std::string_view> who = DeskOfTopic(message.topic, topics_.desks, "done")) {
+    const std::optional<DoneMessage> done = ParseDoneMessage(message.payload);
+    if (done && done->by == *who && done->by != settings_.desk) sink_.OnReceivedDone(*done);
+    return true;
+  }
+  return false;
+}
+
+void DeskLink::PublishOutcome(const OutcomeMessage& message) {
+  if (settings_.publish) client_.Publish(topics_.outcome, OutcomeJson(message), 1, false);
+}
+
+void DeskLink::PublishDone(const DoneMessage& message) {
+  if (settings_.publish) client_.Publish(topics_.done, DoneJson(message), 1, false);
 }
 
 void DeskLink::OnHubStatus(const PublishPacket& message, Millis now) {
@@ -172,7 +205,8 @@ void DeskLink::OnCallFromElsewhere(const PublishPacket& message, Millis now) {
   const std::optional<std::wstring> number = WideFromUtf8(call->number);
   const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
   if (!number || !time || !seenIds_.Add(call->id)) return;
-  sink_.OnReceivedCall(logger::ReceivedCall{call->line, *number, call->number, *time, now, call->name});
+  sink_.OnReceivedCall(
+      logger::ReceivedCall{call->line, *number, call->number, *time, now, call->name, call->desk, call->id});
 }
 
 void DeskLink::OnStatusChanged(const LinkStatus& status) { sink_.OnStatusChanged(status); }

@@ -24,6 +24,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
+#include "tests/support/windows/list_view_reader.h"
 #include "tests/support/windows/program_process.h"
 #include "tests/support/windows/quiet_ports.h"
 #include "tests/support/windows/tray_text.h"
@@ -371,6 +372,58 @@ TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
       std::count(addresses.begin(), addresses.end(), "http://desk-a.test/?tel=5550003&line=3&calldate=" + calldate), 1);
   EXPECT_EQ(b.LogFiles(), 1u);
   EXPECT_FALSE(std::filesystem::exists(b.Outbox())) << "B does not publish";
+}
+
+// The window "Call history" of a desk, opened as a user's second start with /history does; its list.
+HWND HistoryList(Desk& desk) {
+  testing::ProgramProcess second((desk.folder.path() / L"Ringbook.exe").wstring(), L"/history",
+                                 desk.folder.path().wstring());
+  if (second.WaitForExit(std::chrono::seconds(20)) != std::optional<DWORD>(0)) return nullptr;
+  const HWND window = testing::WaitForWindow(desk.ProcessId(), nullptr, L"Call history");
+  return window == nullptr ? nullptr : FindWindowExW(window, nullptr, L"SysListView32", nullptr);
+}
+
+bool WaitForCell(HWND list, int row, int column, const std::wstring& text) {
+  return WaitUntil(
+      [&] { return testing::ListViewRowCount(list) > row && testing::ListViewCell(list, row, column) == text; });
+}
+
+TEST_F(MqttDesks, AMissedCallMarkedDoneOnOneDeskIsDoneOnTheOther) {
+  Desk a("http://desk-a.test/", Ini(broker_.Port(), "A", "subscribe=1\r\n"));
+  ASSERT_TRUE(a.ringbook.Start());
+  testing::ExportBoxPort(testing::FreeLocalPort());  // B has no box of its own
+  Desk b("http://desk-b.test/", Ini(broker_.Port(), "B", "subscribe=1\r\n"));
+  ASSERT_TRUE(b.ringbook.Start());
+  testing::ExportBoxPort(box_.Port());
+  for (const char* desk : {"A", "B"})
+    ASSERT_TRUE(WaitUntil([&] {
+      return broker_.Log().find(std::string("ringbook-") + desk + " 1 qv590/desk/+/done") != std::string::npos;
+    })) << broker_.Log();
+
+  CallAndWait(a, 2, "5550002", 0);  // rung, then missed
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(kCallerIdField) == L"5550002"; }));
+  const HWND listA = HistoryList(a), listB = HistoryList(b);
+  ASSERT_NE(listA, nullptr);
+  ASSERT_NE(listB, nullptr);
+  constexpr int kDesk = 2, kNumber = 3, kOutcome = 5, kDoneBy = 7;
+  ASSERT_TRUE(WaitForCell(listA, 0, kOutcome, L"missed"));
+  ASSERT_TRUE(WaitForCell(listB, 0, kOutcome, L"missed")) << "A told B what became of its call";
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kDesk), L"A");
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kNumber), L"5550002");
+
+  ASSERT_TRUE(testing::SelectListViewRow(listA, 0));
+  testing::Click(GetDlgItem(GetParent(listA), 1105));  // "Done"
+  ASSERT_TRUE(WaitForCell(listA, 0, kDoneBy, L"A"));
+  EXPECT_TRUE(WaitForCell(listB, 0, kDoneBy, L"A")) << "done on A is done on B";
+  EXPECT_EQ(testing::ListViewRowCount(listB), 1);
+
+  // A done mark B did not hold a missed call for, or a second one, changes nothing.
+  ASSERT_TRUE(
+      broker_.Publish("qv590/desk/board/done",
+                      "{\"id\":\"A-00000000000000-2-0\",\"desk\":\"A\",\"by\":\"board\",\"time\":\"20261215093000\"}"));
+  ASSERT_TRUE(b.ringbook.Sync());
+  EXPECT_EQ(testing::ListViewRowCount(listB), 1);
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kDoneBy), L"A");
 }
 
 TEST_F(MqttDesks, MalformedMessagesAndRedeliveriesAreIgnored) {
