@@ -15,6 +15,7 @@
 #include "tests/support/windows/control_access.h"
 #include "tests/support/windows/list_view_reader.h"
 #include "tests/support/windows/wait.h"
+#include "tests/support/windows/window_search.h"
 
 namespace qv590::e2e {
 namespace {
@@ -268,6 +269,48 @@ TEST_F(RingbookHistory, TheWindowKeepsItsPlaceAndOpensOnAScreenThereIs) {
   window = HistoryWindow();
   ASSERT_NE(window, nullptr);
   EXPECT_NE(MonitorFromWindow(window, MONITOR_DEFAULTTONULL), nullptr);
+}
+
+// The tray icon's right-click menu, chosen from with the keyboard as a user may.
+HWND TrayMenu(DWORD processId) {
+  HWND menu = nullptr;
+  WaitUntil(
+      [&] {
+        menu = nullptr;
+        for (HWND window : ProcessWindows(processId, L"#32768")) menu = window;
+        return menu != nullptr;
+      },
+      std::chrono::seconds(5));
+  return menu;
+}
+
+void ChooseMenuItem(HWND menu, int downs) {
+  for (int i = 0; i < downs; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+TEST_F(RingbookHistory, TheTrayMenuOpensTheHistoryOrTheDialog) {
+  Start();
+  ShowWindow(ringbook_.dialog(), SW_HIDE);
+  PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_RBUTTONUP);
+  HWND menu = TrayMenu(ringbook_.ProcessId());
+  ASSERT_NE(menu, nullptr) << "no menu on a right-click";
+  ChooseMenuItem(menu, 1);  // "Call history"
+  EXPECT_NE(HistoryWindow(), nullptr);
+  EXPECT_FALSE(ringbook_.Visible()) << "the dialog stays hidden";
+
+  PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_RBUTTONUP);
+  menu = TrayMenu(ringbook_.ProcessId());
+  ASSERT_NE(menu, nullptr);
+  ChooseMenuItem(menu, 2);  // "Show Ringbook"
+  EXPECT_TRUE(WaitUntil([&] { return ringbook_.Visible(); }));
+}
+
+TEST_F(RingbookHistory, WithoutRingbookIniARightClickShowsNoMenu) {
+  Start(nullptr);
+  PostMessageW(ringbook_.dialog(), kTrayNotifyMessage, 0, WM_RBUTTONUP);
+  ASSERT_TRUE(ringbook_.Sync());
+  EXPECT_TRUE(ProcessWindows(ringbook_.ProcessId(), L"#32768").empty());
 }
 
 TEST_F(RingbookHistory, OffWithoutRingbookIniOrWithKeepZero) {
