@@ -74,6 +74,23 @@ void HistoryDesk::Stop() {
 
 void HistoryDesk::Fold(const history::CallHistory::Change& change) {
   if (window_ != nullptr) window_->OnFolded(change);
+  if (change.call != history::CallHistory::kNone) PublishMissedCount();
+}
+
+void HistoryDesk::SetLink(DeskLink* link) {
+  link_ = link;
+  PublishMissedCount();
+}
+
+void HistoryDesk::PublishMissedCount() {
+  if (link_ == nullptr || store_ == nullptr) return;
+  const history::CallHistory& calls = store_->Calls();
+  int count = 0;
+  for (const std::uint32_t index : calls.InTimeOrder()) {
+    const history::HistoryCall& call = calls.Call(index);
+    if (calls.IsMissedNotDone(call) && calls.Desk(call) == setup_->desk) ++count;
+  }
+  link_->PublishMissedCount(count);
 }
 
 namespace {

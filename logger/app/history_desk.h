@@ -37,7 +37,7 @@ class HistoryDesk final : public history::RowSink, public HistoryWindowHost, pub
   // What the logger tells of its calls; null while the history is off.
   CallListener* Listener() const { return listener_.get(); }
   // Where this desk's outcomes and done marks are published; null for nowhere.
-  void SetLink(DeskLink* link) { link_ = link; }
+  void SetLink(DeskLink* link);
   void ShowWindow();
   // A timer of the dialog; false when it is not one of the history's.
   bool OnTimer(UINT_PTR id);
@@ -58,6 +58,8 @@ class HistoryDesk final : public history::RowSink, public HistoryWindowHost, pub
  private:
   void ArmMonthTimer();
   void Fold(const history::CallHistory::Change& change);
+  // This desk's missed calls not done, for the other desks and a hub.
+  void PublishMissedCount();
   // The row of one of the history's calls, with its number and name, at the time given.
   history::HistoryRow RowOf(std::uint32_t call, history::HistoryEvent event, const LocalTime& time) const;
 

@@ -131,7 +131,7 @@ void DeskLink::PublishLine(std::size_t index) {
 }
 
 void DeskLink::PublishDiscovery() {
-  for (TopicMessage& message : DiscoveryMessages(settings_, topics_, software_))
+  for (TopicMessage& message : DiscoveryMessages(settings_, topics_, software_, missedCount_.has_value()))
     client_.Publish(std::move(message.topic), std::move(message.payload), 1, true);
 }
 
@@ -147,6 +147,7 @@ void DeskLink::OnConnected() {
   client_.Publish(topics_.status, kOnline, 1, true);
   if (Discovering()) PublishDiscovery();
   if (boxOnline_) client_.Publish(topics_.box, *boxOnline_ ? kOnline : kOffline, 1, true);
+  if (missedCount_) client_.Publish(topics_.missed, std::to_string(*missedCount_), 1, true);
   if (Discovering())
     for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
 }
@@ -177,6 +178,12 @@ bool DeskLink::OnOfficeMessage(const PublishPacket& message) {
 
 void DeskLink::PublishOutcome(const OutcomeMessage& message) {
   if (settings_.publish) client_.Publish(topics_.outcome, OutcomeJson(message), 1, false);
+}
+
+void DeskLink::PublishMissedCount(int count) {
+  if (!settings_.publish || missedCount_ == count) return;
+  missedCount_ = count;
+  if (client_.Connected()) client_.Publish(topics_.missed, std::to_string(count), 1, true);
 }
 
 void DeskLink::PublishDone(const DoneMessage& message) {

@@ -76,6 +76,9 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   // What the history learnt of a call of this desk's box, and a call this desk marked done (publish=1).
   void PublishOutcome(const OutcomeMessage& message);
   void PublishDone(const DoneMessage& message);
+  // How many of this desk's missed calls are not done (retained, the latest again at every connection); from the
+  // first count on, a hub's discovery also shows it as a sensor.
+  void PublishMissedCount(int count);
   void OnBoxStateChanged(bool online) override;
   void OnLineEvent(int lineNumber, int code, std::int32_t data) override;
 
@@ -117,6 +120,7 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   // missed (until it is answered or reported missed).
   std::array<std::string, kLineCount> lineStates_;
   std::array<std::optional<EventCall>, kLineCount> missable_;
+  std::optional<int> missedCount_;  // the call history's count, once it has told one
 };
 
 }  // namespace qv590::logger

@@ -17,6 +17,7 @@ DeskTopics::DeskTopics(const MqttSettings& settings) : call(Joined({settings.top
   deskCall = Joined({desk, "/call"});
   outcome = Joined({desk, "/outcome"});
   done = Joined({desk, "/done"});
+  missed = Joined({desk, "/missed"});
   desks = Joined({settings.topic, "/desk/"});
   outcomes = Joined({desks, "+/outcome"});
   dones = Joined({desks, "+/done"});

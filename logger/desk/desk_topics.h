@@ -19,6 +19,7 @@ struct DeskTopics {
   std::string deskCall;                       // <topic>/desk/<desk>/call, the same call JSON as <topic>/call
   std::string outcome;                        // <topic>/desk/<desk>/outcome
   std::string done;                           // <topic>/desk/<desk>/done
+  std::string missed;                         // <topic>/desk/<desk>/missed, the count of missed calls not done
   std::string desks;                          // <topic>/desk/, before any desk's name
   std::string outcomes;                       // <topic>/desk/+/outcome
   std::string dones;                          // <topic>/desk/+/done

@@ -322,7 +322,9 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(kLineIdField) == L"USB Disable"; }));
   // The window shows the state first; the broker has it right after.
   std::vector<std::string> retained;
-  const std::vector<std::string> unplugged{"qv590/desk/A/box offline", "qv590/desk/A/status online"};
+  // The call history (on with ringbook.ini) keeps the count of missed calls not done retained too.
+  const std::vector<std::string> unplugged{"qv590/desk/A/box offline", "qv590/desk/A/missed 0",
+                                           "qv590/desk/A/status online"};
   EXPECT_TRUE(WaitUntil([&] {
     retained = broker_.Retained("qv590/desk/A/#");
     std::sort(retained.begin(), retained.end());
@@ -336,7 +338,8 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "a generous bound, not a timing";
   retained = broker_.Retained("qv590/desk/A/#");
   std::sort(retained.begin(), retained.end());
-  EXPECT_EQ(retained, (std::vector<std::string>{"qv590/desk/A/box online", "qv590/desk/A/status offline"}));
+  EXPECT_EQ(retained, (std::vector<std::string>{"qv590/desk/A/box online", "qv590/desk/A/missed 0",
+                                                "qv590/desk/A/status offline"}));
 }
 
 TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
@@ -1391,6 +1394,10 @@ std::string ExpectedDeviceConfig(const std::string& desk) {
             R"(","device_class":"enum","options":["idle","ringing","off-hook","no-line","disabled"],)" +
             R"("state_topic":")" + base + "/line/" + n + R"(","unique_id":")" + node + "_line" + n +
             R"(","default_entity_id":"sensor.)" + lowerNode + "_line" + n + R"("})";
+  // With ringbook.ini the call history is on: the count of missed calls not done.
+  text += R"(,"missed":{"p":"sensor","name":"Missed calls not done","state_class":"measurement","state_topic":")" +
+          base + R"(/missed","unique_id":")" + node + R"(_missed","default_entity_id":"sensor.)" + lowerNode +
+          R"(_missed"})";
   return text + "}}";
 }
 
@@ -1411,10 +1418,11 @@ TEST_F(MqttHub, TheConfigComesAtConnectionAndAgainWhenTheHubSaysOnlineAndLegacyG
   const std::string deviceConfig = "homeassistant/device/ringbook_A/config " + ExpectedDeviceConfig("A");
   EXPECT_EQ(broker_.CollectPublished("hub", "homeassistant/+/+/config", 2, 5), (std::vector<std::string>{deviceConfig}))
       << "one device config, from A";
-  auto legacy = broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 7, 5);
-  ASSERT_EQ(legacy.size(), 6u) << "one per entity, from B";
+  auto legacy = broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 8, 5);
+  ASSERT_EQ(legacy.size(), 7u) << "one per entity, from B";
   const char* const objects[][2] = {{"event", "calls"},  {"binary_sensor", "box"}, {"sensor", "line1"},
-                                    {"sensor", "line2"}, {"sensor", "line3"},      {"sensor", "line4"}};
+                                    {"sensor", "line2"}, {"sensor", "line3"},      {"sensor", "line4"},
+                                    {"sensor", "missed"}};
   for (std::size_t i = 0; i < legacy.size(); ++i) {
     const std::string topic =
         std::string("homeassistant/") + objects[i][0] + "/ringbook_Back_office/" + objects[i][1] + "/config ";
@@ -1429,7 +1437,7 @@ TEST_F(MqttHub, TheConfigComesAtConnectionAndAgainWhenTheHubSaysOnlineAndLegacyG
         << legacy[i];
   }
   auto retained = broker_.Retained("homeassistant/#");
-  EXPECT_EQ(retained.size(), 7u) << "every config is retained";
+  EXPECT_EQ(retained.size(), 8u) << "every config is retained";
 
   // The hub restarts: its birth brings every config again, within 1-5 s.
   const auto asked = std::chrono::steady_clock::now();
@@ -1437,7 +1445,7 @@ TEST_F(MqttHub, TheConfigComesAtConnectionAndAgainWhenTheHubSaysOnlineAndLegacyG
   EXPECT_EQ(broker_.CollectPublished("hub", "homeassistant/+/+/config", 1, 10),
             (std::vector<std::string>{deviceConfig}));
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
-  EXPECT_EQ(broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 6, 10), legacy);
+  EXPECT_EQ(broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 7, 10), legacy);
 }
 
 TEST_F(MqttHub, ACallGivesOneIncomingEventItsMissedCallMissedWithTheSameIdAndTheLinesFollowTheBox) {

@@ -532,6 +532,22 @@ std::vector<std::string> TopicsOf(const std::vector<PublishPacket>& sent) {
   return topics;
 }
 
+TEST_F(DeskLinkTest, TheCountOfMissedCallsNotDoneIsRetainedAndSentAgainAtEachConnection) {
+  link().Start(0);
+  link().PublishMissedCount(3);  // before the connection: sent with it
+  Connect();
+  auto sent = Sent();
+  ASSERT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/desk/A/status", "office/desk/A/missed"}));
+  EXPECT_EQ(sent[1].payload, "3");
+  EXPECT_TRUE(sent[1].retain);
+  link().PublishMissedCount(3);
+  EXPECT_TRUE(Sent().empty()) << "unchanged, not sent again";
+  link().PublishMissedCount(0);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].payload, "0");
+}
+
 TEST_F(DeskLinkTest, WithoutDiscoveryNothingOfItIsSubscribedOrSent) {
   link().Start(0);
   link().MqttClient().OnOpened(0);
