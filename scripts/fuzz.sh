@@ -24,7 +24,8 @@ for program in "${programs[@]}"; do
   mapfile -t seeds < <(find fuzz -type d -path "*/seeds/$target")
   log=$build/$target.log
   printf '\n== %s for %s s\n' "$target" "$seconds"
-  if "$program" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" \
+  # One input that runs for more than 20 s is a fault too: a loop that never ends.
+  if "$program" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts/" \
        "$corpus" ${seeds[@]+"${seeds[@]}"} >"$log" 2>&1; then
     grep -E '^Done|stat::number_of_executed_units|stat::peak_rss_mb' "$log" || true
     grep -E '^#[0-9]+.*(cov|ft):' "$log" | tail -1 || true

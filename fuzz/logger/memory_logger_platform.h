@@ -13,6 +13,7 @@ class MemoryLoggerPlatform : public logger::LoggerPlatform {
  public:
   std::optional<std::wstring> ModulePath() override { return modulePath; }
   logger::LocalTime Now() override { return now; }
+  std::optional<int> UtcOffsetMinutes() override { return std::nullopt; }
   std::wstring WidenAnsi(std::string_view text) override {
     std::wstring wide;
     for (const char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));

@@ -20,6 +20,18 @@ std::optional<std::wstring> Win32LoggerPlatform::ModulePath() {
   return std::wstring(path, length);
 }
 
+std::optional<int> Win32LoggerPlatform::UtcOffsetMinutes() {
+  TIME_ZONE_INFORMATION zone{};
+  LONG bias = 0;  // minutes to add to the local time for UTC
+  switch (GetTimeZoneInformation(&zone)) {
+    case TIME_ZONE_ID_INVALID: return std::nullopt;
+    case TIME_ZONE_ID_DAYLIGHT: bias = zone.Bias + zone.DaylightBias; break;
+    case TIME_ZONE_ID_STANDARD: bias = zone.Bias + zone.StandardBias; break;
+    default: bias = zone.Bias; break;  // no daylight saving time in this zone
+  }
+  return static_cast<int>(-bias);
+}
+
 LocalTime Win32LoggerPlatform::Now() {
   SYSTEMTIME now{};
   GetLocalTime(&now);

@@ -11,6 +11,7 @@ class Win32LoggerPlatform final : public LoggerPlatform {
  public:
   std::optional<std::wstring> ModulePath() override;
   LocalTime Now() override;
+  std::optional<int> UtcOffsetMinutes() override;
   std::wstring WidenAnsi(std::string_view text) override;
   std::string NarrowAnsi(std::wstring_view text) override;
   void CreateDirectory(const std::wstring& path) override;

@@ -45,6 +45,7 @@ void CallerLogger::OnCallerId(int line) {
   CallRecord call;
   call.lineNumber = line + 1;
   call.time = platform_.Now();  // the one reading every text of this call uses
+  call.utcOffsetMinutes = platform_.UtcOffsetMinutes();
   call.number = platform_.WidenAnsi(number);
   call.numberUtf8 = Utf8FromWide(call.number);
   call.numberCodePage = number;
@@ -53,10 +54,13 @@ void CallerLogger::OnCallerId(int line) {
 }
 
 CallRecord CallerLogger::LogCallFromElsewhere(const ReceivedCall& received) {
-  const bool openPage = peerPages_.MayOpen(received.time, platform_.Now(), received.receivedAt);
+  const bool openPage =
+      peerPages_.MayOpen(PeerClock{received.time, received.utcOffsetMinutes},
+                         PeerClock{platform_.Now(), platform_.UtcOffsetMinutes()}, received.receivedAt);
   CallRecord call;
   call.lineNumber = received.lineNumber;
   call.time = received.time;
+  call.utcOffsetMinutes = received.utcOffsetMinutes;
   call.number = received.number;
   call.numberUtf8 = received.numberUtf8;
   call.numberCodePage = platform_.NarrowAnsi(received.number);
@@ -89,7 +93,9 @@ void CallerLogger::LogCall(CallRecord& call, bool openPage, std::string knownNam
   view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(call.time));
   callCounter_ = call.counter == INT_MAX ? INT_MAX : call.counter + 1;
   if (openPage) call.address = OpenCallAddress(call);
-  if (office_.notifier != nullptr) {
+  // A call from another desk gives a notice only when it may open its page: a flood of calls from the broker
+  // would otherwise bury the user in balloons. Every call is still logged and shown.
+  if (office_.notifier != nullptr && (openPage || !call.fromElsewhere)) {
     const std::optional<std::wstring> name = WideFromUtf8(call.name);
     office_.notifier->ShowCallNotice(CallNoticeTitle(call.lineNumber),
                                      CallNoticeText(name.value_or(std::wstring()), call.number));

@@ -27,7 +27,8 @@ struct ReceivedCall {
   LocalTime time;            // its calldate
   std::uint64_t receivedAt;  // a monotonic clock in milliseconds
   std::string name;          // the caller's name the message carried (UTF-8, already checked); empty for none
-  std::string desk = {};     // the desk whose box took it, and its id there, as the message named them
+  std::optional<int> utcOffsetMinutes = std::nullopt;  // how far the sender's clock was ahead of UTC; nullopt: not sent
+  std::string desk = {};  // the desk whose box took it, and its id there, as the message named them
   std::string id = {};
 };
 

@@ -22,7 +22,10 @@ class LoggerPlatform {
   // Full path of the running program; nullopt when it is not known whole (too long for a path buffer): a
   // path cut short would name some ancestor folder instead.
   virtual std::optional<std::wstring> ModulePath() = 0;
-  virtual LocalTime Now() = 0;                                // local date and time
+  virtual LocalTime Now() = 0;  // local date and time
+  // How far the local clock is ahead of UTC now, in minutes (60 for Central Europe in winter); nullopt when the
+  // system does not say.
+  virtual std::optional<int> UtcOffsetMinutes() = 0;
   virtual std::wstring WidenAnsi(std::string_view text) = 0;  // through the system code page
   virtual std::string NarrowAnsi(std::wstring_view text) = 0;
   virtual void CreateDirectory(const std::wstring& path) = 0;  // outcome ignored

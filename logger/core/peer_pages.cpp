@@ -19,8 +19,10 @@ long long SecondsOf(const LocalTime& time) {
   return DaysFromCivil(time.year, time.month, time.day) * 86400 + time.hour * 3600LL + time.minute * 60LL + time.second;
 }
 
-bool PeerPageGate::MayOpen(const LocalTime& calldate, const LocalTime& clock, std::uint64_t now) {
-  const long long apart = SecondsOf(calldate) - SecondsOf(clock);
+bool PeerPageGate::MayOpen(const PeerClock& calldate, const PeerClock& clock, std::uint64_t now) {
+  long long apart = SecondsOf(calldate.time) - SecondsOf(clock.time);
+  if (calldate.utcOffsetMinutes && clock.utcOffsetMinutes)
+    apart -= (static_cast<long long>(*calldate.utcOffsetMinutes) - *clock.utcOffsetMinutes) * 60;
   if (apart > kPeerCallFreshSeconds || apart < -kPeerCallFreshSeconds) return false;
   if (count_ == opened_.size() && now - opened_[oldest_] < kPeerPageWindow) return false;
   if (count_ < opened_.size()) {

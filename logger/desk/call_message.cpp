@@ -45,6 +45,20 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
   return value;
 }
 
+// A whole number of minutes written plainly, within 18 hours either way.
+std::optional<int> UtcOffsetOf(std::string_view literal) {
+  const bool negative = literal.starts_with('-');
+  if (negative) literal.remove_prefix(1);
+  if (literal.empty() || literal.size() > 4 || (literal.size() > 1 && literal[0] == '0')) return std::nullopt;
+  int minutes = 0;
+  for (const char c : literal) {
+    if (c < '0' || c > '9') return std::nullopt;
+    minutes = minutes * 10 + (c - '0');
+  }
+  if (minutes > kMaxUtcOffsetMinutes) return std::nullopt;
+  return negative ? -minutes : minutes;
+}
+
 }  // namespace
 
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text) {
@@ -89,6 +103,7 @@ std::string CallMessageJson(const CallMessage& call) {
       .String("number", call.number)
       .String("calldate", call.calldate)
       .String("log", call.log);
+  if (call.utcOffset) writer.Integer("utc_offset", *call.utcOffset);
   if (!call.name.empty()) writer.String("name", call.name);
   return writer.Finish();
 }
@@ -118,6 +133,8 @@ std::optional<CallMessage> ParseCallMessage(std::string_view payload) {
     if (name->kind != JsonKind::String) return std::nullopt;
     if (IsPlausibleName(name->value)) call.name = name->value;
   }
+  if (const JsonMember* offset = Find(*members, "utc_offset"); offset != nullptr && offset->kind == JsonKind::Number)
+    call.utcOffset = UtcOffsetOf(offset->value);
   return call;
 }
 

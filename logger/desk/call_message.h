@@ -21,7 +21,12 @@ struct CallMessage {
   std::string calldate;  // YYYYMMDDhhmmss
   std::string log;       // the log file's name, or empty
   std::string name;      // the caller's name (UTF-8); empty: not known, and not sent
+  // How far the sender's clock was ahead of UTC at the call, minutes; not sent when not known, and then the
+  // calldate is compared with this desk's clock as it reads (desks of earlier versions send none).
+  std::optional<int> utcOffset = std::nullopt;
 };
+
+inline constexpr int kMaxUtcOffsetMinutes = 18 * 60;  // either way, as ISO 8601 allows
 
 inline constexpr std::size_t kMaxNameBytes = 256;
 
@@ -35,12 +40,13 @@ std::string PublishedName(std::string_view utf8);
 // Only a well-formed date and time: month 1-12, day 1-31, hour 0-23, minute and second 0-59.
 std::optional<logger::LocalTime> ParseCallDate(std::string_view text);
 
-// {"id":..,"desk":..,"line":..,"number":..,"calldate":..,"log":..}: these members, in this order, and "name"
-// last when the name is known.
+// {"id":..,"desk":..,"line":..,"number":..,"calldate":..,"log":..}: these members, in this order, then
+// "utc_offset" when known and "name" last when the name is known.
 std::string CallMessageJson(const CallMessage& call);
 // nullopt unless the payload is such an object: at most 4 KB, every member present with its type, line
 // 1-4, a well-formed calldate, a non-empty id and desk, and a number of 1-127 characters of well-formed UTF-8
-// without NUL. A "name" that is not a string makes it no call; a string that is no plausible name is left out.
+// without NUL. A "name" that is not a string makes it no call; a string that is no plausible name is left out,
+// and so is a "utc_offset" that is not a whole number of minutes within 18 hours.
 std::optional<CallMessage> ParseCallMessage(std::string_view payload);
 
 // A character a telephone number from another desk may hold: a digit, a letter, a blank or one of +*#-().

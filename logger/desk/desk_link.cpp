@@ -1,6 +1,7 @@
 #include "logger/desk/desk_link.h"
 
 #include "base/flat_json.h"
+#include "base/joined_text.h"
 #include "base/utf8.h"
 #include "base/wipe.h"
 #include "logger/desk/call_message.h"
@@ -40,7 +41,7 @@ ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& 
   options.connect.username = settings.username;
   options.connect.password = settings.password;
   if (settings.subscribe) {
-    options.subscriptions.push_back(topics.call);
+    options.subscriptions.push_back(settings.boundSenders ? topics.deskCalls : topics.call);
     options.subscriptions.push_back(topics.outcomes);
     options.subscriptions.push_back(topics.dones);
   }
@@ -63,8 +64,7 @@ DeskLink::DeskLink(MqttSettings settings, Transport& transport, OutboxFile& outb
 void DeskLink::Start(Millis now) {
   random_ = DelayRandom(now);
   if (settings_.publish)
-    for (Outbox::Entry& entry : outbox_.Load())
-      client_.Publish(topics_.call, std::move(entry.payload), 1, false, entry.token);
+    for (Outbox::Entry& entry : outbox_.Load()) PublishCall(std::move(entry.payload), entry.token);
   client_.Start(now);
 }
 
@@ -85,11 +85,10 @@ void DeskLink::OnCallLogged(const logger::CallRecord& call) {
   message.number = call.numberUtf8;
   message.log = call.logFile;
   message.name = PublishedName(call.name);
+  message.utcOffset = call.utcOffsetMinutes;
   std::string payload = CallMessageJson(message);
   const std::uint64_t token = outbox_.Add(payload);
-  client_.Publish(topics_.call, payload, 1, false, token);
-  // The desk's own topic carries the same call, for a reader of one desk alone (a board, say).
-  client_.Publish(topics_.deskCall, std::move(payload), 1, false);
+  PublishCall(std::move(payload), token);
   if (!Discovering() || call.lineNumber < 1 || call.lineNumber > kLineCount) return;
   std::optional<EventCall>& logged = missable_[static_cast<std::size_t>(call.lineNumber - 1)];
   logged = EventCall{message.line, message.number, message.calldate, message.id};
@@ -110,6 +109,14 @@ void DeskLink::OnLineEvent(int lineNumber, int code, std::int32_t data) {
   if (*state == kLineOffHook) missable.reset();  // answered: it can no longer be missed
   lineStates_[index] = *state;
   PublishLine(index);
+}
+
+void DeskLink::PublishCall(std::string payload, std::uint64_t token) {
+  // For desks of earlier versions and desks that take calls from any client, then under this desk's own level.
+  // A broker acknowledges a client's messages in the order it sent them, so the outbox lets the call go once the
+  // second has arrived.
+  client_.Publish(topics_.call, payload, 1, false);
+  client_.Publish(topics_.deskCall, std::move(payload), 1, false, token);
 }
 
 void DeskLink::PublishEvent(std::string_view type, const EventCall& call) {
@@ -155,7 +162,8 @@ void DeskLink::OnConnected() {
 void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
   if (Discovering() && message.topic == topics_.hubStatus) return OnHubStatus(message, now);
   if (!settings_.subscribe) return;
-  if (message.topic == topics_.call) return OnCallFromElsewhere(message, now);
+  if (settings_.boundSenders ? IsDeskCallTopic(message.topic) : message.topic == topics_.call)
+    return OnCallFromElsewhere(message, now);
   OnOfficeMessage(message);
 }
 
@@ -209,11 +217,20 @@ void DeskLink::OnCallFromElsewhere(const PublishPacket& message, Millis now) {
   if (message.payloadCut || message.retain) return;
   const std::optional<CallMessage> call = ParseCallMessage(message.payload);
   if (!call || call->desk == settings_.desk || !IsPeerNumber(call->number)) return;
+  // Bound senders: the desk a call names is the topic level the broker let its sender write to.
+  if (settings_.boundSenders && message.topic != Joined({settings_.topic, "/desk/", call->desk, "/call"})) return;
   const std::optional<std::wstring> number = WideFromUtf8(call->number);
   const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
   if (!number || !time || !seenIds_.Add(call->id)) return;
-  sink_.OnReceivedCall(
-      logger::ReceivedCall{call->line, *number, call->number, *time, now, call->name, call->desk, call->id});
+  sink_.OnReceivedCall(logger::ReceivedCall{call->line, *number, call->number, *time, now, call->name, call->utcOffset,
+                                            call->desk, call->id});
+}
+
+bool DeskLink::IsDeskCallTopic(std::string_view topic) const {
+  const std::string prefix = Joined({settings_.topic, "/desk/"});
+  if (!topic.starts_with(prefix) || !topic.ends_with("/call")) return false;
+  const std::string_view desk = topic.substr(prefix.size(), topic.size() - prefix.size() - 5);
+  return !desk.empty() && desk.find('/') == std::string_view::npos;
 }
 
 void DeskLink::OnStatusChanged(const LinkStatus& status) { sink_.OnStatusChanged(status); }

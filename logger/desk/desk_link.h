@@ -103,7 +103,10 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   bool OnOfficeMessage(const mqtt::PublishPacket& message);
   void OnHubStatus(const mqtt::PublishPacket& message, mqtt::Millis now);
   void PublishDiscovery();
+  void PublishCall(std::string payload, std::uint64_t token);
   void PublishEvent(std::string_view type, const EventCall& call);
+  // <topic>/desk/<one level>/call
+  bool IsDeskCallTopic(std::string_view topic) const;
   void PublishLine(std::size_t index);
 
   MqttSettings settings_;

@@ -6,6 +6,8 @@ namespace qv590::logger {
 
 DeskTopics::DeskTopics(const MqttSettings& settings) : call(Joined({settings.topic, "/call"})) {
   const std::string desk = Joined({settings.topic, "/desk/", settings.desk});
+  deskCall = Joined({desk, "/call"});
+  deskCalls = Joined({settings.topic, "/desk/+/call"});
   box = Joined({desk, "/box"});
   status = Joined({desk, "/status"});
   event = Joined({desk, "/event"});
@@ -14,7 +16,6 @@ DeskTopics::DeskTopics(const MqttSettings& settings) : call(Joined({settings.top
     lines[line] = Joined({desk, "/line/", std::string_view(&number, 1)});
   }
   if (!settings.discovery.empty()) hubStatus = Joined({settings.discovery, "/status"});
-  deskCall = Joined({desk, "/call"});
   outcome = Joined({desk, "/outcome"});
   done = Joined({desk, "/done"});
   missed = Joined({desk, "/missed"});

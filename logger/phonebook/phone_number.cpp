@@ -26,11 +26,14 @@ CanonicalNumber Canonical(std::string_view text, const NumberRules& rules) {
       digits += c;
     } else if (c == '+' && digits.empty()) {
       plus = true;
-    } else if (c == '(' && !digits.empty() && (plus || StartsWith(digits, rules.international))) {
-      // "+44 (0)20 7946 0018": the national prefix is written for callers inside the country only.
+    } else if (c == '(') {
+      // An opening parenthesis that is never closed: the number has no canonical form.
       const std::size_t close = text.find(')', at);
-      const std::string_view inside = close == std::string_view::npos ? "" : text.substr(at + 1, close - at - 1);
-      if (inside == "0" || inside == rules.trunk) at = close;
+      if (close == std::string_view::npos) return {};
+      // "+44 (0)20 7946 0018": the national prefix is written for callers inside the country only.
+      const std::string_view inside = text.substr(at + 1, close - at - 1);
+      const bool afterCallingCode = !digits.empty() && (plus || StartsWith(digits, rules.international));
+      if (afterCallingCode && (inside == "0" || inside == rules.trunk)) at = close;
     } else if (IsLetter(c) || c == ';' || c == ',') {
       break;
     }

@@ -15,7 +15,8 @@ struct CanonicalNumber {
 
 // The number's canonical form. Blanks, '-', '.', '/' and parentheses are ignored, as is a trunk prefix in
 // parentheses after the calling code ("+44 (0)20 ..."); "tel:" in front is dropped; a letter, ';' or ',' ends
-// the number (an extension "x5", ";ext=5", a pause). No digits: empty digits.
+// the number (an extension "x5", ";ext=5", a pause). No digits, or a '(' with no ')' after it: empty digits
+// (the number has no canonical form).
 CanonicalNumber Canonical(std::string_view text, const NumberRules& rules);
 
 // "+" and the digits when the number has its calling code and at most 15 digits (E.164); else empty.

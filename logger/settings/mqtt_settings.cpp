@@ -205,6 +205,13 @@ SettingsReading ReadMqttSettings(const SettingTextLookup& lookup, const std::wst
   ReadSwitch(section, L"subscribe", settings.subscribe);
   if (const auto prefix = section.Value(L"discovery")) ReadDiscoveryPrefix(section, *prefix, settings.discovery);
   ReadSwitch(section, L"discovery_legacy", settings.discoveryLegacy);
+  if (const auto senders = section.Value(L"senders")) {
+    if (*senders == L"bound" || *senders == L"any")
+      settings.boundSenders = *senders == L"bound";
+    else
+      section.Problem(L"senders", *senders,
+                      "must be any (calls from any client) or bound (each desk under its own level)");
+  }
   reading.outcome = reading.problems.empty() ? SettingsReading::Outcome::On : SettingsReading::Outcome::Unusable;
   return reading;
 }

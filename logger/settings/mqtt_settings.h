@@ -36,6 +36,9 @@ struct MqttSettings {
   bool subscribe = false;
   std::string discovery;         // a hub's discovery prefix (homeassistant); empty: no discovery
   bool discoveryLegacy = false;  // one config message per entity instead of one for the device
+  // senders=bound: a call from another desk counts only under <topic>/desk/<its desk>/call, a level the broker's
+  // access list binds to the sender's user; senders=any (the default): also <topic>/call, from any client.
+  bool boundSenders = false;
 };
 
 struct SettingProblem {

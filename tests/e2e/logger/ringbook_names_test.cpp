@@ -234,6 +234,49 @@ TEST_F(RingbookNames, ALoadedMessageFromAnotherProgramIsIgnoredAndTheLoadedPhone
   EXPECT_EQ(CallBalloons()[0].info, L"Kept Name\n07700900100");
 }
 
+// Where the trunk prefix is empty (North America), "+1(555" has an opening parenthesis after its calling code
+// and none closing it: such a number has no form to look up, while the rest of the phonebook loads and a call
+// from that very number is shown, logged and opened like any other.
+TEST_F(RingbookNames, ANumberWithAnUnclosedParenthesisLeavesTheRestOfThePhonebookAndItsCallsAsEver) {
+  WriteWholeFile(folder_.path() / "a.csv",
+                 "Name,Mobile Phone,Business Phone\r\n"
+                 "Unclosed,+1(555,\r\n"
+                 "Known,(202) 555-0142,+39(06\r\n");
+  Start("[phonebook]\r\nfile=a.csv;missing.csv\r\ncountry=1\r\ntrunk=\r\ninternational=011\r\n",
+        "http://crm.test/pop?n={number}&e={number_e164}&w={name}&l={line}");
+  // The load is over when the missing file is named.
+  ASSERT_TRUE(WaitUntil([&] { return !Balloons(kPhonebookTitle).empty(); })) << "the phonebook load did not end";
+  EXPECT_EQ(Balloons(kPhonebookTitle)[0].info, L"Could not be read:\n" + (folder_.path() / "missing.csv").wstring());
+
+  const struct {
+    int line;
+    const char* number;
+    const char* name;
+    const char* e164;
+  } calls[] = {
+      {1, "2025550142", "Known", "+12025550142"},
+      {2, "+1(555", "", ""},
+      {3, "+39(06", "", ""},
+      {4, "+12025550142", "Known", "+12025550142"},  // the window still answers after those
+  };
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    const auto& call = calls[i];
+    SCOPED_TRACE(::testing::Message() << "call " << i << ": " << call.number);
+    Call(call.line, call.number);
+    const std::wstring number = Wide(call.number);
+    EXPECT_EQ(ringbook_.FieldText(kCallerIdField), number);
+    const std::wstring logFile = ringbook_.FieldText(kLogFileField);
+    EXPECT_EQ(ReadBytes(folder_.path() / "Log" / logFile),
+              "Line:0" + std::to_string(call.line) + "|call:" + std::string(call.number));
+    ASSERT_TRUE(WaitUntil([&] { return CallBalloons().size() == i + 1; })) << "no notice";
+    EXPECT_EQ(CallBalloons().back().info, *call.name != '\0' ? Wide(call.name) + L"\n" + number : number);
+    const auto addresses = browser_.WaitForLines(i + 1);
+    ASSERT_EQ(addresses.size(), i + 1);
+    EXPECT_EQ(addresses.back(), "http://crm.test/pop?n=" + Encoded(call.number) + "&e=" + Encoded(call.e164) +
+                                    "&w=" + Encoded(call.name) + "&l=" + std::to_string(call.line));
+  }
+}
+
 TEST_F(RingbookNames, WithoutRingbookIniBracesAreTextAndThereIsNoNotice) {
   Start("", "http://crm.test/{number}");
   Call(1, "02079460018");

@@ -256,6 +256,21 @@ std::string Qos0Publish(const std::string& topic, const std::string& payload) {
 }
 
 // The call message a desk publishes for the call its fields show.
+// Minutes the local clock is ahead of UTC, from the two clocks themselves (Ringbook asks the time zone).
+int UtcOffsetMinutes() {
+  SYSTEMTIME local{}, utc{};
+  GetLocalTime(&local);
+  GetSystemTime(&utc);
+  FILETIME localFile{}, utcFile{};
+  SystemTimeToFileTime(&local, &localFile);
+  SystemTimeToFileTime(&utc, &utcFile);
+  const auto ticks = [](const FILETIME& t) {
+    return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  const long long seconds = (ticks(localFile) - ticks(utcFile)) / 10000000;
+  return static_cast<int>((seconds + (seconds >= 0 ? 30 : -30)) / 60);
+}
+
 std::string ExpectedMessage(const std::string& desk, const RingbookProcess& ringbook, int counter) {
   const std::string date = Narrow(ringbook.FieldText(kCallDateTimeField));  // MM-DD-YYYY hh:mm:ss
   const std::string calldate = date.substr(6, 4) + date.substr(0, 2) + date.substr(3, 2) + date.substr(11, 2) +
@@ -264,7 +279,7 @@ std::string ExpectedMessage(const std::string& desk, const RingbookProcess& ring
   return std::string(kCallTopic) + " {\"id\":\"" + desk + "-" + calldate + "-" + line + "-" + std::to_string(counter) +
          "\",\"desk\":\"" + desk + "\",\"line\":" + line + ",\"number\":\"" +
          Narrow(ringbook.FieldText(kCallerIdField)) + "\",\"calldate\":\"" + calldate + "\",\"log\":\"" +
-         Narrow(ringbook.FieldText(kLogFileField)) + "\"}";
+         Narrow(ringbook.FieldText(kLogFileField)) + "\",\"utc_offset\":" + std::to_string(UtcOffsetMinutes()) + "}";
 }
 
 class MqttDesks : public ::testing::Test {

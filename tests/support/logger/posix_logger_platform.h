@@ -30,6 +30,7 @@ class PosixLoggerPlatform : public logger::LoggerPlatform {
 
   std::optional<std::wstring> ModulePath() override;
   logger::LocalTime Now() override;
+  std::optional<int> UtcOffsetMinutes() override { return utcOffset; }
   std::wstring WidenAnsi(std::string_view text) override;
   std::string NarrowAnsi(std::wstring_view text) override;
   void CreateDirectory(const std::wstring& path) override;
@@ -40,6 +41,7 @@ class PosixLoggerPlatform : public logger::LoggerPlatform {
 
   std::optional<std::wstring> modulePath;  // nullopt: the program's path is not known
   logger::LocalTime now{2017, 3, 5, 14, 7, 9};
+  std::optional<int> utcOffset;  // unknown unless a test sets it
   bool tickOnEveryRead = false;  // each reading of the clock moves it on by a second, after it was read
   std::vector<std::wstring> openedAddresses;
   std::vector<std::wstring> createdDirectories;

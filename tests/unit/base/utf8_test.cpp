@@ -65,5 +65,48 @@ TEST(Utf8, DecodesOneCodePointAtATimeAndStopsAtAnIllFormedOne) {
   EXPECT_FALSE(DecodeUtf8(text, at)) << "a lead byte without its continuation";
 }
 
+// c written in length bytes, whether or not that is its shortest form (length 1 to 4).
+std::string Encoded(char32_t c, int length) {
+  if (length == 1) return std::string(1, static_cast<char>(c));
+  static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  for (int i = length - 1; i > 0; --i, c >>= 6)
+    bytes[static_cast<std::size_t>(i)] = static_cast<char>(0x80 | (c & 0x3F));
+  bytes[0] = static_cast<char>(kLead[length] | c);
+  return bytes;
+}
+
+int ShortestLength(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+TEST(Utf8, EveryShortestFormIsAcceptedAndEveryOverlongFormRefused) {
+  // Each code point, surrogates aside, in its shortest form and in each longer one of 2, 3 and 4 bytes.
+  int accepted = 0, refused = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const int shortest = ShortestLength(c);
+    for (int length = shortest; length <= 4; ++length) {
+      const std::string bytes = Encoded(c, length);
+      std::size_t at = 0;
+      const std::optional<char32_t> decoded = DecodeUtf8(bytes, at);
+      if (length == shortest) {
+        accepted += decoded == c && at == bytes.size() && IsValidUtf8(bytes);
+        if (decoded != c) ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " refused";
+      } else {
+        refused += !decoded && !IsValidUtf8(bytes) && !WideFromUtf8(bytes);
+        if (decoded) ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c) << " in " << length << " bytes";
+      }
+    }
+  }
+  EXPECT_EQ(accepted, 0x110000 - 0x800);
+  EXPECT_EQ(refused, 0x80 * 3 + (0x800 - 0x80) * 2 + (0x10000 - 0x800 - 0x800));
+  // The first of each length, the last code point of the shorter length in the longer form.
+  EXPECT_EQ(Encoded(0x80, 2), "\xC2\x80");
+  EXPECT_EQ(Encoded(0x7F, 2), "\xC1\xBF");
+  EXPECT_EQ(Encoded(0x800, 3), "\xE0\xA0\x80");
+  EXPECT_EQ(Encoded(0x7FF, 3), "\xE0\x9F\xBF");
+  EXPECT_EQ(Encoded(0x10000, 4), "\xF0\x90\x80\x80");
+  EXPECT_EQ(Encoded(0xFFFF, 4), "\xF0\x8F\xBF\xBF");
+}
+
 }  // namespace
 }  // namespace qv590

@@ -226,6 +226,24 @@ TEST_F(CallerLoggerTest, ACallFromAnotherDeskShowsAndOpensTheNumberAsReceivedAnd
   }
 }
 
+class CountingNotifier final : public CallNotifier {
+ public:
+  void ShowCallNotice(const std::wstring&, const std::wstring&) override { ++notices; }
+  int notices = 0;
+};
+
+TEST_F(CallerLoggerTest, CallsFromOtherDesksGiveANoticeOnlyWhenTheyMayOpenTheirPage) {
+  CountingNotifier notifier;
+  logger.SetOffice({"A", false, nullptr, &notifier, {}});
+  for (int i = 0; i < 7; ++i) logger.LogCallFromElsewhere(ReceivedCall{1, L"555", "555", kExampleTime, 1000u + i, ""});
+  EXPECT_EQ(notifier.notices, 5) << "five a minute, as the pages";
+  EXPECT_EQ(FileNamesIn(LogFolder()).size(), 7u) << "every call is logged";
+  logger.LogCallFromElsewhere(ReceivedCall{1, L"555", "555", {2017, 3, 3, 14, 7, 9}, 200000, ""});
+  EXPECT_EQ(notifier.notices, 5) << "an old call gives none";
+  for (int i = 0; i < 3; ++i) Call(i, "777");
+  EXPECT_EQ(notifier.notices, 8) << "calls from the box always do";
+}
+
 TEST_F(CallerLoggerTest, CallsFromOtherDesksOpenFivePagesAMinuteAndNoneForOldCallsButTheBoxIsNeverHeldBack) {
   for (int i = 0; i < 7; ++i) logger.LogCallFromElsewhere(ReceivedCall{1, L"555", "555", kExampleTime, 1000u + i, ""});
   EXPECT_EQ(logger.CallCounter(), 7);

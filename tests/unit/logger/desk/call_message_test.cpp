@@ -159,6 +159,43 @@ TEST(CallMessage, APublishedNameIsOneEveryDeskAcceptsCutBeforeACharacter) {
   }
 }
 
+TEST(CallMessage, TheSendersUtcOffsetTravelsBeforeTheNameAndOnlyAPlainWholeNumberWithin18HoursCounts) {
+  CallMessage call = kCall;
+  call.utcOffset = -300;
+  call.name = "N";
+  const std::string json = CallMessageJson(call);
+  EXPECT_NE(json.find(",\"log\":\"call-01-03-05-201730(0)SS.txt\",\"utc_offset\":-300,\"name\":\"N\"}"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(ParseCallMessage(json)->utcOffset, -300);
+  EXPECT_EQ(CallMessageJson(kCall).find("utc_offset"), std::string::npos) << "not sent when not known";
+  const struct {
+    const char* literal;
+    std::optional<int> offset;
+  } cases[] = {
+      {"0", 0},
+      {"60", 60},
+      {"-60", -60},
+      {"1080", 1080},
+      {"-1080", -1080},
+      {"1081", std::nullopt},
+      {"-1081", std::nullopt},
+      {"60.5", std::nullopt},
+      {"6e1", std::nullopt},
+
+      {"-0", 0},
+      {"\"60\"", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  const std::string front = CallMessageJson(kCall);
+  for (const auto& c : cases) {
+    const std::string payload = front.substr(0, front.size() - 1) + ",\"utc_offset\":" + c.literal + "}";
+    const auto parsed = ParseCallMessage(payload);
+    ASSERT_TRUE(parsed) << c.literal << ": an offset out of order leaves the call a call";
+    EXPECT_EQ(parsed->utcOffset, c.offset) << c.literal;
+  }
+}
+
 TEST(CallMessage, TheNumberLimitCountsCharactersNotBytes) {
   auto repeated = [](const std::string& character, std::size_t count) {
     std::string text;

@@ -102,6 +102,24 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
   std::vector<DoneMessage> dones;
 };
 
+// The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
+std::vector<std::string> SubscribedTopics(const std::vector<RawPacket>& packets) {
+  std::vector<std::string> topics;
+  for (const RawPacket& packet : packets) {
+    if (packet.type != PacketType::Subscribe || packet.body.size() < 5) continue;
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(packet.body[2]) << 8 |
+                                                 static_cast<unsigned char>(packet.body[3]));
+    topics.push_back(packet.body.substr(4, length));
+  }
+  return topics;
+}
+
+std::vector<std::string> TopicsOf(const std::vector<PublishPacket>& sent) {
+  std::vector<std::string> topics;
+  for (const PublishPacket& publish : sent) topics.push_back(publish.topic);
+  return topics;
+}
+
 TEST_F(DeskLinkTest, ConnectsAsTheDeskWithItsWillAndSaysOnline) {
   link().Start(0);
   link().MqttClient().OnOpened(0);
@@ -134,16 +152,18 @@ TEST_F(DeskLinkTest, ACallFromTheBoxIsOnDiskBeforeItIsSentAndLeavesTheOutboxWhen
 
   Connect();
   auto sent = Sent();
-  ASSERT_EQ(sent.size(), 3u);  // the waiting call, the same on the desk's own topic, then the status
-  EXPECT_EQ(sent[0].topic, "office/call");
-  EXPECT_EQ(sent[0].payload, expected);
-  EXPECT_FALSE(sent[0].retain);
-  EXPECT_EQ(sent[0].qos, 1);
-  EXPECT_EQ(sent[1].topic, "office/desk/A/call");
-  EXPECT_EQ(sent[1].payload, expected);
+  ASSERT_EQ(sent.size(), 3u);  // the waiting call for every desk and under this desk's level, then the status
+  EXPECT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/call", "office/desk/A/call", "office/desk/A/status"}));
+  for (const PublishPacket& call : {sent[0], sent[1]}) {
+    EXPECT_EQ(call.payload, expected);
+    EXPECT_FALSE(call.retain);
+    EXPECT_EQ(call.qos, 1);
+  }
   EXPECT_EQ(sent[2].payload, "online");
 
   link().MqttClient().OnReceived(Puback(sent[0].packetId), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "mqtt-outbox")) << "kept until both have arrived";
+  link().MqttClient().OnReceived(Puback(sent[1].packetId), 1);
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "mqtt-outbox"));
 }
 
@@ -154,10 +174,11 @@ TEST_F(DeskLinkTest, CallsLeftByAnEarlierRunGoFirstInTheirOrder) {
   BoxCall(0, "2");
   Connect();
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 4u);  // the call left, this run's call on both topics, the status
+  ASSERT_EQ(sent.size(), 5u);  // each call twice, then the status
   EXPECT_EQ(sent[0].payload, left);
-  EXPECT_NE(sent[1].payload.find("\"number\":\"2\""), std::string::npos);
-  EXPECT_EQ(sent[2].topic, "office/desk/A/call");
+  EXPECT_EQ(sent[1].payload, left);
+  EXPECT_NE(sent[2].payload.find("\"number\":\"2\""), std::string::npos);
+  EXPECT_EQ(sent[3].payload, sent[2].payload);
 }
 
 TEST_F(DeskLinkTest, PublishOffSendsNoCalls) {
@@ -246,6 +267,37 @@ TEST_F(DeskLinkTest, OwnMessagesMalformedOnesAndOtherTopicsChangeNothing) {
 
 // A retained call is handed over at every start and reconnect: never handled, and its id not remembered, so the
 // same call sent plainly is still a call.
+TEST_F(DeskLinkTest, BoundSendersCountACallOnlyUnderTheLevelOfTheDeskItNames) {
+  const auto call = [&](const std::string& topic, const std::string& desk, int counter, std::uint16_t packetId) {
+    const std::string calldate = "20261215093005";
+    const std::string payload = CallMessageJson({CallId(desk, calldate, 1, counter), desk, 1, "555", calldate, "", ""});
+    link().MqttClient().OnReceived(EncodePublish({topic, payload, 1, false, false, packetId, false}), 1);
+  };
+  const struct {
+    bool bound;
+    std::vector<std::string> subscribed;
+    int handled;  // of the five calls below
+  } cases[] = {{false, {"office/call", "office/desk/+/outcome", "office/desk/+/done"}, 1},
+               {true, {"office/desk/+/call", "office/desk/+/outcome", "office/desk/+/done"}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound ? "senders=bound" : "senders=any");
+    settings.boundSenders = c.bound;
+    Relink();
+    link().Start(0);
+    link().MqttClient().OnOpened(0);
+    link().MqttClient().OnReceived(Connack(), 0);
+    EXPECT_EQ(SubscribedTopics(transport.TakePackets()), c.subscribed);
+    const int before = logger.CallCounter();
+    call("office/call", "B", c.bound ? 10 : 0, 1);  // any client may publish here
+    call("office/desk/B/call", "B", c.bound ? 0 : 11, 2);
+    call("office/desk/C/call", "B", 12, 3);  // C's user posting as B
+    call("office/desk/B/x/call", "B", 13, 4);
+    call("office/desk//call", "", 14, 5);
+    EXPECT_EQ(logger.CallCounter() - before, c.handled);
+    link().Stop();
+  }
+}
+
 TEST_F(DeskLinkTest, ARetainedCallIsIgnoredWhateverItHolds) {
   link().Start(0);
   Connect();
@@ -300,7 +352,7 @@ TEST_F(DeskLinkTest, ALongNumberBeyondAsciiSurvivesARestartInTheOutbox) {
   link().Start(0);
   Connect();
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u) << "the call left by the first run, then the status";
+  ASSERT_EQ(sent.size(), 3u) << "the call left by the first run (twice), then the status";
   const auto call = ParseCallMessage(sent[0].payload);
   ASSERT_TRUE(call);
   std::string expected;
@@ -395,6 +447,29 @@ TEST_F(DeskLinkTest, OutcomesAndDoneMarksOfOtherDesksAreCheckedThenHandedOn) {
   Connect();
   receive("office/desk/B/outcome", outcome);
   EXPECT_EQ(outcomes.size(), 1u) << "subscribe=0 hears nothing";
+}
+
+TEST_F(DeskLinkTest, TheUtcOffsetGoesWithEachCallAndAPeersOffsetDecidesItsPage) {
+  platform.utcOffset = 60;  // this desk: Central Europe in winter, its clock at 09:30:05
+  link().Start(0);
+  Connect();
+  Sent();
+  BoxCall(0, "555");
+  const auto sent = Sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(ParseCallMessage(sent[0].payload)->utcOffset, 60);
+
+  // A desk in London, its clock an hour behind: its call of 08:28 was two minutes ago.
+  const auto fromLondon = [&](const char* calldate, std::optional<int> offset, std::uint16_t packetId) {
+    CallMessage call{std::string("L-") + calldate + "-1-0", "L", 1, "777", calldate, "", "", offset};
+    link().MqttClient().OnReceived(
+        EncodePublish({"office/call", CallMessageJson(call), 1, false, false, packetId, false}), 10);
+  };
+  const std::size_t before = platform.openedAddresses.size();
+  fromLondon("20261215082805", 0, 1);
+  EXPECT_EQ(platform.openedAddresses.size(), before + 1) << "two minutes old: its page opens";
+  fromLondon("20261215082806", std::nullopt, 2);
+  EXPECT_EQ(platform.openedAddresses.size(), before + 1) << "without its offset, an hour old by the clocks";
 }
 
 TEST_F(DeskLinkTest, StatusTextsSayHowTheDeskStandsInAFewWords) {
@@ -508,28 +583,10 @@ TEST_F(DeskLinkTest, ACallWithAPhonebookNameOfAnyLengthSurvivesARestartInTheOutb
   link().Start(0);
   Connect();
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u) << "the call left by the first run, then the status";
+  ASSERT_EQ(sent.size(), 3u) << "the call left by the first run (twice), then the status";
   const auto call = ParseCallMessage(sent[0].payload);
   ASSERT_TRUE(call) << "a desk receiving it takes it";
   EXPECT_EQ(call->name, directory.name.substr(0, 256));
-}
-
-// The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
-std::vector<std::string> SubscribedTopics(const std::vector<RawPacket>& packets) {
-  std::vector<std::string> topics;
-  for (const RawPacket& packet : packets) {
-    if (packet.type != PacketType::Subscribe || packet.body.size() < 5) continue;
-    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(packet.body[2]) << 8 |
-                                                 static_cast<unsigned char>(packet.body[3]));
-    topics.push_back(packet.body.substr(4, length));
-  }
-  return topics;
-}
-
-std::vector<std::string> TopicsOf(const std::vector<PublishPacket>& sent) {
-  std::vector<std::string> topics;
-  for (const PublishPacket& publish : sent) topics.push_back(publish.topic);
-  return topics;
 }
 
 TEST_F(DeskLinkTest, TheCountOfMissedCallsNotDoneIsRetainedAndSentAgainAtEachConnection) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 #include "logger/phonebook/phonebook_files.h"
 #include "tests/unit/logger/phonebook/fixtures.h"
+#include "tests/unit/logger/phonebook/within_seconds.h"
 
 namespace qv590::phonebook {
 namespace {
@@ -103,6 +105,34 @@ TEST(PhonebookFiles, EveryFixtureLoadsAndBrokenFilesAreNamed) {
       {"1 020 7946 0777", "(none)"},                     // an ambiguous tail across files
   };
   for (const auto& c : cases) EXPECT_EQ(NameOf(book, c.caller), c.name) << c.caller;
+}
+
+TEST(PhonebookFiles, AContactWithAnUnclosedParenthesisLeavesTheRestOfTheFileToLoad) {
+  // Where the trunk prefix is empty (North America, Italy), "(" after the calling code is where "(0)" is looked
+  // for; unclosed, the number has no form and its contact no entry, and every other contact loads.
+  const std::string file =
+      "Name,Mobile Phone,Business Phone\r\n"
+      "Before,+1 202 555 0101,\r\n"
+      "Unclosed,+1 (555,\r\n"
+      "Half,011 44 (20,+1 202 555 0102\r\n"
+      "Rome,+39(06,\r\n"
+      "After,(202) 555-0103,\r\n";
+  const auto read = [&](const std::wstring&) -> std::optional<std::string> { return file; };
+  std::atomic<const char*> doing{""};
+  for (const NumberRules& rules : {NumberRules{"1", "", "011"}, NumberRules{"39", "", "00"}, kUk}) {
+    doing = rules.country.c_str();
+    testing::WithinSeconds(10, doing, [&] {
+      const LoadedPhonebook loaded = LoadPhonebook({L"a.csv"}, rules, read, testing::Latin1ToUtf8);
+      EXPECT_TRUE(loaded.brokenFiles.empty());
+      const Phonebook& book = loaded.phonebook;
+      EXPECT_EQ(book.ContactCount(), 3u) << rules.country;
+      EXPECT_EQ(NameOf(book, "+12025550101"), "Before");
+      EXPECT_EQ(NameOf(book, "+12025550102"), "Half");
+      EXPECT_EQ(NameOf(book, "+1 (202) 555-0103"), "After");
+      for (const char* caller : {"+1 (555", "+1(555", "+1555", "011 44 (20", "+39(06", "+3906"})
+        EXPECT_EQ(NameOf(book, caller), "(none)") << caller << " with country " << rules.country;
+    });
+  }
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST(MqttSettings, DefaultsFillWhatIsNotGiven) {
   EXPECT_FALSE(reading.settings.password);
   EXPECT_TRUE(reading.settings.publish);
   EXPECT_FALSE(reading.settings.subscribe);
+  EXPECT_FALSE(reading.settings.boundSenders) << "calls from any desk, as desks of earlier versions send them";
+  EXPECT_TRUE(Read({{L"broker", L"h"}, {L"senders", L"bound"}}).settings.boundSenders);
+  EXPECT_FALSE(Read({{L"broker", L"h"}, {L"senders", L"any"}}).settings.boundSenders);
 }
 
 TEST(MqttSettings, EveryKeyIsRead) {
@@ -150,6 +153,8 @@ TEST(MqttSettings, UnusableValuesAreNamedWithTheirKeyAndValue) {
       {{{L"broker", L"h"}, {L"discovery", L"ha\tx"}}, L"discovery", L"ha\tx"},
       {{{L"broker", L"h"}, {L"discovery_legacy", L"yes"}}, L"discovery_legacy", L"yes"},
       {{{L"broker", L"h"}, {L"discovery", L"ha"}, {L"discovery_legacy", L"2"}}, L"discovery_legacy", L"2"},
+      {{{L"broker", L"h"}, {L"senders", L"Bound"}}, L"senders", L"Bound"},
+      {{{L"broker", L"h"}, {L"senders", L"1"}}, L"senders", L"1"},
   };
   for (const Case& c : cases) {
     const auto reading = Read(c.section);
