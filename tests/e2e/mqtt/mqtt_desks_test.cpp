@@ -574,6 +574,12 @@ TEST_F(MqttDesks, ASecondStartFromTheSameFolderShowsTheRunningOneAndTouchesNothi
   ASSERT_TRUE(a.ringbook.Start());
   CallAndWait(a, 1, "5551000", 0);
   ASSERT_TRUE(WaitUntil([&] { return !std::filesystem::exists(a.Outbox()); }));
+  // The call history has the missed call too before the folder is taken as it is.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const auto& [path, bytes] : FilesIn(a.folder.path()))
+      if (path.find("History") != std::string::npos && bytes.find("\"missed\"") != std::string::npos) return true;
+    return false;
+  }));
   const std::map<std::string, std::string> files = FilesIn(a.folder.path());
 
   struct Case {
