@@ -12,8 +12,12 @@ namespace {
 constexpr std::size_t kMostLinesRun = 64;
 
 template <typename Message, typename Parse>
-void RequireLineReadsBack(const Message& message, const std::string& line, Parse parse) {
-  Require(line.size() <= box::kMaxLineLength, "an encoded message fits one protocol line");
+void RequireLineReadsBack(const Message& message, const std::string& line, std::string_view readFrom, Parse parse) {
+  if (readFrom.size() <= box::kMaxLineLength) {
+    Require(line.size() <= box::kMaxLineLength, "an encoded message fits one protocol line");
+  } else {
+    Require(line.size() <= readFrom.size(), "an encoded message grows no longer than its over-long line");
+  }
   Require(line.find('\n') == std::string::npos, "an encoded message holds no line end");
   const auto again = parse(line);
   Require(again.has_value(), "an encoded message is read back");
@@ -28,12 +32,12 @@ void Require(bool holds, std::string_view what) {
   std::abort();
 }
 
-void RequireTravelsIntact(const box::BoxMessage& message) {
-  RequireLineReadsBack(message, box::Encode(message), box::ParseBoxMessage);
+void RequireTravelsIntact(const box::BoxMessage& message, std::string_view readFrom) {
+  RequireLineReadsBack(message, box::Encode(message), readFrom, box::ParseBoxMessage);
 }
 
-void RequireTravelsIntact(const box::ClientMessage& message) {
-  RequireLineReadsBack(message, box::Encode(message),
+void RequireTravelsIntact(const box::ClientMessage& message, std::string_view readFrom) {
+  RequireLineReadsBack(message, box::Encode(message), readFrom,
                        [](std::string_view line) { return box::ParseClientMessage(line).message; });
 }
 

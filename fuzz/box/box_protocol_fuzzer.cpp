@@ -1,6 +1,7 @@
 // Arbitrary bytes as lines of the box protocol, read by each of its readers: the library's reader of what the
 // box sends, the box's reader of what clients send and of library calls, and the readers under them.
-// Nothing may crash or read out of bounds; whatever is accepted encodes to a line that reads back as itself.
+// Nothing may crash or read out of bounds; whatever is accepted encodes to a line that reads back as itself, and
+// what the box answers a client (its greeting, the journal of its calls) fits one line too.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "base/printable_text.h"
 #include "fuzz/box/box_fuzz_checks.h"
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
 #include "virtual_box/simulator/box_state.h"
@@ -29,19 +31,32 @@ void CheckBoxMessage(std::string_view line) {
   } else if (const auto* event = std::get_if<box::EventMessage>(&*message)) {
     Require(event->code >= 0 && event->code <= 0xFFFF, "an event code 0-65535");
   }
-  qv590::testing::RequireTravelsIntact(*message);
+  qv590::testing::RequireTravelsIntact(*message, line);
 }
 
-// What a client sends; a library call is also applied to a box, whose answers must travel too.
-void CheckClientMessage(std::string_view line, box::Box& simulated) {
+// A line the box sends that is no message for the library: its answer to HELLO, a journal line.
+template <typename Line, typename Parse>
+void RequireFitsAndReadsBack(const Line& sent, Parse parse) {
+  const std::string line = box::Encode(sent);
+  Require(line.size() <= box::kMaxLineLength, "a line the box sends fits one protocol line");
+  Require(parse(line) == sent, "a line the box sends reads back as itself");
+}
+
+// What a client sends; a library call is also applied to a box under the name the last HELLO gave, and what the
+// box answers and journals must travel too.
+void CheckClientMessage(std::string_view line, box::Box& simulated, std::string& exeName) {
   const box::ParsedClientMessage parsed = box::ParseClientMessage(line);
   if (!parsed.message) {
     Require(!parsed.error.empty(), "a refused line says why");
     return;
   }
-  qv590::testing::RequireTravelsIntact(*parsed.message);
-  if (const auto* call = std::get_if<box::LibraryCall>(&*parsed.message)) {
-    qv590::testing::RequireAllTravelIntact(simulated.RecordCall("Ringbook.exe", *call));
+  qv590::testing::RequireTravelsIntact(*parsed.message, line);
+  if (const auto* hello = std::get_if<box::HelloMessage>(&*parsed.message)) {
+    exeName = hello->exeName;
+    RequireFitsAndReadsBack(box::Greeting(exeName), box::ParseAnswer);
+  } else if (const auto* call = std::get_if<box::LibraryCall>(&*parsed.message)) {
+    qv590::testing::RequireAllTravelIntact(simulated.RecordCall(exeName, *call));
+    RequireFitsAndReadsBack(box::DataLine{simulated.Journal().back()}, box::ParseDataLine);
   }
 }
 
@@ -71,9 +86,10 @@ void CheckWords(std::string_view line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   box::Box simulated;
-  qv590::testing::ForEachLine(data, size, [&simulated](std::string_view line) {
+  std::string exeName = "Ringbook.exe";
+  qv590::testing::ForEachLine(data, size, [&simulated, &exeName](std::string_view line) {
     CheckBoxMessage(line);
-    CheckClientMessage(line, simulated);
+    CheckClientMessage(line, simulated, exeName);
     CheckParameters(line);
     CheckWords(line);
   });

@@ -21,7 +21,9 @@ std::string ExeName() {
   const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
   const std::string_view full(path.data(), length < path.size() ? length : 0);
   const std::size_t slash = full.find_last_of("\\/");
-  return std::string(slash == std::string_view::npos ? full : full.substr(slash + 1));
+  const std::string_view name = slash == std::string_view::npos ? full : full.substr(slash + 1);
+  // The box takes a name of at most kMaxExeName bytes; a longer one (none that Windows makes) is cut to that.
+  return std::string(name.substr(0, qv590::box::kMaxExeName));
 }
 
 // The box's port from the environment; the events posted to the program's window.

@@ -142,6 +142,8 @@ std::optional<Answer> ParseAnswer(std::string_view line) {
   return std::nullopt;
 }
 
+Answer Greeting(std::string_view exeName) { return Answer{true, Cat({"hello ", exeName})}; }
+
 std::string Encode(const DataLine& data) { return Cat({"DATA ", data.text}); }
 
 std::optional<DataLine> ParseDataLine(std::string_view line) {

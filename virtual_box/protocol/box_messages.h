@@ -64,6 +64,8 @@ struct Answer {
 };
 std::string Encode(const Answer& answer);
 std::optional<Answer> ParseAnswer(std::string_view line);
+// "OK hello <exe name>": the box's answer to a library client's HELLO.
+Answer Greeting(std::string_view exeName);
 
 // DATA <text>: one line of a listing (journal, status) before the answer.
 struct DataLine {

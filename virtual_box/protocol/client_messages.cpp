@@ -1,6 +1,7 @@
 #include "virtual_box/protocol/client_messages.h"
 
 #include "base/printable_text.h"
+#include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/text.h"
 
 namespace qv590::box {
@@ -42,6 +43,9 @@ ParsedClientMessage ParseClientMessage(std::string_view line) {
   if (!StartsAsClientMessage(line)) return {std::nullopt, "not a message of the box protocol", true};
   if (verb == "HELLO") {
     if (rest.empty() || !IsPrintableText(rest)) return {std::nullopt, "HELLO needs the program's name"};
+    if (rest.size() > kMaxExeName) {
+      return {std::nullopt, Cat({"HELLO: program name longer than ", std::to_string(kMaxExeName), " bytes"})};
+    }
     return {HelloMessage{std::string(rest)}, {}};
   }
   if (verb == "CALL") {

@@ -10,7 +10,7 @@
 
 namespace qv590::box {
 
-// HELLO <exe name>: the first line of a library client.
+// HELLO <exe name>: the first line of a library client; printable, 1 to kMaxExeName bytes.
 struct HelloMessage {
   std::string exeName;
   bool operator==(const HelloMessage&) const = default;

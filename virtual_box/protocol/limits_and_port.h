@@ -12,6 +12,9 @@ namespace qv590::box {
 inline constexpr std::size_t kMaxLineLength = 1024;  // bytes of one protocol line, newline not counted
 inline constexpr std::size_t kMaxLongText = qv590::kLongTextBufferSize - 1;    // caller ID, digits
 inline constexpr std::size_t kMaxShortText = qv590::kShortTextBufferSize - 1;  // version, identifier
+// Bytes of the program's name in HELLO. Any Windows file name fits (255 UTF-16 units, at most 3 bytes each in the
+// ANSI code page), and so does every line of the box that repeats it: "OK hello <name>", "DATA <name> <call>".
+inline constexpr std::size_t kMaxExeName = 768;
 inline constexpr int kHeartbeatMs = 1000;  // the box PINGs every library client this often
 inline constexpr std::uint16_t kDefaultPort = 45900;
 inline constexpr const char* kPortVariable = "QV590_BOX_PORT";

@@ -154,7 +154,7 @@ void BoxServer::OnHello(Client& client, const HelloMessage& hello) {
   if (!HasLibraryClient()) nextHeartbeatAt_ = std::chrono::steady_clock::now() + kHeartbeatInterval;
   client.library = true;
   client.exeName = hello.exeName;
-  SendAnswer(client, true, Cat({"hello ", client.exeName}));
+  Queue(client, Encode(Greeting(client.exeName)));
   for (const BoxMessage& message : box_.UnitsOnline()) Queue(client, Encode(message));
 }
 

@@ -14,6 +14,7 @@
 #include "virtual_box/protocol/limits_and_port.h"
 #include "virtual_box/protocol/parameters.h"
 #include "virtual_box/protocol/text.h"
+#include "virtual_box/simulator/box_state.h"
 
 namespace qv590::box {
 namespace {
@@ -152,6 +153,42 @@ TEST(ClientMessages, EachReadsAsItsMessageOrGivesTheBoxsRefusal) {
   AppendCallLine(batch, {.operation = Operation::SetBusy, .line = 2, .value = 0});
   AppendCallLine(batch, {.operation = Operation::FreeDevice});
   EXPECT_EQ(batch, "CALL QV590_SetBusy 2 0\nCALL QV590_FreeDevice\n");
+}
+
+// The box repeats a program's name in its greeting and in every journal line it lists; each must still be one line.
+TEST(ClientMessages, AProgramNameIsTakenOnlyAsLongAsTheBoxsLinesRepeatingItFit) {
+  const std::string tooLong = Cat({"HELLO: program name longer than ", std::to_string(kMaxExeName), " bytes"});
+  struct Case {
+    std::size_t nameLength;
+    bool taken;
+  };
+  const Case cases[] = {
+      {1, true},
+      {kMaxExeName, true},
+      {kMaxExeName + 1, false},
+      {kMaxLineLength - 6, false},  // the longest HELLO line the box reads
+  };
+  LibraryCall longestCall{.operation = Operation::SetParameter, .line = INT32_MIN, .result = INT32_MIN};
+  longestCall.parameters = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  for (const Case& c : cases) {
+    const std::string name(c.nameLength, 'x');
+    const std::string line = Cat({"HELLO ", name});
+    ASSERT_LE(line.size(), kMaxLineLength);
+    const ParsedClientMessage parsed = ParseClientMessage(line);
+    EXPECT_EQ(parsed.message.has_value(), c.taken) << c.nameLength;
+    EXPECT_EQ(parsed.error, c.taken ? "" : tooLong) << c.nameLength;
+    EXPECT_FALSE(parsed.foreign) << c.nameLength;
+    if (!parsed.message) continue;
+    EXPECT_EQ(parsed.message, ClientMessage(HelloMessage{name}));
+    const std::string greeting = Encode(Greeting(name));
+    EXPECT_EQ(greeting, Cat({"OK hello ", name}));
+    EXPECT_LE(greeting.size(), kMaxLineLength) << c.nameLength;
+    Box box;
+    box.RecordCall(name, longestCall);
+    const std::string listed = Encode(DataLine{box.Journal().back()});
+    EXPECT_EQ(ParseDataLine(listed), DataLine{box.Journal().back()});
+    EXPECT_LE(listed.size(), kMaxLineLength) << c.nameLength;
+  }
 }
 
 TEST(Text, IntegersAreWholeDecimalWithinRange) {
