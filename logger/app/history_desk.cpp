@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "logger/core/call_texts.h"
 #include "logger/desk/call_message.h"
+#include "logger/history/history_cells.h"
 #include "logger/history/history_months.h"
 
 namespace qv590::logger {
@@ -193,15 +194,8 @@ void HistoryDesk::MarkDone(const std::vector<std::uint32_t>& calls) {
 void HistoryDesk::OpenPage(std::uint32_t index) {
   if (store_ == nullptr) return;
   const std::string_view page = store_->Calls().Text(store_->Calls().Call(index).page);
-  // The month file is a file anyone may edit: as for a template, only a web address goes to the shell, never
-  // a file or a program.
-  const auto startsWith = [page](std::string_view scheme) {
-    if (page.size() <= scheme.size()) return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i)
-      if ((page[i] | 0x20) != scheme[i]) return false;
-    return true;
-  };
-  if (!startsWith("http://") && !startsWith("https://")) return;
+  // The month file is a file anyone may edit: only a plain web address goes to the shell.
+  if (!history::IsPageToOpen(page)) return;
   if (const std::optional<std::wstring> address = WideFromUtf8(page)) platform_.OpenAddress(*address);
 }
 
