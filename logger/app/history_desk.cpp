@@ -133,7 +133,8 @@ history::HistoryRow HistoryDesk::RowOf(std::uint32_t index, history::HistoryEven
 
 void HistoryDesk::OnCallFromElsewhere(const CallRecord& record, const ReceivedCall& received) {
   if (store_ == nullptr || received.desk.empty() || received.desk.size() > history::kMaxDeskBytes ||
-      received.id.empty() || received.id.size() > history::kMaxIdBytes || record.numberUtf8.size() > 127)
+      received.id.empty() || received.id.size() > history::kMaxIdBytes || record.numberUtf8.size() > 127 ||
+      !history::IsMonthToWrite(record.time, platform_.Now(), setup_->settings.months))
     return;
   history::HistoryRow row;
   row.time = record.time;
@@ -153,7 +154,8 @@ void HistoryDesk::OnOutcomeFromElsewhere(const OutcomeMessage& message) {
   if (store_ == nullptr) return;
   const std::optional<std::uint32_t> index = store_->Calls().Find(message.id);
   const std::optional<LocalTime> time = ParseCallDate(message.time);
-  if (!index || !time || store_->Calls().Desk(store_->Calls().Call(*index)) != message.desk ||
+  if (!index || !time || !history::IsMonthToWrite(*time, platform_.Now(), setup_->settings.months) ||
+      store_->Calls().Desk(store_->Calls().Call(*index)) != message.desk ||
       store_->Calls().Call(*index).line != message.line)
     return;
   const history::HistoryEvent event = message.outcome == "answered" ? history::HistoryEvent::Answered
@@ -168,7 +170,7 @@ void HistoryDesk::OnDoneFromElsewhere(const DoneMessage& message) {
   if (store_ == nullptr) return;
   const std::optional<std::uint32_t> index = store_->Calls().Find(message.id);
   const std::optional<LocalTime> time = ParseCallDate(message.time);
-  if (!index || !time) return;
+  if (!index || !time || !history::IsMonthToWrite(*time, platform_.Now(), setup_->settings.months)) return;
   const history::HistoryCall& call = store_->Calls().Call(*index);
   // The first done mark wins: a call done already, or not missed, keeps what it has.
   if (store_->Calls().Desk(call) != message.desk || !store_->Calls().IsMissedNotDone(call)) return;
