@@ -36,12 +36,22 @@ function parseArguments(argv) {
   return options;
 }
 
+// A browser lets a page of any site open a WebSocket to this computer and names that site in Origin: only the
+// board itself (opened from its file, Origin "null", or served from this computer) and programs that are no
+// browser (no Origin) reach the broker through here.
+function isOwnOrigin(origin) {
+  if (origin === undefined || origin === "null" || origin === "file://") return true;
+  const match = /^https?:\/\/(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?$/.exec(origin);
+  return match !== null;
+}
+
 function relay(options, log = () => {}) {
   const server = new WebSocketServer({
     host: options.host,
     port: options.listen,
     maxPayload: 1 << 20,
     perMessageDeflate: false,
+    verifyClient: ({origin}) => isOwnOrigin(origin),
     handleProtocols: (offered) => kProtocols.find((p) => offered.has(p)) || false,
   });
   server.on("connection", (socket, request) => {

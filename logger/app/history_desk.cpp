@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "logger/core/call_texts.h"
 #include "logger/desk/call_message.h"
+#include "logger/history/history_cells.h"
 #include "logger/history/history_months.h"
 
 namespace qv590::logger {
@@ -132,7 +133,8 @@ history::HistoryRow HistoryDesk::RowOf(std::uint32_t index, history::HistoryEven
 
 void HistoryDesk::OnCallFromElsewhere(const CallRecord& record, const ReceivedCall& received) {
   if (store_ == nullptr || received.desk.empty() || received.desk.size() > history::kMaxDeskBytes ||
-      received.id.empty() || received.id.size() > history::kMaxIdBytes || record.numberUtf8.size() > 127)
+      received.id.empty() || received.id.size() > history::kMaxIdBytes || record.numberUtf8.size() > 127 ||
+      !history::IsMonthToWrite(record.time, platform_.Now(), setup_->settings.months))
     return;
   history::HistoryRow row;
   row.time = record.time;
@@ -152,7 +154,8 @@ void HistoryDesk::OnOutcomeFromElsewhere(const OutcomeMessage& message) {
   if (store_ == nullptr) return;
   const std::optional<std::uint32_t> index = store_->Calls().Find(message.id);
   const std::optional<LocalTime> time = ParseCallDate(message.time);
-  if (!index || !time || store_->Calls().Desk(store_->Calls().Call(*index)) != message.desk ||
+  if (!index || !time || !history::IsMonthToWrite(*time, platform_.Now(), setup_->settings.months) ||
+      store_->Calls().Desk(store_->Calls().Call(*index)) != message.desk ||
       store_->Calls().Call(*index).line != message.line)
     return;
   const history::HistoryEvent event = message.outcome == "answered" ? history::HistoryEvent::Answered
@@ -167,7 +170,7 @@ void HistoryDesk::OnDoneFromElsewhere(const DoneMessage& message) {
   if (store_ == nullptr) return;
   const std::optional<std::uint32_t> index = store_->Calls().Find(message.id);
   const std::optional<LocalTime> time = ParseCallDate(message.time);
-  if (!index || !time) return;
+  if (!index || !time || !history::IsMonthToWrite(*time, platform_.Now(), setup_->settings.months)) return;
   const history::HistoryCall& call = store_->Calls().Call(*index);
   // The first done mark wins: a call done already, or not missed, keeps what it has.
   if (store_->Calls().Desk(call) != message.desk || !store_->Calls().IsMissedNotDone(call)) return;
@@ -193,15 +196,8 @@ void HistoryDesk::MarkDone(const std::vector<std::uint32_t>& calls) {
 void HistoryDesk::OpenPage(std::uint32_t index) {
   if (store_ == nullptr) return;
   const std::string_view page = store_->Calls().Text(store_->Calls().Call(index).page);
-  // The month file is a file anyone may edit: as for a template, only a web address goes to the shell, never
-  // a file or a program.
-  const auto startsWith = [page](std::string_view scheme) {
-    if (page.size() <= scheme.size()) return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i)
-      if ((page[i] | 0x20) != scheme[i]) return false;
-    return true;
-  };
-  if (!startsWith("http://") && !startsWith("https://")) return;
+  // The month file is a file anyone may edit: only a plain web address goes to the shell.
+  if (!history::IsPageToOpen(page)) return;
   if (const std::optional<std::wstring> address = WideFromUtf8(page)) platform_.OpenAddress(*address);
 }
 

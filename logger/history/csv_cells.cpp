@@ -37,6 +37,7 @@ bool SplitCsvLine(std::string_view line, std::vector<std::string>& cells) {
   std::size_t at = 0;
   const std::size_t size = line.size();
   for (;;) {
+    if (used == kMaxCsvCells) return false;  // not a line of ours: refused before it grows without bound
     if (used == cells.size()) cells.emplace_back();
     std::string& cell = cells[used++];
     cell.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // Cells of comma-separated text as RFC 4180 has them: written with the quoting a spreadsheet reads, and the
 // formula guard that keeps a cell text; one line split back into its cells.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,12 @@ void AppendCsvCell(std::string& out, std::string_view text, CellForm form);
 // Undoes RoundTrip's leading single quote: one leading ' is dropped.
 std::string_view ReadBackCell(std::string_view cell);
 
+// The most cells one line may hold: a month file has eleven columns, later versions may add some.
+inline constexpr std::size_t kMaxCsvCells = 64;
+
 // Splits one line (its line end already gone) into cells, quoted or not, with "" inside quotes for a quote.
-// False when a quote is left open or text follows a closing quote: such a line was cut or is not ours.
+// False when a quote is left open, text follows a closing quote or the line holds more than kMaxCsvCells cells:
+// such a line was cut or is not ours.
 bool SplitCsvLine(std::string_view line, std::vector<std::string>& cells);
 
 }  // namespace qv590::history

@@ -37,4 +37,20 @@ std::string CellText(const CallHistory& calls, std::uint32_t index, HistoryColum
   return {};
 }
 
+bool IsPageToOpen(std::string_view page) {
+  const auto startsWith = [page](std::string_view scheme) {
+    if (page.size() <= scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+      if ((page[i] | 0x20) != scheme[i]) return false;
+    return true;
+  };
+  if (!startsWith("http://") && !startsWith("https://")) return false;
+  // The shell hands the address to the browser inside quotes: a quote would end that argument and start others.
+  for (const char c : page) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '"') return false;
+  }
+  return true;
+}
+
 }  // namespace qv590::history

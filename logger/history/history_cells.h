@@ -3,6 +3,7 @@
 // captions and widths live with the window.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "logger/history/call_history.h"
 
@@ -16,5 +17,9 @@ std::string TalkText(int seconds);
 // The cell's text (UTF-8): "YYYY-MM-DD hh:mm:ss", "2", the desk, the number or "Unknown", the name, "answered"
 // or "missed" or empty, the talk time, the desk that marked a missed call done.
 std::string CellText(const CallHistory& calls, std::uint32_t call, HistoryColumn column);
+
+// Whether a stored page address may go to the shell again ("Open page"): a month file is a file anyone may edit,
+// so only a web address (http:// or https:// and more), never a file or a program.
+bool IsPageToOpen(std::string_view page);
 
 }  // namespace qv590::history

@@ -65,6 +65,11 @@ std::vector<std::string> KeptMonthFiles(const std::vector<std::string>& names, c
   return kept;
 }
 
+bool IsMonthToWrite(const logger::LocalTime& time, const logger::LocalTime& now, int months) {
+  const int month = MonthNumber(time), today = MonthNumber(now);
+  return month >= today - (std::clamp(months, 1, kMaxMonths) - 1) && month <= today + 1;
+}
+
 std::int64_t SecondsToNextMonth(const logger::LocalTime& now) {
   const std::int64_t daysLeft = DaysInMonth(now.year, now.month) - now.day;
   const std::int64_t secondsLeftToday = 86400 - (now.hour * 3600 + now.minute * 60 + now.second);

@@ -25,6 +25,10 @@ std::vector<std::string> ExpiredMonthFiles(const std::vector<std::string>& names
 // The kept month files among names, oldest first.
 std::vector<std::string> KeptMonthFiles(const std::vector<std::string>& names, const logger::LocalTime& now,
                                         int months);
+// Whether a row that another desk's message dates at time may be written at now: its month is one of the months
+// kept or the next one (the other desk's clock a little ahead). Any other would make a month file that the
+// history never reads, or one far in the future that is never deleted: a file per month a message names.
+bool IsMonthToWrite(const logger::LocalTime& time, const logger::LocalTime& now, int months);
 // Seconds from now until the first second of the next month; at least 1.
 std::int64_t SecondsToNextMonth(const logger::LocalTime& now);
 

@@ -70,5 +70,20 @@ TEST(CsvCells, SplitsLinesAndRefusesCutOnes) {
   }
 }
 
+// A line is split into at most kMaxCsvCells cells: a month file's line of a million commas is refused at the
+// first cell past the bound, not grown into a million strings.
+TEST(CsvCells, RefusesALineWithMoreCellsThanTheBound) {
+  for (const auto& [count, whole] :
+       {std::pair{kMaxCsvCells, true}, std::pair{kMaxCsvCells + 1, false}, std::pair{std::size_t{1000000}, false}}) {
+    const std::string line(count - 1, ',');
+    std::vector<std::string> cells;
+    EXPECT_EQ(SplitCsvLine(line, cells), whole) << count;
+    EXPECT_LE(cells.size(), kMaxCsvCells + 1) << count;
+    if (whole) {
+      EXPECT_EQ(cells.size(), count);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv590::history

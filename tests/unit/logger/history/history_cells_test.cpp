@@ -34,5 +34,31 @@ TEST(HistoryCells, EachColumnAsAUserReadsIt) {
   EXPECT_EQ(row("front-2"), "2026-12-15 14:30:07|2|front|Unknown||missed||back|");
 }
 
+// "Open page" hands a stored address to the shell: a web address only, and none that could end the browser's
+// quoted argument and add its own (a quote), or carry a line end or another control character.
+TEST(HistoryCells, OpensOnlyAPlainWebAddress) {
+  const struct {
+    std::string_view page;
+    bool opens;
+  } cases[] = {
+      {"http://crm.example/?n=%2B44", true},
+      {"HTTPS://crm.example/", true},
+      {"http://x", true},
+      {"http://", false},
+      {"https://", false},
+      {"", false},
+      {"file:///C:/Windows/System32/calc.exe", false},
+      {"C:\\Windows\\System32\\calc.exe", false},
+      {"httpx://crm.example/", false},
+      {"http://x\" --renderer-cmd-prefix=calc \"", false},
+      {"http://x\"", false},
+      {"http://x/\r\ncalc", false},
+      {"http://x/\tcalc", false},
+      {std::string_view("http://x/\0calc", 15), false},
+      {"http://x/\x7F", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPageToOpen(c.page), c.opens) << c.page;
+}
+
 }  // namespace
 }  // namespace qv590::history

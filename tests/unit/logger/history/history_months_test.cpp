@@ -50,5 +50,26 @@ TEST(HistoryMonths, NamesAndTheChangeOfMonth) {
     EXPECT_EQ(SecondsToNextMonth(c.now), c.seconds) << c.now.year << "-" << c.now.month << "-" << c.now.day;
 }
 
+// Another desk's call, outcome or done mark names its own time: the row goes to that month's file only when it
+// is a month kept (the oldest one kept is the last taken) or the next one (the first month later is refused).
+TEST(HistoryMonths, AnotherDesksRowIsWrittenOnlyToAMonthKeptOrTheNext) {
+  const logger::LocalTime now{2026, 12, 15, 12, 0, 0};
+  const struct {
+    logger::LocalTime time;
+    int months;
+    bool written;
+  } cases[] = {
+      {{2026, 12, 15, 11, 59, 0}, 24, true},   {{2025, 1, 1, 0, 0, 0}, 24, true},
+      {{2024, 12, 31, 23, 59, 59}, 24, false}, {{2027, 1, 31, 23, 59, 59}, 24, true},
+      {{2027, 2, 1, 0, 0, 0}, 24, false},      {{9999, 12, 31, 23, 59, 59}, 24, false},
+      {{1, 1, 1, 0, 0, 0}, 24, false},         {{2026, 12, 1, 0, 0, 0}, 1, true},
+      {{2026, 11, 30, 23, 59, 59}, 1, false},  {{2027, 1, 1, 0, 0, 0}, 1, true},
+      {{2026, 11, 1, 0, 0, 0}, 0, false},      {{2016, 12, 1, 0, 0, 0}, 121, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsMonthToWrite(c.time, now, c.months), c.written)
+        << c.time.year << "-" << c.time.month << "-" << c.time.day << " months=" << c.months;
+}
+
 }  // namespace
 }  // namespace qv590::history
