@@ -71,7 +71,7 @@ function csvField(text) { return /[",\r\n]/.test(text) || /^\s|\s$/.test(text) ?
 
 // Starts the box and Ringbook for one desk. watcher: a harness client subscribed to <topic>/# on the broker,
 // by which the desk's arrival is seen. Resolves once the desk is online with its box and four idle lines.
-async function startWineDesk({bin, brokerPort, watcher, desk, topic = "qv590", contacts = []}) {
+async function startWineDesk({bin, brokerPort, watcher, desk, topic = "qv590", contacts = [], subscribe = false}) {
   if (!bin || !fs.existsSync(path.join(bin, "Ringbook.exe")))
     throw new Error(`no Ringbook.exe in the Windows build's bin folder ${bin} (QV590_WINDOWS_BIN)`);
   childProcess.execFileSync(path.join(h.root, "scripts", "wine-prefix.sh"), ["--keep"], {stdio: "inherit"});
@@ -81,6 +81,7 @@ async function startWineDesk({bin, brokerPort, watcher, desk, topic = "qv590", c
   fs.writeFileSync(path.join(folder, "url.usb"), "http://127.0.0.1:9/call");
   fs.writeFileSync(path.join(folder, "ringbook.ini"),
                    `[mqtt]\r\nbroker=127.0.0.1:${brokerPort}\r\ndesk=${desk}\r\ntopic=${topic}\r\n` +
+                   (subscribe ? "subscribe=1\r\n" : "") +
                    "[phonebook]\r\nfile=contacts.csv\r\ncountry=1\r\ntrunk=\r\ninternational=011\r\n" +
                    "[notify]\r\nballoon=0\r\n");
   fs.writeFileSync(path.join(folder, "contacts.csv"),
@@ -127,7 +128,28 @@ async function startWineDesk({bin, brokerPort, watcher, desk, topic = "qv590", c
       await h.sleep(1000);
     }
   }
-  return {name: desk, topic, folder, boxPort, box, callsOf, callNamed, retained};
+  // Ringbook.exe /export FILE.csv from the desk's folder: the history's rows as the file holds them, each a
+  // map from the header's names to the cells (the simple cells this test's calls give: no quotes inside).
+  async function exportHistory() {
+    const file = path.join(folder, "export.csv");
+    fs.rmSync(file, {force: true});
+    await new Promise((resolve, reject) => {
+      const child = childProcess.spawn(kWineExec, [path.join(folder, "Ringbook.exe"), "/export", "export.csv"],
+                                       {cwd: folder, env, stdio: "ignore"});
+      const timer = setTimeout(() => child.kill("SIGKILL"), 60000);
+      child.on("exit", (code) => {
+        clearTimeout(timer);
+        code === 0 ? resolve() : reject(new Error(`Ringbook.exe /export ended with ${code}`));
+      });
+    });
+    const [header, ...rows] = fs.readFileSync(file, "utf8").replace(/^\uFEFF/, "").split("\r\n").filter((l) => l);
+    const names = header.split(",");
+    return rows.map((row) => {
+      const cells = row.split(",").map((cell) => cell.replace(/^"'?|"$/g, ""));
+      return Object.fromEntries(names.map((name, i) => [name, cells[i]]));
+    });
+  }
+  return {name: desk, topic, folder, boxPort, box, callsOf, callNamed, retained, exportHistory};
 }
 
 module.exports = {startWineDesk, boxCommand, stopPrograms};
