@@ -78,8 +78,12 @@ class Directory : public qv590::logger::CallDirectory {
 
 class Notices : public qv590::logger::CallNotifier {
  public:
-  void ShowCallNotice(const std::wstring&, const std::wstring& text) override { last = text; }
+  void ShowCallNotice(const std::wstring&, const std::wstring& text) override {
+    last = text;
+    ++count;
+  }
   std::wstring last;
+  int count = 0;
 };
 
 // Hands each call to the logger, as the program's window does, and checks what became of it.
@@ -93,13 +97,17 @@ class Sink : public qv590::logger::DeskLinkSink {
     Require(call.lineNumber >= 1 && call.lineNumber <= 4);
     Require(qv590::WideFromUtf8(call.numberUtf8) == call.number);
     const std::size_t files = platform_.files.size();
+    const int notices = notices_.count;
     logger_.LogCallFromElsewhere(call);
     ++handed;
     Require(logger_.CallCounter() == handed);
     Require(platform_.files.size() == files + 1);
     Require(view_.FieldText(LoggerField::CallerId) == call.number);
     Require(view_.FieldText(LoggerField::LineId) == std::to_wstring(call.lineNumber));
-    // The desk's own name for the number first, else the one the message carried.
+    // A notice only as the page rule allows (a flood of peers' calls gives at most a few); when one is given,
+    // the desk's own name for the number first, else the one the message carried.
+    Require(notices_.count - notices <= 1);
+    if (notices_.count == notices) return;
     const auto own = book_.Find(call.numberUtf8);
     const std::string name = own ? std::string(*own) : call.name;
     const std::wstring shown = qv590::WideFromUtf8(name).value_or(L"");

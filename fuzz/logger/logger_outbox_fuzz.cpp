@@ -21,9 +21,11 @@ constexpr wchar_t kPath[] = L"C:\\Tools\\mqtt-outbox";
 
 class MemoryOutboxFile : public qv590::logger::OutboxFile {
  public:
+  // A missing file reads as empty; a failed read is nullopt.
   std::optional<std::string> ReadAll(const std::wstring& path) override {
     Require(path == kPath);
-    return content;
+    if (failRead) return std::nullopt;
+    return content.value_or("");
   }
   bool Append(const std::wstring& path, std::string_view bytes) override {
     Require(path == kPath);
@@ -44,6 +46,7 @@ class MemoryOutboxFile : public qv590::logger::OutboxFile {
 
   std::optional<std::string> content;
   int replaced = 0;
+  bool failRead = false;
 };
 
 std::vector<std::string> Payloads(const std::vector<Outbox::Entry>& entries) {
@@ -77,9 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryOutboxFile file;
   if (!left.empty() || (steps & 1) != 0) file.content = left;
   const std::optional<std::string> original = file.content;
+  // Now and then the file cannot be read: then it is only ever appended to, whatever happens.
+  const bool unreadable = (script & 0x7) == 0;
+  file.failRead = unreadable;
 
   Outbox outbox(file, kPath);
   const std::vector<Outbox::Entry> loaded = outbox.Load();
+  file.failRead = false;
   const std::vector<std::string> kept = Payloads(loaded);
   for (const std::string& payload : kept) {
     Require(qv590::logger::ParseCallMessage(payload).has_value());
@@ -93,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     Require(file.content == original);
   }
-  Require(LoadAgain(file.content) == kept);
+  Require(unreadable ? kept.empty() && file.replaced == 0 : LoadAgain(file.content) == kept);
 
   // Calls queued and delivered in an order the input gives.
   struct Queued {
@@ -128,12 +135,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!queued.delivered) waiting.push_back(queued.payload);
     Require(outbox.Size() == waiting.size());
     const std::vector<std::string> onDisk = LoadAgain(file.content);
-    Require(InOrderWithin(waiting, onDisk) && InOrderWithin(onDisk, ever));
+    Require(InOrderWithin(waiting, onDisk) && (unreadable || InOrderWithin(onDisk, ever)));
   }
   outbox.Compact();
   std::vector<std::string> waiting;
   for (const Queued& queued : queue)
     if (!queued.delivered) waiting.push_back(queued.payload);
+  if (unreadable) {
+    // Nothing rewritten or removed: what was there is still there, the calls of this run after it.
+    Require(file.replaced == 0);
+    Require(!original || file.content.value_or("").starts_with(*original));
+    const std::vector<std::string> onDisk = LoadAgain(file.content);
+    Require(InOrderWithin(ever, onDisk));
+    return 0;
+  }
   Require(LoadAgain(file.content) == waiting);
   return 0;
 }

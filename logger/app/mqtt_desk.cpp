@@ -95,7 +95,18 @@ void MqttDesk::Stop() {
   winsockStarted_ = false;
 }
 
-void MqttDesk::OnReceivedCall(const ReceivedCall& call) { logger_.LogCallFromElsewhere(call); }
+void MqttDesk::OnReceivedCall(const ReceivedCall& call) {
+  const CallRecord record = logger_.LogCallFromElsewhere(call);
+  if (history_ != nullptr) history_->OnCallFromElsewhere(record, call);
+}
+
+void MqttDesk::OnReceivedOutcome(const OutcomeMessage& message) {
+  if (history_ != nullptr) history_->OnOutcomeFromElsewhere(message);
+}
+
+void MqttDesk::OnReceivedDone(const DoneMessage& message) {
+  if (history_ != nullptr) history_->OnDoneFromElsewhere(message);
+}
 
 void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
   // A refused certificate is what the user needs to know while the client goes on trying (and finds the

@@ -15,6 +15,16 @@
 
 namespace qv590::logger {
 
+// What other desks tell of their calls, for the call history (subscribe=1).
+class OfficeHistory {
+ public:
+  virtual ~OfficeHistory() = default;
+  // Another desk's call, as the logger took it (record) and as it came (received: its desk and id).
+  virtual void OnCallFromElsewhere(const CallRecord& record, const ReceivedCall& received) = 0;
+  virtual void OnOutcomeFromElsewhere(const OutcomeMessage& message) = 0;
+  virtual void OnDoneFromElsewhere(const DoneMessage& message) = 0;
+};
+
 class MqttDesk final : public logger::DeskLinkSink {
  public:
   // tray is the program's icon; tip, its text, takes the broker's line.
@@ -28,10 +38,16 @@ class MqttDesk final : public logger::DeskLinkSink {
              const std::wstring& directory);
   // The listener of the logger's calls while the desk is linked; null otherwise.
   CallListener* Listener();
+  // The link while the desk is linked, for the history's messages; null otherwise.
+  DeskLink* Link() { return link_.get(); }
+  // Told of what other desks say of their calls; null for none.
+  void SetHistory(OfficeHistory* history) { history_ = history; }
   // Says goodbye to the broker (status offline, DISCONNECT) without waiting for it.
   void Stop();
 
   void OnReceivedCall(const ReceivedCall& call) override;
+  void OnReceivedOutcome(const OutcomeMessage& message) override;
+  void OnReceivedDone(const DoneMessage& message) override;
   void OnStatusChanged(const qv590::mqtt::LinkStatus& status) override;
 
  private:
@@ -51,6 +67,7 @@ class MqttDesk final : public logger::DeskLinkSink {
   std::unique_ptr<MqttWindow> window_;
   std::unique_ptr<qv590::logger::DeskLink> link_;
   bool winsockStarted_ = false;
+  OfficeHistory* history_ = nullptr;
 };
 
 }  // namespace qv590::logger

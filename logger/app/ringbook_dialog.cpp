@@ -25,7 +25,8 @@ CRingbookDlg::CRingbookDlg(DeviceApi& device, LoggerPlatform& platform)
       logger_(device, platform, view_, url_),
       tip_(kTrayTooltip),
       mqtt_(platform, logger_, tray_, tip_),
-      phonebook_(tray_) {}
+      phonebook_(tray_),
+      history_(platform, logger_) {}
 
 CRingbookDlg::~CRingbookDlg() {
   // However the dialog's loop ended, the window goes and the library is released while the members live.
@@ -55,9 +56,11 @@ LRESULT CRingbookDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(icon_);
     case WM_ENDSESSION: OnEndSession(wParam); return 0;
     case WM_TIMER:
+      if (history_.OnTimer(wParam)) return 0;
       if (wParam != kPhonebookTimerId) break;
       phonebook_.OnTimer();
       return 0;
+    case WM_SHOW_HISTORY: OnShowHistory(); return 0;
     case WM_PHONEBOOK_LOADED: phonebook_.OnLoaded(lParam); return 0;
     case WM_PHONEBOOK_NOTICE: phonebook_.OnNotice(); return 0;
     case WM_DESTROY: return OnDestroy();
@@ -83,6 +86,7 @@ BOOL CRingbookDlg::OnInitDialog() {
   if (!tip_.HasBox()) tray_.SetTooltip(tip_.Text());
   url_.Load(view_);
   StartOffice();
+  if (showHistory_ && history_.On()) PostMessageW(Handle(), WM_SHOW_HISTORY, 0, 0);
   return TRUE;
 }
 
@@ -91,8 +95,16 @@ void CRingbookDlg::StartOffice() {
   SettingsFile file = ReadSettingsFile(platform_);
   mqtt_.Start(instance_, Handle(), file.settings.mqtt, file.path, file.directory);
   phonebook_.Start(Handle(), file.settings.phonebook, file.path);
+  history_.Start(instance_, Handle(), file);
   Office office{file.settings.Desk(), file.settings.present, &phonebook_, phonebook_.Notifier(), {}};
+  // The history first: its row is written before the call goes to the broker.
+  if (CallListener* history = history_.Listener()) office.listeners.push_back(history);
   if (CallListener* desk = mqtt_.Listener()) office.listeners.push_back(desk);
+  // The office's history: this desk's outcomes and done marks out, the other desks' in.
+  if (history_.On()) {
+    history_.SetLink(mqtt_.Link());
+    mqtt_.SetHistory(&history_);
+  }
   logger_.SetOffice(std::move(office));
 }
 
@@ -103,9 +115,42 @@ void CRingbookDlg::OnDeviceEvent(WPARAM wParam, LPARAM lParam) {
 }
 
 void CRingbookDlg::OnTrayNotify(LPARAM lParam) {
-  if (LOWORD(lParam) != WM_LBUTTONDBLCLK) return;
+  switch (LOWORD(lParam)) {
+    case WM_LBUTTONDBLCLK: return ShowDialog();
+    case WM_RBUTTONUP:
+      if (history_.On()) ShowTrayMenu();
+      return;
+    default: return;
+  }
+}
+
+void CRingbookDlg::ShowDialog() {
   ShowWindow(Handle(), IsIconic(Handle()) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(Handle());
+}
+
+void CRingbookDlg::ShowTrayMenu() {
+  const HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  AppendMenuW(menu, MF_STRING, IDM_TRAY_HISTORY, L"Call history");
+  AppendMenuW(menu, MF_STRING, IDM_TRAY_SHOW, L"Show Ringbook");
+  SetMenuDefaultItem(menu, IDM_TRAY_HISTORY, FALSE);
+  POINT at{};
+  GetCursorPos(&at);
+  // The menu closes when the user clicks elsewhere only if its owner is in front.
+  SetForegroundWindow(Handle());
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr));
+  PostMessageW(Handle(), WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  if (chosen == IDM_TRAY_HISTORY) history_.ShowWindow();
+  if (chosen == IDM_TRAY_SHOW) ShowDialog();
+}
+
+void CRingbookDlg::OnShowHistory() {
+  // A second start with /history while the history is off: what a second start does.
+  if (!history_.On()) return ShowDialog();
+  history_.ShowWindow();
 }
 
 void CRingbookDlg::OnClose() {
@@ -148,7 +193,9 @@ LRESULT CRingbookDlg::OnDestroy() {
 void CRingbookDlg::Shutdown() {
   if (shutDown_) return;  // once only: no library call may follow QV590_FreeDevice
   shutDown_ = true;
-  logger_.SetOffice({});  // nothing below hears of a call any more
+  logger_.SetOffice({});      // nothing below hears of a call any more
+  history_.SetLink(nullptr);  // the link goes with the desk below
+  history_.Stop();
   mqtt_.Stop();
   phonebook_.Stop();
   tray_.Destroy();

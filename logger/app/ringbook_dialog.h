@@ -4,6 +4,7 @@
 #include "logger/app/windows_headers.h"
 
 #include "logger/app/dialog_logger_view.h"
+#include "logger/app/history_desk.h"
 #include "logger/app/mqtt_desk.h"
 #include "logger/app/phonebook_desk.h"
 #include "logger/core/caller_logger.h"
@@ -26,6 +27,8 @@ class CRingbookDlg final : public win32::Dialog {
 
   // The window property that tells a second start where this Ringbook's window is (SingleInstance).
   void MarkAs(const wchar_t* propertyName) { mark_ = propertyName; }
+  // Shows the window "Call history" once the dialog is up (Ringbook.exe /history), when the history is on.
+  void ShowHistoryAtStart() { showHistory_ = true; }
   // Runs the dialog modally; returns when it has been destroyed.
   INT_PTR DoModal(HINSTANCE instance);
 
@@ -36,6 +39,9 @@ class CRingbookDlg final : public win32::Dialog {
   void StartOffice();
   void OnDeviceEvent(WPARAM wParam, LPARAM lParam);
   void OnTrayNotify(LPARAM lParam);
+  void ShowDialog();
+  void ShowTrayMenu();
+  void OnShowHistory();
   void OnClose();
   void OnTrayIconLost();
   void OnPaint();
@@ -56,8 +62,10 @@ class CRingbookDlg final : public win32::Dialog {
   TrayTip tip_;              // "No box" while the library has none
   MqttDesk mqtt_;            // calls on every desk, when ringbook.ini names a broker
   PhonebookDesk phonebook_;  // names for numbers and the call notice, when ringbook.ini names a phonebook
+  HistoryDesk history_;      // every call kept, when ringbook.ini exists
   const wchar_t* mark_ = L"";
   bool initialised_ = false;
+  bool showHistory_ = false;
   bool shutDown_ = false;
 };
 

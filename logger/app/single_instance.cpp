@@ -71,6 +71,13 @@ bool SingleInstance::Claim() {
 }
 
 void SingleInstance::ShowRunning() const {
+  // What a double-click on its tray icon does: restored if minimised, shown, brought to the front.
+  PostToRunning(WM_TRAY_NOTIFY, kTrayIconId, WM_LBUTTONDBLCLK);
+}
+
+void SingleInstance::ShowRunningHistory() const { PostToRunning(WM_SHOW_HISTORY, 0, 0); }
+
+void SingleInstance::PostToRunning(UINT message, WPARAM wParam, LPARAM lParam) const {
   // The running one may be starting (its dialog not yet made): look for a while.
   for (int tries = 0; tries < 100; ++tries) {
     Search search{mark_, nullptr};
@@ -80,8 +87,7 @@ void SingleInstance::ShowRunning() const {
       GetWindowThreadProcessId(search.found, &processId);
       // The user started this one, so it may hand the front to the running one.
       AllowSetForegroundWindow(processId);
-      // What a double-click on its tray icon does: restored if minimised, shown, brought to the front.
-      PostMessageW(search.found, WM_TRAY_NOTIFY, kTrayIconId, WM_LBUTTONDBLCLK);
+      PostMessageW(search.found, message, wParam, lParam);
       return;
     }
     Sleep(100);

@@ -19,11 +19,17 @@ class SingleInstance {
   // Brings the running one's window back (restored, to the front), waiting a few seconds for it to appear
   // when that one is only starting.
   void ShowRunning() const;
+  // Has the running one show its window "Call history" (its dialog, when its history is off), waiting as
+  // ShowRunning does.
+  void ShowRunningHistory() const;
   // The running one marks its dialog with this window property, so that a second start finds it; empty when
   // the folder is not known.
   const wchar_t* MarkName() const { return mark_; }
 
  private:
+  // Posts the message to the running one's dialog, once it is found.
+  void PostToRunning(UINT message, WPARAM wParam, LPARAM lParam) const;
+
   wchar_t mark_[32] = {};  // "Ringbook-<hash of the folder>"
   HANDLE mutex_ = nullptr;
 };

@@ -14,7 +14,7 @@ class CallListener {
   virtual void OnCallLogged(const CallRecord& call) = 0;
   virtual void OnBoxStateChanged(bool online) = 0;
   // An event of the box on line lineNumber (1-4): EVT_LINE_STATE with its line state as data, EVT_MISSED_CALL,
-  // EVT_USB_ENABLE or EVT_USB_DISABLE (after OnBoxStateChanged).
+  // EVT_TALK_TIME with its seconds, EVT_USB_ENABLE or EVT_USB_DISABLE (after OnBoxStateChanged).
   virtual void OnLineEvent(int lineNumber, int code, std::int32_t data) = 0;
 };
 

@@ -20,6 +20,7 @@ struct CallRecord {
   std::string id;                       // <desk>-<calldate>-<line>-<counter>: names the call on every desk
   std::string logFile;                  // the log file's name as field 1003 shows it; empty when none was written
   std::string name;                     // UTF-8, from this desk's phonebook or the call's message; empty: not known
+  std::wstring address;                 // the address its page opened at; empty when none opened
   bool fromElsewhere = false;           // a call another desk published, not one of this desk's box
 
   // The number's bytes that the plain address percent-encodes: the code page's for a call of the box, as it

@@ -21,10 +21,11 @@ void CallerLogger::OnDeviceEvent(const DeviceEvent& event) {
     case EVT_USB_ENABLE: OnUsbStateChanged(true); break;
     case EVT_USB_DISABLE: OnUsbStateChanged(false); break;
     case EVT_LINE_STATE:
-    case EVT_MISSED_CALL: break;
+    case EVT_MISSED_CALL:
+    case EVT_TALK_TIME: break;
     default: return;
   }
-  // Only heard, never acted on here: a hub shows the lines.
+  // Only heard, never acted on here: a hub shows the lines, the history what became of the calls.
   if (event.line < 0 || event.line >= kLineCount) return;
   for (CallListener* listener : office_.listeners) listener->OnLineEvent(event.line + 1, event.code, event.data);
 }
@@ -91,7 +92,7 @@ void CallerLogger::LogCall(CallRecord& call, bool openPage, std::string knownNam
   view_.SetFieldText(LoggerField::LogFile, std::wstring(call.logFile.begin(), call.logFile.end()));  // ASCII
   view_.SetFieldText(LoggerField::CallDateTime, CallDateTimeText(call.time));
   callCounter_ = call.counter == INT_MAX ? INT_MAX : call.counter + 1;
-  if (openPage) OpenCallAddress(call);
+  if (openPage) call.address = OpenCallAddress(call);
   // A call from another desk gives a notice only when it may open its page: a flood of calls from the broker
   // would otherwise bury the user in balloons. Every call is still logged and shown.
   if (office_.notifier != nullptr && (openPage || !call.fromElsewhere)) {
@@ -101,10 +102,13 @@ void CallerLogger::LogCall(CallRecord& call, bool openPage, std::string knownNam
   }
 }
 
-void CallerLogger::OpenCallAddress(const CallRecord& call) {
+std::wstring CallerLogger::OpenCallAddress(const CallRecord& call) {
   const std::wstring& urlBase = url_.UrlBaseText();
-  if (!office_.templates || !IsAddressTemplate(urlBase))
-    return platform_.OpenAddress(CallAddress(urlBase, call.AddressBytes(), call.lineNumber, call.calldate));
+  if (!office_.templates || !IsAddressTemplate(urlBase)) {
+    std::wstring address = CallAddress(urlBase, call.AddressBytes(), call.lineNumber, call.calldate);
+    platform_.OpenAddress(address);
+    return address;
+  }
   CallValues values;
   values.number = call.numberUtf8;
   if (office_.directory != nullptr) values.numberE164 = office_.directory->E164For(call.numberUtf8);
@@ -113,7 +117,10 @@ void CallerLogger::OpenCallAddress(const CallRecord& call) {
   values.calldate = call.calldate;
   values.desk = office_.desk;
   values.id = call.id;
-  if (const std::optional<std::wstring> address = TemplateAddress(urlBase, values)) platform_.OpenAddress(*address);
+  std::optional<std::wstring> address = TemplateAddress(urlBase, values);
+  if (!address) return {};
+  platform_.OpenAddress(*address);
+  return std::move(*address);
 }
 
 std::optional<int> CallerLogger::WriteCallLog(const std::wstring& logDirectory, CallRecord& call) {

@@ -28,6 +28,8 @@ struct ReceivedCall {
   std::uint64_t receivedAt;  // a monotonic clock in milliseconds
   std::string name;          // the caller's name the message carried (UTF-8, already checked); empty for none
   std::optional<int> utcOffsetMinutes = std::nullopt;  // how far the sender's clock was ahead of UTC; nullopt: not sent
+  std::string desk = {};  // the desk whose box took it, and its id there, as the message named them
+  std::string id = {};
 };
 
 // What an office adds to the logger, from ringbook.ini; each part null (or empty) while its feature is off.
@@ -46,7 +48,7 @@ class CallerLogger {
  public:
   CallerLogger(DeviceApi& device, LoggerPlatform& platform, LoggerView& view, const UrlSetting& url);
 
-  // Acts on 9, 238, 255 only; the listener also hears of 8, 170, 238 and 255 on lines 1-4 (OnLineEvent).
+  // Acts on 9, 238, 255 only; the listeners also hear of 8, 170, 187, 238 and 255 on lines 1-4 (OnLineEvent).
   void OnDeviceEvent(const DeviceEvent& event);
   int CallCounter() const;  // callCounter
   // What the office adds to the logger; set again whenever a part of it starts or stops.
@@ -67,8 +69,8 @@ class CallerLogger {
   // comes with its number in every form, its time and whether it is from elsewhere; the rest is filled in here.
   void LogCall(CallRecord& call, bool openPage, std::string knownName = {});
   // The address of step 12: urlBase followed by the call's query, or the template filled in; nothing when a
-  // template makes no web address.
-  void OpenCallAddress(const CallRecord& call);
+  // template makes no web address. Returns the address opened; empty for none.
+  std::wstring OpenCallAddress(const CallRecord& call);
   // Writes the call's log file under the first free counter from callCounter on; returns the counter used (its
   // name in call.logFile), or nullopt when every name tried was taken.
   std::optional<int> WriteCallLog(const std::wstring& logDirectory, CallRecord& call);

@@ -40,7 +40,11 @@ ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& 
   options.connect.will = Will{topics.status, kOffline, 1, true};
   options.connect.username = settings.username;
   options.connect.password = settings.password;
-  if (settings.subscribe) options.subscriptions.push_back(settings.boundSenders ? topics.deskCalls : topics.call);
+  if (settings.subscribe) {
+    options.subscriptions.push_back(settings.boundSenders ? topics.deskCalls : topics.call);
+    options.subscriptions.push_back(topics.outcomes);
+    options.subscriptions.push_back(topics.dones);
+  }
   if (!topics.hubStatus.empty()) options.subscriptions.push_back(topics.hubStatus);
   return options;
 }
@@ -135,7 +139,7 @@ void DeskLink::PublishLine(std::size_t index) {
 }
 
 void DeskLink::PublishDiscovery() {
-  for (TopicMessage& message : DiscoveryMessages(settings_, topics_, software_))
+  for (TopicMessage& message : DiscoveryMessages(settings_, topics_, software_, missedCount_.has_value()))
     client_.Publish(std::move(message.topic), std::move(message.payload), 1, true);
 }
 
@@ -151,6 +155,7 @@ void DeskLink::OnConnected() {
   client_.Publish(topics_.status, kOnline, 1, true);
   if (Discovering()) PublishDiscovery();
   if (boxOnline_) client_.Publish(topics_.box, *boxOnline_ ? kOnline : kOffline, 1, true);
+  if (missedCount_) client_.Publish(topics_.missed, std::to_string(*missedCount_), 1, true);
   for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
 }
 
@@ -158,7 +163,39 @@ void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
   if (Discovering() && message.topic == topics_.hubStatus) return OnHubStatus(message, now);
   if (!settings_.subscribe) return;
   if (settings_.boundSenders ? IsDeskCallTopic(message.topic) : message.topic == topics_.call)
-    OnCallFromElsewhere(message, now);
+    return OnCallFromElsewhere(message, now);
+  OnOfficeMessage(message);
+}
+
+bool DeskLink::OnOfficeMessage(const PublishPacket& message) {
+  // Retained ones are old news at every start; a cut one is no message.
+  if (message.payloadCut || message.retain) return false;
+  if (const std::optional<std::string_view> desk = DeskOfTopic(message.topic, topics_.desks, "outcome")) {
+    const std::optional<OutcomeMessage> outcome = ParseOutcomeMessage(message.payload);
+    // Only a desk tells what became of its own calls; this desk's own come back to it and are known.
+    if (outcome && outcome->desk == *desk && outcome->desk != settings_.desk) sink_.OnReceivedOutcome(*outcome);
+    return true;
+  }
+  if (const std::optional<std::string_view> who = DeskOfTopic(message.topic, topics_.desks, "done")) {
+    const std::optional<DoneMessage> done = ParseDoneMessage(message.payload);
+    if (done && done->by == *who && done->by != settings_.desk) sink_.OnReceivedDone(*done);
+    return true;
+  }
+  return false;
+}
+
+void DeskLink::PublishOutcome(const OutcomeMessage& message) {
+  if (settings_.publish) client_.Publish(topics_.outcome, OutcomeJson(message), 1, false);
+}
+
+void DeskLink::PublishMissedCount(int count) {
+  if (!settings_.publish || missedCount_ == count) return;
+  missedCount_ = count;
+  if (client_.Connected()) client_.Publish(topics_.missed, std::to_string(count), 1, true);
+}
+
+void DeskLink::PublishDone(const DoneMessage& message) {
+  if (settings_.publish) client_.Publish(topics_.done, DoneJson(message), 1, false);
 }
 
 void DeskLink::OnHubStatus(const PublishPacket& message, Millis now) {
@@ -185,8 +222,8 @@ void DeskLink::OnCallFromElsewhere(const PublishPacket& message, Millis now) {
   const std::optional<std::wstring> number = WideFromUtf8(call->number);
   const std::optional<logger::LocalTime> time = ParseCallDate(call->calldate);
   if (!number || !time || !seenIds_.Add(call->id)) return;
-  sink_.OnReceivedCall(
-      logger::ReceivedCall{call->line, *number, call->number, *time, now, call->name, call->utcOffset});
+  sink_.OnReceivedCall(logger::ReceivedCall{call->line, *number, call->number, *time, now, call->name, call->utcOffset,
+                                            call->desk, call->id});
 }
 
 bool DeskLink::IsDeskCallTopic(std::string_view topic) const {

@@ -13,6 +13,7 @@
 #include "logger/core/caller_logger.h"
 #include "logger/desk/desk_topics.h"
 #include "logger/desk/discovery.h"
+#include "logger/desk/office_messages.h"
 #include "logger/desk/outbox.h"
 #include "logger/desk/recent_ids.h"
 #include "logger/settings/mqtt_settings.h"
@@ -52,6 +53,9 @@ class DeskLinkSink {
  public:
   virtual ~DeskLinkSink() = default;
   virtual void OnReceivedCall(const ReceivedCall& call) = 0;
+  // What became of another desk's call, and a call marked done by another desk or a board (subscribe=1).
+  virtual void OnReceivedOutcome(const OutcomeMessage& /*message*/) {}
+  virtual void OnReceivedDone(const DoneMessage& /*message*/) {}
   virtual void OnStatusChanged(const mqtt::LinkStatus& /*status*/) {}
 };
 
@@ -69,6 +73,12 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   mqtt::Client& MqttClient() { return client_; }
 
   void OnCallLogged(const CallRecord& call) override;
+  // What the history learnt of a call of this desk's box, and a call this desk marked done (publish=1).
+  void PublishOutcome(const OutcomeMessage& message);
+  void PublishDone(const DoneMessage& message);
+  // How many of this desk's missed calls are not done (retained, the latest again at every connection); from the
+  // first count on, a hub's discovery also shows it as a sensor.
+  void PublishMissedCount(int count);
   void OnBoxStateChanged(bool online) override;
   void OnLineEvent(int lineNumber, int code, std::int32_t data) override;
 
@@ -89,6 +99,8 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
 
   bool Discovering() const { return !settings_.discovery.empty(); }
   void OnCallFromElsewhere(const mqtt::PublishPacket& message, mqtt::Millis now);
+  // An outcome or done message of another desk: checked, then handed on; false when the topic is neither.
+  bool OnOfficeMessage(const mqtt::PublishPacket& message);
   void OnHubStatus(const mqtt::PublishPacket& message, mqtt::Millis now);
   void PublishDiscovery();
   void PublishCall(std::string payload, std::uint64_t token);
@@ -111,6 +123,7 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   // missed (until it is answered or reported missed).
   std::array<std::string, kLineCount> lineStates_;
   std::array<std::optional<EventCall>, kLineCount> missable_;
+  std::optional<int> missedCount_;  // the call history's count, once it has told one
 };
 
 }  // namespace qv590::logger

@@ -16,6 +16,12 @@ DeskTopics::DeskTopics(const MqttSettings& settings) : call(Joined({settings.top
     lines[line] = Joined({desk, "/line/", std::string_view(&number, 1)});
   }
   if (!settings.discovery.empty()) hubStatus = Joined({settings.discovery, "/status"});
+  outcome = Joined({desk, "/outcome"});
+  done = Joined({desk, "/done"});
+  missed = Joined({desk, "/missed"});
+  desks = Joined({settings.topic, "/desk/"});
+  outcomes = Joined({desks, "+/outcome"});
+  dones = Joined({desks, "+/done"});
 }
 
 }  // namespace qv590::logger

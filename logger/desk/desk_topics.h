@@ -18,6 +18,12 @@ struct DeskTopics {
   std::string event;                          // <topic>/desk/<desk>/event
   std::array<std::string, kLineCount> lines;  // <topic>/desk/<desk>/line/<n>, n 1-4
   std::string hubStatus;                      // <discovery>/status, the hub's birth and will; empty without discovery
+  std::string outcome;                        // <topic>/desk/<desk>/outcome
+  std::string done;                           // <topic>/desk/<desk>/done
+  std::string missed;                         // <topic>/desk/<desk>/missed, the count of missed calls not done
+  std::string desks;                          // <topic>/desk/, before any desk's name
+  std::string outcomes;                       // <topic>/desk/+/outcome
+  std::string dones;                          // <topic>/desk/+/done
 };
 
 }  // namespace qv590::logger

@@ -16,7 +16,7 @@ constexpr char kProgram[] = "Ringbook";
 constexpr char kModel[] = "QV590";
 constexpr std::string_view kEventTypes[] = {"incoming", "missed"};
 
-enum class EntityKind { Calls, Box, Line };
+enum class EntityKind { Calls, Box, Line, Missed };
 
 struct Entity {
   EntityKind kind;
@@ -32,6 +32,8 @@ constexpr Entity kEntities[] = {
     {EntityKind::Line, "sensor", "line3", "Line 3", 3}, {EntityKind::Line, "sensor", "line4", "Line 4", 4},
 };
 static_assert(std::size(kEntities) == 2 + kLineCount);
+// With the call history: how many of this desk's missed calls nobody has marked done.
+constexpr Entity kMissedEntity{EntityKind::Missed, "sensor", "missed", "Missed calls not done", 0};
 
 bool IsNodeCharacter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -86,6 +88,7 @@ class ConfigWriter {
             .Strings("options", HubLineStates())
             .String("state_topic", topics_.lines[static_cast<std::size_t>(entity.line - 1)]);
         break;
+      case EntityKind::Missed: writer.String("state_class", "measurement").String("state_topic", topics_.missed); break;
     }
     writer.String("unique_id", Joined({node_, "_", entity.object}))
         .String("default_entity_id", Joined({entity.component, ".", entityNode_, "_", entity.object}));
@@ -113,11 +116,13 @@ std::string DiscoveryNodeId(std::string_view desk) {
 }
 
 std::vector<TopicMessage> DiscoveryMessages(const MqttSettings& settings, const DeskTopics& topics,
-                                            const SoftwareInfo& software) {
+                                            const SoftwareInfo& software, bool missedCalls) {
   const ConfigWriter config(settings, topics, software);
+  std::vector<Entity> entities(std::begin(kEntities), std::end(kEntities));
+  if (missedCalls) entities.push_back(kMissedEntity);
   std::vector<TopicMessage> messages;
   if (settings.discoveryLegacy) {
-    for (const Entity& entity : kEntities) {
+    for (const Entity& entity : entities) {
       JsonWriter writer;
       config.EntityMembers(writer, entity);
       config.Common(writer);
@@ -130,7 +135,7 @@ std::vector<TopicMessage> DiscoveryMessages(const MqttSettings& settings, const 
   JsonWriter writer;
   config.Common(writer);
   writer.Object("cmps");
-  for (const Entity& entity : kEntities) {
+  for (const Entity& entity : entities) {
     writer.Object(entity.object).String("p", entity.component);
     config.EntityMembers(writer, entity);
     writer.End();

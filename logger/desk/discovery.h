@@ -30,7 +30,8 @@ std::string DiscoveryNodeId(std::string_view desk);
 
 // The config messages for these settings (settings.discovery set): <prefix>/device/<node>/config, or with
 // discoveryLegacy one <prefix>/<component>/<node>/<object>/config per entity. Each is sent retained at QoS 1.
+// missedCalls (the call history is on) adds the sensor "Missed calls not done", read from <desk>/missed.
 std::vector<TopicMessage> DiscoveryMessages(const MqttSettings& settings, const DeskTopics& topics,
-                                            const SoftwareInfo& software);
+                                            const SoftwareInfo& software, bool missedCalls = false);
 
 }  // namespace qv590::logger

@@ -28,9 +28,9 @@ phonebook::PhonebookSettings ReadPhonebookPart(const IniText& ini, const std::ws
 
 RingbookSettings ReadRingbookSettings(const std::optional<IniText>& file, const std::wstring& computerName,
                                       const std::wstring& appDirectory, const PasswordUnprotect& unprotect) {
-  if (!file) return RingbookSettings{false, Utf8FromWide(computerName), {}, {}};
+  if (!file) return RingbookSettings{false, Utf8FromWide(computerName), {}, {}, history::ReadHistorySettings(file)};
   return RingbookSettings{true, Utf8FromWide(computerName), ReadMqttPart(*file, computerName, unprotect),
-                          ReadPhonebookPart(*file, appDirectory)};
+                          ReadPhonebookPart(*file, appDirectory), history::ReadHistorySettings(file)};
 }
 
 }  // namespace qv590::logger

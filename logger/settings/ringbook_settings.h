@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "logger/settings/history_settings.h"
 #include "logger/settings/ini_text.h"
 #include "logger/settings/mqtt_settings.h"
 #include "logger/settings/phonebook_settings.h"
@@ -16,6 +17,7 @@ struct RingbookSettings {
   std::string computerName;                // UTF-8
   SettingsReading mqtt;                    // [mqtt]; Off without the file
   phonebook::PhonebookSettings phonebook;  // [phonebook] and [notify]
+  history::HistorySettings history;        // [history]; on whenever the file is there, unless keep=0
 
   // This desk's name (UTF-8) for templates and call ids: [mqtt] desk= while MQTT is on, else the computer's.
   const std::string& Desk() const {

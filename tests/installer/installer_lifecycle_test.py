@@ -30,7 +30,7 @@ from screen_pop_support import Processes, box_answer, box_command, box_is_up, fr
 
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UPGRADE_CODE = "{028395ED-6BCA-4303-B791-167F573423AD}"
-SHORTCUTS = {"QV590Demo.lnk": "QV590Demo.exe", "Ringbook.lnk": "Ringbook.exe",
+SHORTCUTS = {"QV590Demo.lnk": "QV590Demo.exe", "Ringbook.lnk": "Ringbook.exe", "Call history.lnk": "Ringbook.exe",
              "QV590 virtual box (demo calls).lnk": "qv590box.exe", "QV590 guide.lnk": "GUIDE.txt",
              "Office board.lnk": "board\\index.html"}
 UPGRADED_FILES = ["QV590Demo.exe", "Ringbook.exe", "qv590box.exe", "GUIDE.txt"]
@@ -133,6 +133,9 @@ def check_installed(failures, prefix, stage, stage_name, kept=None):
         path = os.path.join(prefix.menu_folder, link)
         check(failures, os.path.isfile(path) and shortcut_target_found(path, prefix.windows_path(program)),
               f"Start menu > QV590 > {link} points at {prefix.windows_path(program)}")
+    history = os.path.join(prefix.menu_folder, "Call history.lnk")
+    check(failures, os.path.isfile(history) and shortcut_target_found(history, "/history"),
+          "Start menu > QV590 > Call history.lnk runs it with /history")
 
 
 def check_ringbook_call(failures, prefix, work, processes):

@@ -20,6 +20,7 @@ RUN_KEY = r"Software\Microsoft\Windows\CurrentVersion\Run"
 SHORTCUTS = {  # name in the Start menu folder -> target
     "QV590Demo": "[INSTALLDIR]QV590Demo.exe",
     "Ringbook": "[INSTALLDIR]Ringbook.exe",
+    "Call history": "[INSTALLDIR]Ringbook.exe",  # with /history
     "QV590 virtual box (demo calls)": "[INSTALLDIR]qv590box.exe",
     "QV590 guide": "[INSTALLDIR]GUIDE.txt",
     "Office board": "[INSTALLDIR]board\\index.html",
@@ -109,6 +110,10 @@ def run(package, stage, version, arch):
         row = shortcuts.get(name, {})
         check(failures, row.get("Directory_") == "MenuFolder" and row.get("Target") == target,
               f"shortcut {name!r} in MenuFolder -> {target}")
+    arguments = {name: row.get("Arguments", "") for name, row in shortcuts.items()}
+    check(failures, arguments.get("Call history") == "/history"
+          and all(not value for name, value in arguments.items() if name != "Call history"),
+          "shortcut 'Call history' runs Ringbook.exe /history; the others take no arguments")
 
     run_values = [row for row in msi_package.table(package, "Registry")
                   if row["Root"] == "1" and row["Key"] == RUN_KEY]

@@ -156,6 +156,33 @@ TEST_F(LoggerFolder, DiskIsFull) {
   fs::remove(disk / "filler-tail.bin");
 }
 
+// The call history's folder cannot be written: the calls' fields, log files and pages are as ever.
+TEST_F(LoggerFolder, HistoryIsAFile) {
+  KeepEarlier(folder_.path() / "url.usb", kUrlBase);
+  KeepEarlier(folder_.path() / "ringbook.ini", "");
+  KeepEarlier(folder_.path() / "History", "not a folder");
+  StartIn(folder_.path());
+  PutCallsThroughAndCheck(kUrlBase);
+  EXPECT_TRUE(fs::is_regular_file(folder_.path() / "History"));
+  EXPECT_EQ(testing::ReadBytes(folder_.path() / "Log" / ringbook_->FieldText(testing::kLogFileField)),
+            std::optional<std::string>("Line:02|call:5551002"));
+}
+
+TEST_F(LoggerFolder, HistoryIsOnAReadOnlyMount) {
+  const fs::path app = FaultRoot() / L"readonly" / L"history";
+  ASSERT_TRUE(fs::is_directory(app / L"History"))
+      << "tests/fixtures/fault-folders.sh setup has not run in " << FaultRoot();
+  fs::remove_all(app / L"Log");
+  KeepEarlierAsFound(app / L"History" / L"2001-01.csv");
+  KeepEarlier(app / "url.usb", kUrlBase);
+  KeepEarlier(app / "ringbook.ini", "[history]\r\nmonths=1\r\n");  // the month file has expired: still kept
+  StartIn(app);
+  PutCallsThroughAndCheck(kUrlBase);
+  EXPECT_EQ(FilesIn(app / L"History"), std::vector<fs::path>{fs::path(L"2001-01.csv")});
+  EXPECT_EQ(testing::ReadBytes(app / "Log" / ringbook_->FieldText(testing::kLogFileField)),
+            std::optional<std::string>("Line:02|call:5551002"));
+}
+
 TEST_F(LoggerFolder, UrlUsbIsAFolder) {
   fs::create_directory(folder_.path() / "url.usb");
   KeepEarlier(folder_.path() / "url.usb" / "inside.txt", "kept");

@@ -24,6 +24,7 @@
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/browser_log.h"
 #include "tests/support/windows/control_access.h"
+#include "tests/support/windows/list_view_reader.h"
 #include "tests/support/windows/program_process.h"
 #include "tests/support/windows/quiet_ports.h"
 #include "tests/support/windows/ringbook_process.h"
@@ -330,10 +331,12 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLineIdField) == L"USB Disable"; }));
   // The window shows the state first; the broker has it right after.
   std::vector<std::string> retained;
-  // With each line's state, which the box's unplugging makes "disabled".
+  // With each line's state, which the box's unplugging makes "disabled", and the call history's count of missed
+  // calls not done (on with ringbook.ini).
   const std::vector<std::string> unplugged{"qv590/desk/A/box offline",     "qv590/desk/A/line/1 disabled",
                                            "qv590/desk/A/line/2 disabled", "qv590/desk/A/line/3 disabled",
-                                           "qv590/desk/A/line/4 disabled", "qv590/desk/A/status online"};
+                                           "qv590/desk/A/line/4 disabled", "qv590/desk/A/missed 0",
+                                           "qv590/desk/A/status online"};
   EXPECT_TRUE(WaitUntil([&] {
     retained = broker_.Retained("qv590/desk/A/#");
     std::sort(retained.begin(), retained.end());
@@ -343,9 +346,9 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   ASSERT_TRUE(box_.Command("plug").ok);
   ASSERT_TRUE(WaitUntil([&] { return a.ringbook.FieldText(testing::kLineIdField) == L"USB Enable"; }));
   // Each line says it is back: the broker has all four before the desk leaves.
-  const std::vector<std::string> plugged{"qv590/desk/A/box online",  "qv590/desk/A/line/1 idle",
-                                         "qv590/desk/A/line/2 idle", "qv590/desk/A/line/3 idle",
-                                         "qv590/desk/A/line/4 idle", "qv590/desk/A/status online"};
+  const std::vector<std::string> plugged{
+      "qv590/desk/A/box online",  "qv590/desk/A/line/1 idle", "qv590/desk/A/line/2 idle",  "qv590/desk/A/line/3 idle",
+      "qv590/desk/A/line/4 idle", "qv590/desk/A/missed 0",    "qv590/desk/A/status online"};
   EXPECT_TRUE(WaitUntil([&] {
     retained = broker_.Retained("qv590/desk/A/#");
     std::sort(retained.begin(), retained.end());
@@ -356,9 +359,10 @@ TEST_F(MqttDesks, TheDeskAndItsBoxAreRetainedAndTheDeskSaysOfflineOnLeaving) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "a generous bound, not a timing";
   retained = broker_.Retained("qv590/desk/A/#");
   std::sort(retained.begin(), retained.end());
-  EXPECT_EQ(retained, (std::vector<std::string>{"qv590/desk/A/box online", "qv590/desk/A/line/1 idle",
-                                                "qv590/desk/A/line/2 idle", "qv590/desk/A/line/3 idle",
-                                                "qv590/desk/A/line/4 idle", "qv590/desk/A/status offline"}));
+  EXPECT_EQ(retained,
+            (std::vector<std::string>{"qv590/desk/A/box online", "qv590/desk/A/line/1 idle", "qv590/desk/A/line/2 idle",
+                                      "qv590/desk/A/line/3 idle", "qv590/desk/A/line/4 idle", "qv590/desk/A/missed 0",
+                                      "qv590/desk/A/status offline"}));
 }
 
 TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
@@ -395,6 +399,58 @@ TEST_F(MqttDesks, AnotherDeskWithoutABoxLogsTheCallAndOpensItsOwnAddress) {
       std::count(addresses.begin(), addresses.end(), "http://desk-a.test/?tel=5550003&line=3&calldate=" + calldate), 1);
   EXPECT_EQ(b.LogFiles(), 1u);
   EXPECT_FALSE(std::filesystem::exists(b.Outbox())) << "B does not publish";
+}
+
+// The window "Call history" of a desk, opened as a user's second start with /history does; its list.
+HWND HistoryList(Desk& desk) {
+  testing::ProgramProcess second((desk.folder.path() / L"Ringbook.exe").wstring(), L"/history",
+                                 desk.folder.path().wstring());
+  if (second.WaitForExit(std::chrono::seconds(20)) != std::optional<DWORD>(0)) return nullptr;
+  const HWND window = testing::WaitForWindow(desk.ProcessId(), nullptr, L"Call history");
+  return window == nullptr ? nullptr : FindWindowExW(window, nullptr, L"SysListView32", nullptr);
+}
+
+bool WaitForCell(HWND list, int row, int column, const std::wstring& text) {
+  return WaitUntil(
+      [&] { return testing::ListViewRowCount(list) > row && testing::ListViewCell(list, row, column) == text; });
+}
+
+TEST_F(MqttDesks, AMissedCallMarkedDoneOnOneDeskIsDoneOnTheOther) {
+  Desk a("http://desk-a.test/", Ini(broker_.Port(), "A", "subscribe=1\r\n"));
+  ASSERT_TRUE(a.ringbook.Start());
+  testing::ExportBoxPort(testing::FreeLocalPort());  // B has no box of its own
+  Desk b("http://desk-b.test/", Ini(broker_.Port(), "B", "subscribe=1\r\n"));
+  ASSERT_TRUE(b.ringbook.Start());
+  testing::ExportBoxPort(box_.Port());
+  for (const char* desk : {"A", "B"})
+    ASSERT_TRUE(WaitUntil([&] {
+      return broker_.Log().find(std::string("ringbook-") + desk + " 1 qv590/desk/+/done") != std::string::npos;
+    })) << broker_.Log();
+
+  CallAndWait(a, 2, "5550002", 0);  // rung, then missed
+  ASSERT_TRUE(WaitUntil([&] { return b.ringbook.FieldText(testing::kCallerIdField) == L"5550002"; }));
+  const HWND listA = HistoryList(a), listB = HistoryList(b);
+  ASSERT_NE(listA, nullptr);
+  ASSERT_NE(listB, nullptr);
+  constexpr int kDesk = 2, kNumber = 3, kOutcome = 5, kDoneBy = 7;
+  ASSERT_TRUE(WaitForCell(listA, 0, kOutcome, L"missed"));
+  ASSERT_TRUE(WaitForCell(listB, 0, kOutcome, L"missed")) << "A told B what became of its call";
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kDesk), L"A");
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kNumber), L"5550002");
+
+  ASSERT_TRUE(testing::SelectListViewRow(listA, 0));
+  testing::Click(GetDlgItem(GetParent(listA), 1105));  // "Done"
+  ASSERT_TRUE(WaitForCell(listA, 0, kDoneBy, L"A"));
+  EXPECT_TRUE(WaitForCell(listB, 0, kDoneBy, L"A")) << "done on A is done on B";
+  EXPECT_EQ(testing::ListViewRowCount(listB), 1);
+
+  // A done mark B did not hold a missed call for, or a second one, changes nothing.
+  ASSERT_TRUE(
+      broker_.Publish("qv590/desk/board/done",
+                      "{\"id\":\"A-00000000000000-2-0\",\"desk\":\"A\",\"by\":\"board\",\"time\":\"20261215093000\"}"));
+  ASSERT_TRUE(b.ringbook.Sync());
+  EXPECT_EQ(testing::ListViewRowCount(listB), 1);
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kDoneBy), L"A");
 }
 
 TEST_F(MqttDesks, MalformedMessagesAndRedeliveriesAreIgnored) {
@@ -1463,6 +1519,10 @@ std::string ExpectedDeviceConfig(const std::string& desk) {
             R"(","device_class":"enum","options":["idle","ringing","off-hook","no-line","disabled"],)" +
             R"("state_topic":")" + base + "/line/" + n + R"(","unique_id":")" + node + "_line" + n +
             R"(","default_entity_id":"sensor.)" + lowerNode + "_line" + n + R"("})";
+  // With ringbook.ini the call history is on: the count of missed calls not done.
+  text += R"(,"missed":{"p":"sensor","name":"Missed calls not done","state_class":"measurement","state_topic":")" +
+          base + R"(/missed","unique_id":")" + node + R"(_missed","default_entity_id":"sensor.)" + lowerNode +
+          R"(_missed"})";
   return text + "}}";
 }
 
@@ -1483,10 +1543,11 @@ TEST_F(MqttHub, TheConfigComesAtConnectionAndAgainWhenTheHubSaysOnlineAndLegacyG
   const std::string deviceConfig = "homeassistant/device/ringbook_A/config " + ExpectedDeviceConfig("A");
   EXPECT_EQ(broker_.CollectPublished("hub", "homeassistant/+/+/config", 2, 5), (std::vector<std::string>{deviceConfig}))
       << "one device config, from A";
-  auto legacy = broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 7, 5);
-  ASSERT_EQ(legacy.size(), 6u) << "one per entity, from B";
+  auto legacy = broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 8, 5);
+  ASSERT_EQ(legacy.size(), 7u) << "one per entity, from B";
   const char* const objects[][2] = {{"event", "calls"},  {"binary_sensor", "box"}, {"sensor", "line1"},
-                                    {"sensor", "line2"}, {"sensor", "line3"},      {"sensor", "line4"}};
+                                    {"sensor", "line2"}, {"sensor", "line3"},      {"sensor", "line4"},
+                                    {"sensor", "missed"}};
   for (std::size_t i = 0; i < legacy.size(); ++i) {
     const std::string topic =
         std::string("homeassistant/") + objects[i][0] + "/ringbook_Back_office/" + objects[i][1] + "/config ";
@@ -1501,7 +1562,7 @@ TEST_F(MqttHub, TheConfigComesAtConnectionAndAgainWhenTheHubSaysOnlineAndLegacyG
         << legacy[i];
   }
   auto retained = broker_.Retained("homeassistant/#");
-  EXPECT_EQ(retained.size(), 7u) << "every config is retained";
+  EXPECT_EQ(retained.size(), 8u) << "every config is retained";
 
   // The hub restarts: its birth brings every config again, within 1-5 s.
   const auto asked = std::chrono::steady_clock::now();
@@ -1509,7 +1570,7 @@ TEST_F(MqttHub, TheConfigComesAtConnectionAndAgainWhenTheHubSaysOnlineAndLegacyG
   EXPECT_EQ(broker_.CollectPublished("hub", "homeassistant/+/+/config", 1, 10),
             (std::vector<std::string>{deviceConfig}));
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
-  EXPECT_EQ(broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 6, 10), legacy);
+  EXPECT_EQ(broker_.CollectPublished("hub-legacy", "homeassistant/+/+/+/config", 7, 10), legacy);
 }
 
 TEST_F(MqttHub, ACallGivesOneIncomingEventItsMissedCallMissedWithTheSameIdAndTheLinesFollowTheBox) {

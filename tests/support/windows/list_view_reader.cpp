@@ -61,4 +61,20 @@ ListViewColumnInfo ListViewColumn(HWND listView, int column) {
   return ListViewColumnInfo{caption, answered.cx};
 }
 
+bool SelectListViewRow(HWND listView, int row) {
+  RemoteBuffer remote(listView, sizeof(LVITEMW));
+  if (!remote.Ready()) return false;
+  const auto set = [&](WPARAM index, UINT state) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = state;
+    DWORD_PTR result = 0;
+    return remote.Write(0, &item, sizeof item) &&
+           SendMessageTimeoutW(listView, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(remote.Address()),
+                               SMTO_ABORTIFHUNG, 5000, &result) != 0 &&
+           result != 0;
+  };
+  return set(static_cast<WPARAM>(-1), 0) && set(static_cast<WPARAM>(row), LVIS_SELECTED | LVIS_FOCUSED);
+}
+
 }  // namespace qv590::testing

@@ -17,4 +17,7 @@ struct ListViewColumnInfo {
 };
 ListViewColumnInfo ListViewColumn(HWND listView, int column);
 
+// Selects the row alone (every other row unselected), as a click on it does; false when the request failed.
+bool SelectListViewRow(HWND listView, int row);
+
 }  // namespace qv590::testing

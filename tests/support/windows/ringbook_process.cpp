@@ -44,8 +44,10 @@ RingbookProcess::RingbookProcess(std::filesystem::path folder) : folder_(std::mo
 
 RingbookProcess::~RingbookProcess() { Kill(); }
 
-bool RingbookProcess::Start() {
-  process_ = ProgramProcess((folder_ / L"Ringbook.exe").wstring(), L"", folder_.wstring());
+bool RingbookProcess::Start() { return Start(L""); }
+
+bool RingbookProcess::Start(const std::wstring& arguments) {
+  process_ = ProgramProcess((folder_ / L"Ringbook.exe").wstring(), arguments, folder_.wstring());
   return process_.Started() && FindDialog(process_.Id()) && WaitUntilReady();
 }
 

@@ -29,6 +29,8 @@ class RingbookProcess {
 
   // Starts the program and waits until its dialog and all its fields exist; false if they never appear.
   bool Start();
+  // The same with a command line after the program's name (/history).
+  bool Start(const std::wstring& arguments);
   // Starts it as Linux starts a Windows program, through Wine's loader: CreateProcess refuses a program path
   // of 260 characters or more. The dialog is then found by its caption alone.
   bool StartFromLinux();
@@ -37,6 +39,7 @@ class RingbookProcess {
   // Tells the program the session ends, as the system does at log-off; true if it then exits.
   bool EndSession();
   bool HasExited() const;
+  DWORD ProcessId() const { return process_.Id(); }
   DWORD ExitCode() const;
 
   HWND dialog() const { return dialog_; }

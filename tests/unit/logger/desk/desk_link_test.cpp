@@ -62,6 +62,8 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
 
   void OnReceivedCall(const logger::ReceivedCall& call) override { logger.LogCallFromElsewhere(call); }
   void OnStatusChanged(const LinkStatus& status) override { statuses.push_back(status); }
+  void OnReceivedOutcome(const OutcomeMessage& message) override { outcomes.push_back(message); }
+  void OnReceivedDone(const DoneMessage& message) override { dones.push_back(message); }
 
   void BoxCall(int line, const std::string& number) {
     device.numberBytes.at(static_cast<std::size_t>(line)) = number;
@@ -96,6 +98,8 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
   logger::CallerLogger logger{device, platform, view, url};
   std::unique_ptr<DeskLink> link_;
   std::vector<LinkStatus> statuses;
+  std::vector<OutcomeMessage> outcomes;
+  std::vector<DoneMessage> dones;
 };
 
 // The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
@@ -278,7 +282,8 @@ TEST_F(DeskLinkTest, BoundSendersCountACallOnlyUnderTheLevelOfTheDeskItNames) {
     bool bound;
     std::vector<std::string> subscribed;
     int handled;  // of the five calls below
-  } cases[] = {{false, {"office/call"}, 1}, {true, {"office/desk/+/call"}, 1}};
+  } cases[] = {{false, {"office/call", "office/desk/+/outcome", "office/desk/+/done"}, 1},
+               {true, {"office/desk/+/call", "office/desk/+/outcome", "office/desk/+/done"}, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bound ? "senders=bound" : "senders=any");
     settings.boundSenders = c.bound;
@@ -372,6 +377,81 @@ TEST_F(DeskLinkTest, AQueuedFloodOfCallsOpensFivePagesAndNoneForOldCalls) {
   EXPECT_EQ(logger.CallCounter(), 9);
   EXPECT_EQ(view.FieldText(logger::LoggerField::CallerId), L"556");
   EXPECT_EQ(platform.openedAddresses.size(), 5u);
+}
+
+TEST_F(DeskLinkTest, OutcomesAndDoneMarksGoOnTheDesksOwnTopics) {
+  link().Start(0);
+  Connect();
+  Sent();
+  BoxCall(1, "555");
+  auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].topic, "office/call");
+  EXPECT_EQ(sent[1].topic, "office/desk/A/call");
+  EXPECT_EQ(sent[1].payload, sent[0].payload) << "the same call on the desk's own topic";
+  EXPECT_FALSE(sent[1].retain);
+  link().PublishOutcome({"A-20261215093005-2-0", "A", 2, "ended", "20261215093120", 75});
+  link().PublishDone({"B-20261215093005-1-4", "B", "A", "20261215093200"});
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].topic, "office/desk/A/outcome");
+  EXPECT_EQ(sent[0].payload,
+            "{\"id\":\"A-20261215093005-2-0\",\"desk\":\"A\",\"line\":2,\"outcome\":\"ended\","
+            "\"time\":\"20261215093120\",\"talk\":75}");
+  EXPECT_EQ(sent[0].qos, 1);
+  EXPECT_FALSE(sent[0].retain);
+  EXPECT_EQ(sent[1].topic, "office/desk/A/done");
+  EXPECT_EQ(sent[1].payload,
+            "{\"id\":\"B-20261215093005-1-4\",\"desk\":\"B\",\"by\":\"A\",\"time\":\"20261215093200\"}");
+
+  settings.publish = false;
+  Relink();
+  link().Start(0);
+  Connect();
+  Sent();
+  link().PublishOutcome({"A-1", "A", 2, "missed", "20261215093120", -1});
+  link().PublishDone({"B-1", "B", "A", "20261215093200"});
+  EXPECT_TRUE(Sent().empty()) << "publish=0";
+}
+
+TEST_F(DeskLinkTest, OutcomesAndDoneMarksOfOtherDesksAreCheckedThenHandedOn) {
+  link().Start(0);
+  Connect();
+  const auto packets = transport.TakePackets();
+  bool toOutcomes = false, toDones = false;
+  for (const RawPacket& packet : packets) {
+    if (packet.body.find("office/desk/+/outcome") != std::string::npos) toOutcomes = true;
+    if (packet.body.find("office/desk/+/done") != std::string::npos) toDones = true;
+  }
+  EXPECT_TRUE(toOutcomes && toDones) << "subscribed to every desk's outcomes and done marks";
+  const std::string outcome =
+      "{\"id\":\"B-1\",\"desk\":\"B\",\"line\":1,\"outcome\":\"missed\",\"time\":\"20261215093120\"}";
+  const std::string done = "{\"id\":\"B-1\",\"desk\":\"B\",\"by\":\"board\",\"time\":\"20261215093200\"}";
+  std::uint16_t id = 1;
+  const auto receive = [&](const std::string& topic, const std::string& payload, bool retain = false) {
+    link().MqttClient().OnReceived(EncodePublish({topic, payload, 1, retain, false, id++, false}), 1);
+  };
+  receive("office/desk/B/outcome", outcome);
+  receive("office/desk/C/outcome", outcome);  // a desk telling of another's call
+  receive("office/desk/A/outcome",
+          "{\"id\":\"A-1\",\"desk\":\"A\",\"line\":1,\"outcome\":\"missed\",\"time\":\"20261215093120\"}");
+  receive("office/desk/B/outcome", outcome, true);  // retained: old news
+  receive("office/desk/B/outcome", "{\"id\":\"B-1\"}");
+  receive("office/desk/board/done", done);
+  receive("office/desk/B/done", done);  // by board, on B's topic
+  receive("office/desk/A/done", "{\"id\":\"B-1\",\"desk\":\"B\",\"by\":\"A\",\"time\":\"20261215093200\"}");
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].id, "B-1");
+  EXPECT_EQ(outcomes[0].outcome, "missed");
+  ASSERT_EQ(dones.size(), 1u);
+  EXPECT_EQ(dones[0].by, "board");
+
+  settings.subscribe = false;
+  Relink();
+  link().Start(0);
+  Connect();
+  receive("office/desk/B/outcome", outcome);
+  EXPECT_EQ(outcomes.size(), 1u) << "subscribe=0 hears nothing";
 }
 
 TEST_F(DeskLinkTest, TheUtcOffsetGoesWithEachCallAndAPeersOffsetDecidesItsPage) {
@@ -471,7 +551,8 @@ TEST_F(DeskLinkTest, AKnownNameIsPublishedAndAReceivedOneUsedAfterThisDesksOwn) 
 
   BoxCall(0, "02079460018");
   auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 2u);  // on the calls' topic and on the desk's own
+  EXPECT_EQ(sent[1].payload, sent[0].payload);
   EXPECT_NE(sent[0].payload.find(",\"log\":\"call-01-12-15-202644(0)SS.txt\",\"name\":\"Own Name\"}"),
             std::string::npos)
       << sent[0].payload;
@@ -513,11 +594,28 @@ TEST_F(DeskLinkTest, ACallWithAPhonebookNameOfAnyLengthSurvivesARestartInTheOutb
   EXPECT_EQ(call->name, directory.name.substr(0, 256));
 }
 
+TEST_F(DeskLinkTest, TheCountOfMissedCallsNotDoneIsRetainedAndSentAgainAtEachConnection) {
+  link().Start(0);
+  link().PublishMissedCount(3);  // before the connection: sent with it
+  Connect();
+  auto sent = Sent();
+  ASSERT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/desk/A/status", "office/desk/A/missed"}));
+  EXPECT_EQ(sent[1].payload, "3");
+  EXPECT_TRUE(sent[1].retain);
+  link().PublishMissedCount(3);
+  EXPECT_TRUE(Sent().empty()) << "unchanged, not sent again";
+  link().PublishMissedCount(0);
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].payload, "0");
+}
+
 TEST_F(DeskLinkTest, WithoutDiscoveryNothingOfItIsSubscribedOrSent) {
   link().Start(0);
   link().MqttClient().OnOpened(0);
   link().MqttClient().OnReceived(Connack(), 0);
-  EXPECT_EQ(SubscribedTopics(transport.TakePackets()), (std::vector<std::string>{"office/call"}));
+  EXPECT_EQ(SubscribedTopics(transport.TakePackets()),
+            (std::vector<std::string>{"office/call", "office/desk/+/outcome", "office/desk/+/done"}));
   const std::uint8_t codes[] = {EVT_LINE_STATE, EVT_MISSED_CALL, EVT_USB_DISABLE, EVT_USB_ENABLE};
   BoxCall(1, "555");
   for (const std::uint8_t code : codes) logger.OnDeviceEvent(DeviceEvent{1, code, LS_RING});
@@ -569,7 +667,8 @@ TEST_F(DeskLinkHubTest, EveryConnectionSubscribesToTheHubAndSendsTheRetainedConf
     const auto packets = transport.TakePackets();
     for (const RawPacket& packet : packets)
       if (const auto publish = DecodePublish(packet)) link().MqttClient().OnReceived(Puback(publish->packetId), 1);
-    EXPECT_EQ(SubscribedTopics(packets), (std::vector<std::string>{"office/call", "homeassistant/status"}));
+    EXPECT_EQ(SubscribedTopics(packets), (std::vector<std::string>{"office/call", "office/desk/+/outcome",
+                                                                   "office/desk/+/done", "homeassistant/status"}));
     std::vector<PublishPacket> configs;
     for (const RawPacket& packet : packets)
       if (auto publish = DecodePublish(packet); publish && publish->topic.ends_with("/config"))

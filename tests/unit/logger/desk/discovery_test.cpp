@@ -63,6 +63,27 @@ TEST(Discovery, OneDeviceConfigHoldsTheDeviceTheOriginTheAvailabilityAndEveryCom
   EXPECT_EQ(messages[0].payload.find("object_id"), std::string::npos);
 }
 
+TEST(Discovery, WithTheCallHistoryASensorCountsTheMissedCallsNotDone) {
+  const MqttSettings settings = HubSettings("Front desk");
+  const std::string missed =
+      R"("missed":{"p":"sensor","name":"Missed calls not done","state_class":"measurement",)"
+      R"("state_topic":"office/desk/Front desk/missed","unique_id":"ringbook_Front_desk_missed",)"
+      R"("default_entity_id":"sensor.ringbook_front_desk_missed"})";
+  const auto without = DiscoveryMessages(settings, DeskTopics(settings), kSoftware);
+  const auto with = DiscoveryMessages(settings, DeskTopics(settings), kSoftware, true);
+  ASSERT_EQ(with.size(), 1u);
+  EXPECT_EQ(without[0].payload.find("missed\":{"), std::string::npos);
+  ASSERT_TRUE(with[0].payload.ends_with("," + missed + "}}")) << with[0].payload;
+  EXPECT_EQ(with[0].payload.substr(0, with[0].payload.size() - missed.size() - 3),
+            without[0].payload.substr(0, without[0].payload.size() - 2))
+      << "the other components as they were";
+
+  const MqttSettings legacy = HubSettings("Front desk", true);
+  const auto each = DiscoveryMessages(legacy, DeskTopics(legacy), kSoftware, true);
+  ASSERT_EQ(each.size(), 7u);
+  EXPECT_EQ(each[6].topic, "homeassistant/sensor/ringbook_Front_desk/missed/config");
+}
+
 TEST(Discovery, EveryTextInTheConfigIsEscaped) {
   const MqttSettings settings = HubSettings("say \"hi\"\\");
   const auto messages = DiscoveryMessages(settings, DeskTopics(settings), {"1\"", "u\\"});

@@ -1,0 +1,30 @@
+#pragma once
+// The one place the call history meets the logger's own types: the logger's listener, turning each logged
+// call and each event of a line into what the call tracker takes.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "logger/core/call_listener.h"
+#include "logger/history/call_tracker.h"
+
+namespace qv590::history {
+
+class HistoryListener final : public logger::CallListener {
+ public:
+  // counter: the logger's next call counter (CallerLogger::CallCounter), asked at each event.
+  HistoryListener(logger::LoggerPlatform& platform, CallTracker& tracker, std::function<int()> counter)
+      : platform_(platform), tracker_(tracker), counter_(std::move(counter)) {}
+
+  void SetDesk(std::string desk);
+  void OnCallLogged(const logger::CallRecord& call) override;
+  void OnBoxStateChanged(bool) override {}
+  void OnLineEvent(int lineNumber, int code, std::int32_t data) override;
+
+ private:
+  logger::LoggerPlatform& platform_;
+  CallTracker& tracker_;
+  std::function<int()> counter_;
+};
+
+}  // namespace qv590::history
