@@ -22,7 +22,8 @@ function parse(argv) {
   const options = {calls: 50};
   for (let i = 0; i < argv.length; i += 2) {
     const key = argv[i].replace(/^--/, "");
-    if (!(key in options) || !/^[0-9]+$/.test(argv[i + 1] || "")) throw new Error(`ringbook_figures.js: bad option ${argv[i]}`);
+    if (!(key in options) || !/^[0-9]+$/.test(argv[i + 1] || ""))
+      throw new Error(`ringbook_figures.js: bad option ${argv[i]}`);
     options[key] = +argv[i + 1];
   }
   return options;
@@ -58,7 +59,8 @@ async function watchTiles(page, desk) {
           const shown = performance.timeOrigin + performance.now();
           for (const mark of batch) mark.shown = shown;
         });
-    }).observe(document.getElementById("desks"), {subtree: true, childList: true, characterData: true, attributes: true});
+    }).observe(document.getElementById("desks"),
+               {subtree: true, childList: true, characterData: true, attributes: true});
   }, desk);
 }
 const takeMarks = (page) => page.evaluate(() => {
@@ -118,9 +120,10 @@ async function main() {
       return marks.find((m) => m.line === n && m.state === "ringing" && m.number === kCaller.number &&
                                m.name === kCaller.name);
     });
-    const line = await h.waitFor("mosquitto_sub: the line", () => subLines.find((l) => l.line === `${kTopic}/desk/${kDesk}/line/${n} ringing`));
-    const call = await h.waitFor("mosquitto_sub: the call", () => subLines.find((l) => l.line.startsWith(`${kTopic}/call `) &&
-                                                                                      l.line.includes(`"line":${n},`)));
+    const lineText = `${kTopic}/desk/${kDesk}/line/${n} ringing`;
+    const line = await h.waitFor("mosquitto_sub: the line", () => subLines.find((l) => l.line === lineText));
+    const call = await h.waitFor("mosquitto_sub: the call", () =>
+      subLines.find((l) => l.line.startsWith(`${kTopic}/call `) && l.line.includes(`"line":${n},`)));
     tileRinging.push(ringing.at - sent);
     tileFrame.push(ringing.shown - sent);
     tileCaller.push(caller.shown - sent);
@@ -132,9 +135,10 @@ async function main() {
     await h.sleep(100);
   }
   sub.kill();
-  const row = (what, values) => console.log(`  ${what.padEnd(44)}${ms(quantile(values, 0.5))}  ${ms(quantile(values, 0.9))}`);
-  const ratio = (what, a, b) => console.log(`  ${what.padEnd(44)}${(quantile(a, 0.5) / quantile(b, 0.5)).toFixed(2).padStart(7)}` +
-                                            `  ${(quantile(a, 0.9) / quantile(b, 0.9)).toFixed(2).padStart(7)}`);
+  const row = (what, values) =>
+    console.log(`  ${what.padEnd(44)}${ms(quantile(values, 0.5))}  ${ms(quantile(values, 0.9))}`);
+  const share = (a, b, q) => (quantile(a, q) / quantile(b, q)).toFixed(2).padStart(7);
+  const ratio = (what, a, b) => console.log(`  ${what.padEnd(44)}${share(a, b, 0.5)}  ${share(a, b, 0.9)}`);
   console.log(`box ring to the board, ${options.calls} calls on desk A (ms)          median      p90`);
   row("board: tile ringing (changed)", tileRinging);
   row("board: tile ringing (next frame)", tileFrame);
