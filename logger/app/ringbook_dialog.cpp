@@ -106,6 +106,7 @@ void CRingbookDlg::StartOffice() {
     mqtt_.SetHistory(&history_);
   }
   logger_.SetOffice(std::move(office));
+  if (tip_.HasBox()) logger_.AnnounceBox(true);  // a box there from the start sends no event of its own
 }
 
 void CRingbookDlg::OnDeviceEvent(WPARAM wParam, LPARAM lParam) {

@@ -34,6 +34,10 @@ int CallerLogger::CallCounter() const { return callCounter_; }
 
 void CallerLogger::SetOffice(Office office) { office_ = std::move(office); }
 
+void CallerLogger::AnnounceBox(bool online) {
+  for (CallListener* listener : office_.listeners) listener->OnBoxStateChanged(online);
+}
+
 void CallerLogger::OnCallerId(int line) {
   char numberBuffer[kLongTextBufferSize] = {};
   char secondBuffer[kLongTextBufferSize] = {};

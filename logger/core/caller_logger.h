@@ -53,6 +53,9 @@ class CallerLogger {
   int CallCounter() const;  // callCounter
   // What the office adds to the logger; set again whenever a part of it starts or stops.
   void SetOffice(Office office);
+  // The box's state as the library's start found it, for the listeners: a box that is there at start sends no
+  // USB event, so without this no listener would know until the box changed.
+  void AnnounceBox(bool online);
   // A call from another desk: logged, shown and counted like a caller ID from the box, with its line and time.
   // The field and the address carry the number as received (the address as percent-encoded UTF-8); the log
   // record, 8-bit like every record, its form in the system code page. Its page opens only when its time is

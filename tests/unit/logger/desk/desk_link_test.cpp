@@ -215,6 +215,16 @@ TEST_F(DeskLinkTest, TheBoxStateIsRetainedAndTheLatestIsSentOnConnecting) {
   EXPECT_EQ(sent[0].payload, "online");
 }
 
+TEST_F(DeskLinkTest, ABoxThereFromTheStartIsSaidOnlineAtTheFirstConnection) {
+  link().Start(0);
+  logger.AnnounceBox(true);  // as the program does when the library's start found the box
+  Connect();
+  std::vector<std::string> box;
+  for (const PublishPacket& publish : Sent())
+    if (publish.topic == "office/desk/A/box") box.push_back(publish.payload);
+  EXPECT_EQ(box, std::vector<std::string>{"online"});
+}
+
 TEST_F(DeskLinkTest, ACallFromAnotherDeskIsLoggedShownAndOpenedOnceAndNotPublishedAgain) {
   link().Start(0);
   Connect();
