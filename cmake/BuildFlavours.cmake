@@ -57,9 +57,9 @@ endfunction()
 function(qv590_apply_build_flavours)
   qv590_build_flavour(size QV590Demo Ringbook qv590_base qv590_win32 qv590_bare qv590_logger_core qv590_logger_settings
                       qv590_logger_desk qv590_tls_records qv590_mqtt qv590_phonebook
-                      qv590_history)
+                      qv590_history qv590_device_binding)
   qv590_build_flavour(no-type-information QV590Demo Ringbook qv590_console qv590_logger_core qv590_logger_settings qv590_logger_desk qv590_tls_records qv590_mqtt
-                      qv590_history qv590_win32 qv590_device_binding)
+                      qv590_history qv590_win32 qv590_device_binding qv590_phonebook)
   qv590_build_flavour(lean-runtime QV590Demo Ringbook QV590Device qv590box qv590_floor)
   qv590_build_flavour(lean-threads QV590Demo Ringbook)
   qv590_build_flavour(whole-program QV590Demo Ringbook qv590_console qv590_logger_core qv590_logger_settings qv590_logger_desk qv590_tls_records qv590_mqtt

@@ -28,7 +28,7 @@ void HistoryDesk::Start(HINSTANCE instance, HWND dialog, const SettingsFile& fil
   const LocalTime now = platform_.Now();
   store_->Load(now);
   month_ = history::MonthNumber(now);
-  listener_ = std::make_unique<history::HistoryListener>(platform_, tracker_, [this] { return logger_.CallCounter(); });
+  listener_ = std::make_unique<history::HistoryListener>(platform_, tracker_, logger_);
   listener_->SetDesk(setup_->desk);
   window_ = std::make_unique<HistoryWindow>(store_->Calls(), *this);
   window_->SetSkipped(store_->Skipped());

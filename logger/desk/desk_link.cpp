@@ -1,5 +1,6 @@
 #include "logger/desk/desk_link.h"
 
+#include "base/decimal_text.h"
 #include "base/flat_json.h"
 #include "base/joined_text.h"
 #include "base/utf8.h"
@@ -16,6 +17,12 @@ using mqtt::PublishPacket;
 using mqtt::Transport;
 using mqtt::Will;
 namespace {
+
+// A count as the text of a retained message.
+std::string DecimalText(int count) {
+  std::string text;
+  return AppendDecimal(text, count);
+}
 
 constexpr char kOnline[] = "online";
 constexpr char kOffline[] = "offline";
@@ -155,7 +162,7 @@ void DeskLink::OnConnected() {
   client_.Publish(topics_.status, kOnline, 1, true);
   if (Discovering()) PublishDiscovery();
   if (boxOnline_) client_.Publish(topics_.box, *boxOnline_ ? kOnline : kOffline, 1, true);
-  if (missedCount_) client_.Publish(topics_.missed, std::to_string(*missedCount_), 1, true);
+  if (missedCount_) client_.Publish(topics_.missed, DecimalText(*missedCount_), 1, true);
   for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
 }
 
@@ -191,7 +198,7 @@ void DeskLink::PublishOutcome(const OutcomeMessage& message) {
 void DeskLink::PublishMissedCount(int count) {
   if (!settings_.publish || missedCount_ == count) return;
   missedCount_ = count;
-  if (client_.Connected()) client_.Publish(topics_.missed, std::to_string(count), 1, true);
+  if (client_.Connected()) client_.Publish(topics_.missed, DecimalText(count), 1, true);
 }
 
 void DeskLink::PublishDone(const DoneMessage& message) {

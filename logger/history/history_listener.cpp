@@ -19,7 +19,7 @@ void HistoryListener::OnCallLogged(const logger::CallRecord& call) {
 }
 
 void HistoryListener::OnLineEvent(int lineNumber, int code, std::int32_t data) {
-  tracker_.OnLineEvent(lineNumber, code, data, platform_.Now(), counter_());
+  tracker_.OnLineEvent(lineNumber, code, data, platform_.Now(), logger_.CallCounter());
 }
 
 }  // namespace qv590::history

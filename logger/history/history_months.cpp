@@ -1,7 +1,6 @@
 #include "logger/history/history_months.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "base/decimal_text.h"
 #include "logger/history/history_row.h"
@@ -13,12 +12,20 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-// The month files among names, with their months, oldest first.
-std::vector<std::pair<int, std::string>> MonthFiles(const std::vector<std::string>& names) {
-  std::vector<std::pair<int, std::string>> files;
+// A month file among the names given, with its month.
+struct MonthFile {
+  int month;
+  const std::string* name;
+};
+
+// The month files among names, oldest first (by month, then by name).
+std::vector<MonthFile> MonthFiles(const std::vector<std::string>& names) {
+  std::vector<MonthFile> files;
   for (const std::string& name : names)
-    if (const std::optional<int> month = MonthOfFileName(name)) files.emplace_back(*month, name);
-  std::sort(files.begin(), files.end());
+    if (const std::optional<int> month = MonthOfFileName(name)) files.push_back({*month, &name});
+  std::sort(files.begin(), files.end(), [](const MonthFile& a, const MonthFile& b) {
+    return a.month != b.month ? a.month < b.month : *a.name < *b.name;
+  });
   return files;
 }
 
@@ -50,8 +57,8 @@ std::vector<std::string> ExpiredMonthFiles(const std::vector<std::string>& names
                                            int months) {
   const int oldestKept = MonthNumber(now) - (std::clamp(months, 1, kMaxMonths) - 1);
   std::vector<std::string> expired;
-  for (auto& [month, name] : MonthFiles(names))
-    if (month < oldestKept) expired.push_back(std::move(name));
+  for (const MonthFile& file : MonthFiles(names))
+    if (file.month < oldestKept) expired.push_back(*file.name);
   return expired;
 }
 
@@ -60,8 +67,8 @@ std::vector<std::string> KeptMonthFiles(const std::vector<std::string>& names, c
   const int oldestKept = MonthNumber(now) - (std::clamp(months, 1, kMaxMonths) - 1);
   std::vector<std::string> kept;
   // A month after today's (the clock was set back) is kept: it is nobody's to delete.
-  for (auto& [month, name] : MonthFiles(names))
-    if (month >= oldestKept) kept.push_back(std::move(name));
+  for (const MonthFile& file : MonthFiles(names))
+    if (file.month >= oldestKept) kept.push_back(*file.name);
   return kept;
 }
 

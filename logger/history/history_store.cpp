@@ -23,14 +23,15 @@ void HistoryStore::Read(const logger::LocalTime& now) {
       if (calls_.Fold(row).foreign) ++skipped_;
     });
     skipped_ += reading.skipped;
-    if (!reading.endsWithLineEnd) cutFiles_.insert(name);
+    if (!reading.endsWithLineEnd && std::find(cutFiles_.begin(), cutFiles_.end(), name) == cutFiles_.end())
+      cutFiles_.push_back(name);
   }
 }
 
 CallHistory::Change HistoryStore::Record(const HistoryRow& row) {
   const std::string name = MonthFileName(row.time);
   std::string line = FormatHistoryRow(row);
-  const auto cut = cutFiles_.find(name);
+  const auto cut = std::find(cutFiles_.begin(), cutFiles_.end(), name);
   if (cut != cutFiles_.end()) line.insert(0, "\r\n");
   if (folder_.Append(name, MonthFileStart(), line)) {
     if (cut != cutFiles_.end()) cutFiles_.erase(cut);

@@ -3,8 +3,8 @@
 // are deleted), a row appended to its month's file as it happens, and the expired months deleted again at each
 // change of month. Nothing else deletes or rewrites a month file: a row that does not read is skipped and counted.
 #include <cstddef>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "logger/history/call_history.h"
 #include "logger/history/history_folder.h"
@@ -39,7 +39,7 @@ class HistoryStore {
   CallHistory calls_;
   std::size_t skipped_ = 0;
   std::size_t failedWrites_ = 0;
-  std::set<std::string> cutFiles_;  // files whose last line was cut: the next row starts a line of its own
+  std::vector<std::string> cutFiles_;  // files whose last line was cut: the next row starts a line of its own
 };
 
 }  // namespace qv590::history
