@@ -112,7 +112,8 @@ std::string RecentJson(const RecentMessage& message) {
       .String("desk", message.desk)
       .Integer("line", message.line)
       .String("number", message.number);
-  if (!message.name.empty()) writer.String("name", message.name);
+  const std::string name = PublishedName(message.name);
+  if (!name.empty()) writer.String("name", name);
   writer.String("time", message.time).String("outcome", message.outcome);
   if (message.talk >= 0) writer.Integer("talk", message.talk);
   if (!message.doneBy.empty()) writer.String("done_by", message.doneBy);
@@ -140,10 +141,9 @@ std::optional<RecentMessage> ParseRecentMessage(std::string_view payload) {
   message.number = number->value;
   message.outcome = outcome->value;
   if (const JsonMember* name = Find(*members, "name")) {
-    if (name->kind != JsonKind::String || name->value.size() > kMaxOfficeNameBytes ||
-        !IsPrintableText(name->value) || !IsValidUtf8(name->value))
-      return std::nullopt;
-    message.name = name->value;
+    // As in a call: a name that is no name is left out, the call kept.
+    if (name->kind != JsonKind::String) return std::nullopt;
+    if (name->value.size() <= kMaxOfficeNameBytes && IsPlausibleName(name->value)) message.name = name->value;
   }
   if (const JsonMember* talk = Find(*members, "talk")) {
     const std::optional<int> seconds = TakeInteger(*talk, 0, kMaxOfficeTalkSeconds);
