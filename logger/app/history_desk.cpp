@@ -57,7 +57,7 @@ bool HistoryDesk::OnTimer(UINT_PTR id) {
   const LocalTime now = platform_.Now();
   if (history::MonthNumber(now) != month_) {
     month_ = history::MonthNumber(now);
-  recent_.Load(store_->Calls(), setup_->desk);
+    recent_.Load(store_->Calls(), setup_->desk);
     store_->Prune(now);
   }
   ArmMonthTimer();

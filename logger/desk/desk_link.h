@@ -128,7 +128,7 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   // missed (until it is answered or reported missed).
   std::array<std::string, kLineCount> lineStates_;
   std::array<std::optional<EventCall>, kLineCount> missable_;
-  std::optional<int> missedCount_;  // the call history's count, once it has told one
+  std::optional<int> missedCount_;                     // the call history's count, once it has told one
   std::array<std::string, kRecentSlots> recentSlots_;  // the latest payload of each slot
   std::uint64_t recentWaiting_ = 0;                    // one bit per slot not yet sent since it changed
 };

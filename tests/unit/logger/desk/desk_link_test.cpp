@@ -284,8 +284,9 @@ TEST_F(DeskLinkTest, BoundSendersCountACallOnlyUnderTheLevelOfTheDeskItNames) {
     bool bound;
     std::vector<std::string> subscribed;
     int handled;  // of the five calls below
-  } cases[] = {{false, {"office/call", "office/desk/+/outcome", "office/desk/+/done", "office/desk/+/recent/+"}, 1},
-               {true, {"office/desk/+/call", "office/desk/+/outcome", "office/desk/+/done", "office/desk/+/recent/+"}, 1}};
+  } cases[] = {
+      {false, {"office/call", "office/desk/+/outcome", "office/desk/+/done", "office/desk/+/recent/+"}, 1},
+      {true, {"office/desk/+/call", "office/desk/+/outcome", "office/desk/+/done", "office/desk/+/recent/+"}, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bound ? "senders=bound" : "senders=any");
     settings.boundSenders = c.bound;
@@ -624,8 +625,8 @@ TEST_F(DeskLinkTest, EachRecentSlotIsRetainedAndOnlyOneThatChangedWhileAwayGoesA
   link().PublishRecent(50, RecentOf("A-3"));            // no such slot
   Connect();
   auto sent = Sent();
-  ASSERT_EQ(TopicsOf(sent), (std::vector<std::string>{"office/desk/A/status", "office/desk/A/recent/0",
-                                                      "office/desk/A/recent/49"}));
+  ASSERT_EQ(TopicsOf(sent),
+            (std::vector<std::string>{"office/desk/A/status", "office/desk/A/recent/0", "office/desk/A/recent/49"}));
   EXPECT_TRUE(sent[1].retain);
   EXPECT_EQ(sent[1].qos, 1);
   EXPECT_EQ(sent[1].payload,
@@ -663,8 +664,9 @@ TEST_F(DeskLinkTest, RecentCallsOfOtherDesksAreCheckedRetainedOrNotThenHandedOn)
   const auto receive = [&](const std::string& topic, const std::string& payload, bool retain = true) {
     link().MqttClient().OnReceived(EncodePublish({topic, payload, 1, retain, false, id++, false}), 1);
   };
-  const std::string b = "{\"id\":\"B-20261215093005-1-0\",\"desk\":\"B\",\"line\":1,\"number\":\"555\","
-                        "\"time\":\"20261215093005\",\"outcome\":\"missed\",\"done_by\":\"board\"}";
+  const std::string b =
+      "{\"id\":\"B-20261215093005-1-0\",\"desk\":\"B\",\"line\":1,\"number\":\"555\","
+      "\"time\":\"20261215093005\",\"outcome\":\"missed\",\"done_by\":\"board\"}";
   // b with a member that pads it to the size given.
   const auto padded = [&](std::size_t size) {
     const std::string head = b.substr(0, b.size() - 1) + ",\"pad\":\"";
@@ -717,7 +719,8 @@ TEST_F(DeskLinkTest, WithoutDiscoveryNothingOfItIsSubscribedOrSent) {
   link().MqttClient().OnOpened(0);
   link().MqttClient().OnReceived(Connack(), 0);
   EXPECT_EQ(SubscribedTopics(transport.TakePackets()),
-            (std::vector<std::string>{"office/call", "office/desk/+/outcome", "office/desk/+/done", "office/desk/+/recent/+"}));
+            (std::vector<std::string>{"office/call", "office/desk/+/outcome", "office/desk/+/done",
+                                      "office/desk/+/recent/+"}));
   const std::uint8_t codes[] = {EVT_LINE_STATE, EVT_MISSED_CALL, EVT_USB_DISABLE, EVT_USB_ENABLE};
   BoxCall(1, "555");
   for (const std::uint8_t code : codes) logger.OnDeviceEvent(DeviceEvent{1, code, LS_RING});
@@ -769,9 +772,9 @@ TEST_F(DeskLinkHubTest, EveryConnectionSubscribesToTheHubAndSendsTheRetainedConf
     const auto packets = transport.TakePackets();
     for (const RawPacket& packet : packets)
       if (const auto publish = DecodePublish(packet)) link().MqttClient().OnReceived(Puback(publish->packetId), 1);
-    EXPECT_EQ(SubscribedTopics(packets), (std::vector<std::string>{"office/call", "office/desk/+/outcome",
-                                                                   "office/desk/+/done", "office/desk/+/recent/+",
-                                                                   "homeassistant/status"}));
+    EXPECT_EQ(SubscribedTopics(packets),
+              (std::vector<std::string>{"office/call", "office/desk/+/outcome", "office/desk/+/done",
+                                        "office/desk/+/recent/+", "homeassistant/status"}));
     std::vector<PublishPacket> configs;
     for (const RawPacket& packet : packets)
       if (auto publish = DecodePublish(packet); publish && publish->topic.ends_with("/config"))

@@ -78,8 +78,8 @@ TEST(OfficeMessages, WhatIsNotWithinTheLimitsIsNoMessage) {
 }
 
 TEST(OfficeMessages, RecentCallsWrittenAndReadBackWithinTheLimits) {
-  const RecentMessage full{"A-20261215093005-2-0", "A", 2, "+15551234567", "Ann", "20261215093005", "missed",
-                           -1, "board"};
+  const RecentMessage full{"A-20261215093005-2-0", "A",      2,  "+15551234567", "Ann",
+                           "20261215093005",       "missed", -1, "board"};
   EXPECT_EQ(RecentJson(full),
             "{\"id\":\"A-20261215093005-2-0\",\"desk\":\"A\",\"line\":2,\"number\":\"+15551234567\","
             "\"name\":\"Ann\",\"time\":\"20261215093005\",\"outcome\":\"missed\",\"done_by\":\"board\"}");
@@ -104,10 +104,10 @@ TEST(OfficeMessages, RecentCallsWrittenAndReadBackWithinTheLimits) {
       {"a number of 127", base + ",\"number\":\"" + std::string(127, '5') + "\",\"outcome\":\"\"", true},
       {"a number of 128", base + ",\"number\":\"" + std::string(128, '5') + "\",\"outcome\":\"\"", false},
       {"a number with a slash", base + ",\"number\":\"555/1\",\"outcome\":\"\"", false},
-      {"done_by of 64",
-       base + ",\"number\":\"5\",\"outcome\":\"missed\",\"done_by\":\"" + std::string(64, 'b') + "\"", true},
-      {"done_by of 65",
-       base + ",\"number\":\"5\",\"outcome\":\"missed\",\"done_by\":\"" + std::string(65, 'b') + "\"", false},
+      {"done_by of 64", base + ",\"number\":\"5\",\"outcome\":\"missed\",\"done_by\":\"" + std::string(64, 'b') + "\"",
+       true},
+      {"done_by of 65", base + ",\"number\":\"5\",\"outcome\":\"missed\",\"done_by\":\"" + std::string(65, 'b') + "\"",
+       false},
       {"done_by empty", base + ",\"number\":\"5\",\"outcome\":\"missed\",\"done_by\":\"\"", false},
       {"line 0",
        "\"id\":\"A-1\",\"desk\":\"A\",\"line\":0,\"time\":\"20261215093005\",\"number\":\"\",\"outcome\":\"\"", false},
@@ -115,8 +115,8 @@ TEST(OfficeMessages, RecentCallsWrittenAndReadBackWithinTheLimits) {
        "\"id\":\"A-1\",\"desk\":\"A\",\"line\":1,\"time\":\"20260431093005\",\"number\":\"\",\"outcome\":\"\"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseRecentMessage("{" + c.members + "}").has_value(), c.read) << c.what;
-  EXPECT_FALSE(ParseRecentMessage("{" + base + ",\"number\":\"\",\"outcome\":\"\",\"pad\":\"" +
-                                  std::string(4096, 'x') + "\"}"))
+  EXPECT_FALSE(
+      ParseRecentMessage("{" + base + ",\"number\":\"\",\"outcome\":\"\",\"pad\":\"" + std::string(4096, 'x') + "\"}"))
       << "over 4 KB";
   // A name that is no name (a control character, too long) is left out and the call kept, as in a call.
   for (const std::string& name : {std::string("A\\u0007nn"), std::string(257, 'n')}) {
@@ -124,8 +124,8 @@ TEST(OfficeMessages, RecentCallsWrittenAndReadBackWithinTheLimits) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->name, "");
   }
-  const auto kept = ParseRecentMessage("{" + base + ",\"number\":\"5\",\"outcome\":\"\",\"name\":\"" +
-                                       std::string(256, 'n') + "\"}");
+  const auto kept =
+      ParseRecentMessage("{" + base + ",\"number\":\"5\",\"outcome\":\"\",\"name\":\"" + std::string(256, 'n') + "\"}");
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->name.size(), 256u);
 }

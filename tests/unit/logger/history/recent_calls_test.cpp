@@ -88,7 +88,8 @@ RecentCall Recent(CallOutcome outcome, int talk = -1, std::string doneBy = {}) {
 
 std::string Events(const std::vector<HistoryRow>& rows) {
   std::string text;
-  for (const HistoryRow& row : rows) text += std::string(EventText(row.event)) + (row.by.empty() ? "" : ":" + row.by) + " ";
+  for (const HistoryRow& row : rows)
+    text += std::string(EventText(row.event)) + (row.by.empty() ? "" : ":" + row.by) + " ";
   return text;
 }
 
