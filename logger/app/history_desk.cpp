@@ -215,7 +215,8 @@ void HistoryDesk::OnRecentFromElsewhere(const RecentMessage& message) {
                                                  : history::CallOutcome::None;
   recent.talkSeconds = message.talk;
   recent.doneBy = message.doneBy;
-  for (const history::HistoryRow& row : history::RowsOfRecentCall(store_->Calls(), recent)) Fold(store_->Record(row));
+  history::RowsOfRecentCall(store_->Calls(), recent,
+                            [this](const history::HistoryRow& row) { Fold(store_->Record(row)); });
 }
 
 void HistoryDesk::MarkDone(const std::vector<std::uint32_t>& calls) {

@@ -6,7 +6,7 @@ RecentCalls::RecentCalls() { slots_.fill(CallHistory::kNone); }
 
 void RecentCalls::Load(const CallHistory& calls, std::string_view desk) {
   for (const std::uint32_t index : calls.InTimeOrder())
-    if (calls.Desk(calls.Call(index)) == desk) slots_[sequence_++ % kRecentSlotCount] = index;
+    if (calls.Desk(calls.Call(index)) == desk) slots_[static_cast<std::size_t>(sequence_++ % kRecentSlotCount)] = index;
 }
 
 std::optional<int> RecentCalls::OnFolded(const CallHistory& calls, std::string_view desk,
@@ -22,9 +22,8 @@ std::optional<int> RecentCalls::OnFolded(const CallHistory& calls, std::string_v
   return slot;
 }
 
-std::vector<HistoryRow> RowsOfRecentCall(const CallHistory& calls, const RecentCall& recent) {
-  std::vector<HistoryRow> rows;
-  if (recent.id.compare(0, recent.desk.size() + 1, recent.desk + "-") != 0) return rows;
+void RowsOfRecentCall(const CallHistory& calls, const RecentCall& recent, FunctionRef<void(const HistoryRow&)> onRow) {
+  if (recent.id.compare(0, recent.desk.size() + 1, recent.desk + "-") != 0) return;
   HistoryRow row;
   row.time = recent.time;
   row.id = recent.id;
@@ -34,28 +33,27 @@ std::vector<HistoryRow> RowsOfRecentCall(const CallHistory& calls, const RecentC
   row.name = recent.name;
   const std::optional<std::uint32_t> index = calls.Find(recent.id);
   const HistoryCall* call = index ? &calls.Call(*index) : nullptr;
-  if (call != nullptr && (calls.Desk(*call) != recent.desk || call->line != recent.line)) return rows;
-  if (call == nullptr || !call->hasCallRow) rows.push_back(row);
+  if (call != nullptr && (calls.Desk(*call) != recent.desk || call->line != recent.line)) return;
+  if (call == nullptr || !call->hasCallRow) onRow(row);
   const CallOutcome known = call ? call->outcome : CallOutcome::None;
   if (recent.outcome == CallOutcome::Answered) {
     const bool newTalk = recent.talkSeconds >= 0 && (call == nullptr || call->talkSeconds != recent.talkSeconds);
     if (newTalk || known != CallOutcome::Answered) {
       row.event = newTalk ? HistoryEvent::Ended : HistoryEvent::Answered;
       row.talkSeconds = newTalk ? recent.talkSeconds : -1;
-      rows.push_back(row);
+      onRow(row);
       row.talkSeconds = -1;
     }
   } else if (recent.outcome == CallOutcome::Missed && known == CallOutcome::None) {
     row.event = HistoryEvent::Missed;
-    rows.push_back(row);
+    onRow(row);
   }
   const bool missed = recent.outcome == CallOutcome::Missed && known != CallOutcome::Answered;
   if (!recent.doneBy.empty() && missed && (call == nullptr || calls.DoneBy(*call).empty())) {
     row.event = HistoryEvent::Done;
     row.by = recent.doneBy;
-    rows.push_back(row);
+    onRow(row);
   }
-  return rows;
 }
 
 }  // namespace qv590::history

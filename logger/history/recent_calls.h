@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "base/function_ref.h"
 #include "logger/history/call_history.h"
 
 namespace qv590::history {
@@ -46,10 +46,11 @@ struct RecentCall {
   std::string doneBy;
 };
 
-// The rows that bring the history up to what the recent call says, each dated at the call's time: its call row
+// The rows that bring the history up to what the recent call says, handed on in turn (the history should fold each
+// before the next is made), each dated at the call's time: its call row
 // when the history lacks it; answered (or ended with the talk time) or missed as the history allows; its done
 // mark when it is missed and not done. None for a call of another desk or line than the history's, or an id not
 // under its desk.
-std::vector<HistoryRow> RowsOfRecentCall(const CallHistory& calls, const RecentCall& recent);
+void RowsOfRecentCall(const CallHistory& calls, const RecentCall& recent, FunctionRef<void(const HistoryRow&)> onRow);
 
 }  // namespace qv590::history

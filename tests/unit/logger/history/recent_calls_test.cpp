@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/unit/logger/history/history_fixtures.h"
 
@@ -129,12 +130,13 @@ TEST(RecentCalls, ARecentCallOfAnotherDeskGivesOnlyTheRowsTheHistoryLacks) {
   for (const auto& c : cases) {
     CallHistory calls;
     for (const HistoryRow& row : c.known) calls.Fold(row);
-    const std::vector<HistoryRow> rows = RowsOfRecentCall(calls, c.recent);
-    EXPECT_EQ(Events(rows), c.expected) << c.what;
-    for (const HistoryRow& row : rows) {
+    std::vector<HistoryRow> rows;
+    RowsOfRecentCall(calls, c.recent, [&](const HistoryRow& row) {
+      rows.push_back(row);
       EXPECT_EQ(row.id, c.recent.id) << c.what;
       EXPECT_FALSE(calls.Fold(row).foreign) << c.what;
-    }
+    });
+    EXPECT_EQ(Events(rows), c.expected) << c.what;
   }
 }
 
