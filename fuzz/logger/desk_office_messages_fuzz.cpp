@@ -1,5 +1,5 @@
-// Any bytes as an outcome, a done message or a recent call from another desk, and as a recent call's topic. What is read stays within the limits and writes
-// back as a message that reads as the same; nothing else is read.
+// Any bytes as an outcome, a done message or a recent call from another desk, and as a recent call's topic. What is
+// read stays within the limits and writes back as a message that reads as the same; nothing else is read.
 #include <cstdint>
 #include <string>
 
