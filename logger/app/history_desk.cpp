@@ -28,6 +28,7 @@ void HistoryDesk::Start(HINSTANCE instance, HWND dialog, const SettingsFile& fil
   const LocalTime now = platform_.Now();
   store_->Load(now);
   month_ = history::MonthNumber(now);
+  recent_.Load(store_->Calls(), setup_->desk);
   listener_ = std::make_unique<history::HistoryListener>(platform_, tracker_, logger_);
   listener_->SetDesk(setup_->desk);
   window_ = std::make_unique<HistoryWindow>(store_->Calls(), *this);
@@ -57,6 +58,7 @@ bool HistoryDesk::OnTimer(UINT_PTR id) {
   const LocalTime now = platform_.Now();
   if (history::MonthNumber(now) != month_) {
     month_ = history::MonthNumber(now);
+    recent_.Load(store_->Calls(), setup_->desk);
     store_->Prune(now);
   }
   ArmMonthTimer();
@@ -75,12 +77,15 @@ void HistoryDesk::Stop() {
 
 void HistoryDesk::Fold(const history::CallHistory::Change& change) {
   if (window_ != nullptr) window_->OnFolded(change);
-  if (change.call != history::CallHistory::kNone) PublishMissedCount();
+  if (change.call == history::CallHistory::kNone) return;
+  PublishMissedCount();
+  if (const std::optional<int> slot = recent_.OnFolded(store_->Calls(), setup_->desk, change)) PublishRecent(*slot);
 }
 
 void HistoryDesk::SetLink(DeskLink* link) {
   link_ = link;
   PublishMissedCount();
+  for (int slot = 0; slot < history::kRecentSlotCount; ++slot) PublishRecent(slot);
 }
 
 void HistoryDesk::PublishMissedCount() {
@@ -103,6 +108,23 @@ std::string CallDate(const LocalTime& time) {
 }
 
 }  // namespace
+
+void HistoryDesk::PublishRecent(int slot) {
+  if (link_ == nullptr || store_ == nullptr || recent_.CallIn(slot) == history::CallHistory::kNone) return;
+  const history::CallHistory& calls = store_->Calls();
+  const history::HistoryCall& call = calls.Call(recent_.CallIn(slot));
+  RecentMessage message;
+  message.id = calls.Text(call.id);
+  message.desk = calls.Desk(call);
+  message.line = call.line;
+  message.number = calls.Text(call.number);
+  message.name = calls.Text(call.name);
+  message.time = CallDate(history::TimeOfKey(call.when));
+  message.outcome = history::OutcomeText(call.outcome);
+  message.talk = call.talkSeconds;
+  message.doneBy = calls.DoneBy(call);
+  link_->PublishRecent(slot, message);
+}
 
 void HistoryDesk::OnHistoryRow(const history::HistoryRow& row) {
   if (store_ == nullptr) return;
@@ -177,6 +199,27 @@ void HistoryDesk::OnDoneFromElsewhere(const DoneMessage& message) {
   history::HistoryRow row = RowOf(*index, history::HistoryEvent::Done, *time);
   row.by = message.by;
   Fold(store_->Record(row));
+}
+
+void HistoryDesk::OnRecentFromElsewhere(const RecentMessage& message) {
+  const std::optional<LocalTime> time = ParseCallDate(message.time);
+  if (store_ == nullptr || !time || message.desk == setup_->desk || message.id.size() > history::kMaxIdBytes ||
+      message.desk.size() > history::kMaxDeskBytes || message.number.size() > history::kMaxNumberBytes)
+    return;
+  history::RecentCall recent;
+  recent.id = message.id;
+  recent.desk = message.desk;
+  recent.line = message.line;
+  recent.number = message.number;
+  recent.name = message.name;
+  recent.time = *time;
+  recent.outcome = message.outcome == "answered" ? history::CallOutcome::Answered
+                   : message.outcome == "missed" ? history::CallOutcome::Missed
+                                                 : history::CallOutcome::None;
+  recent.talkSeconds = message.talk;
+  recent.doneBy = message.doneBy;
+  history::RowsOfRecentCall(store_->Calls(), recent,
+                            [this](const history::HistoryRow& row) { Fold(store_->Record(row)); });
 }
 
 void HistoryDesk::MarkDone(const std::vector<std::uint32_t>& calls) {

@@ -16,6 +16,7 @@
 #include "logger/history/call_tracker.h"
 #include "logger/history/history_listener.h"
 #include "logger/history/history_store.h"
+#include "logger/history/recent_calls.h"
 
 namespace qv590::logger {
 
@@ -54,12 +55,16 @@ class HistoryDesk final : public history::RowSink, public HistoryWindowHost, pub
   void OnCallFromElsewhere(const CallRecord& record, const ReceivedCall& received) override;
   void OnOutcomeFromElsewhere(const OutcomeMessage& message) override;
   void OnDoneFromElsewhere(const DoneMessage& message) override;
+  // One of another desk's recent calls: what the history does not know of it yet.
+  void OnRecentFromElsewhere(const RecentMessage& message) override;
 
  private:
   void ArmMonthTimer();
   void Fold(const history::CallHistory::Change& change);
   // This desk's missed calls not done, for the other desks and a hub.
   void PublishMissedCount();
+  // A slot of this desk's recent calls, as it stands now.
+  void PublishRecent(int slot);
   // The row of one of the history's calls, with its number and name, at the time given.
   history::HistoryRow RowOf(std::uint32_t call, history::HistoryEvent event, const LocalTime& time) const;
 
@@ -71,6 +76,7 @@ class HistoryDesk final : public history::RowSink, public HistoryWindowHost, pub
   std::unique_ptr<Win32HistoryFolder> folder_;
   std::unique_ptr<history::HistoryStore> store_;
   history::CallTracker tracker_{*this};
+  history::RecentCalls recent_;
   std::unique_ptr<history::HistoryListener> listener_;
   std::unique_ptr<HistoryWindow> window_;
   DeskLink* link_ = nullptr;

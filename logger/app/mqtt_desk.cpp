@@ -108,6 +108,10 @@ void MqttDesk::OnReceivedDone(const DoneMessage& message) {
   if (history_ != nullptr) history_->OnDoneFromElsewhere(message);
 }
 
+void MqttDesk::OnReceivedRecent(const RecentMessage& message) {
+  if (history_ != nullptr) history_->OnRecentFromElsewhere(message);
+}
+
 void MqttDesk::OnStatusChanged(const qv590::mqtt::LinkStatus& status) {
   // A refused certificate is what the user needs to know while the client goes on trying (and finds the
   // connection lost each time), until a broker is trusted.

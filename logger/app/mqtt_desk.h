@@ -23,6 +23,7 @@ class OfficeHistory {
   virtual void OnCallFromElsewhere(const CallRecord& record, const ReceivedCall& received) = 0;
   virtual void OnOutcomeFromElsewhere(const OutcomeMessage& message) = 0;
   virtual void OnDoneFromElsewhere(const DoneMessage& message) = 0;
+  virtual void OnRecentFromElsewhere(const RecentMessage& message) = 0;
 };
 
 class MqttDesk final : public logger::DeskLinkSink {
@@ -48,6 +49,7 @@ class MqttDesk final : public logger::DeskLinkSink {
   void OnReceivedCall(const ReceivedCall& call) override;
   void OnReceivedOutcome(const OutcomeMessage& message) override;
   void OnReceivedDone(const DoneMessage& message) override;
+  void OnReceivedRecent(const RecentMessage& message) override;
   void OnStatusChanged(const qv590::mqtt::LinkStatus& status) override;
 
  private:

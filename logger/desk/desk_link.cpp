@@ -51,6 +51,7 @@ ClientOptions DeskClientOptions(const MqttSettings& settings, const DeskTopics& 
     options.subscriptions.push_back(settings.boundSenders ? topics.deskCalls : topics.call);
     options.subscriptions.push_back(topics.outcomes);
     options.subscriptions.push_back(topics.dones);
+    options.subscriptions.push_back(topics.recents);
   }
   if (!topics.hubStatus.empty()) options.subscriptions.push_back(topics.hubStatus);
   return options;
@@ -164,6 +165,23 @@ void DeskLink::OnConnected() {
   if (boxOnline_) client_.Publish(topics_.box, *boxOnline_ ? kOnline : kOffline, 1, true);
   if (missedCount_) client_.Publish(topics_.missed, DecimalText(*missedCount_), 1, true);
   for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
+  for (int slot = 0; slot < kRecentSlots; ++slot)
+    if (recentWaiting_ & (std::uint64_t{1} << slot)) {
+      client_.Publish(Joined({topics_.recent, std::to_string(slot)}), recentSlots_[slot], 1, true);
+    }
+  recentWaiting_ = 0;
+}
+
+void DeskLink::PublishRecent(int slot, const RecentMessage& message) {
+  if (!settings_.publish || slot < 0 || slot >= kRecentSlots) return;
+  std::string payload = RecentJson(message);
+  if (payload == recentSlots_[slot]) return;
+  recentSlots_[slot] = std::move(payload);
+  if (!client_.Connected()) {
+    recentWaiting_ |= std::uint64_t{1} << slot;
+    return;
+  }
+  client_.Publish(Joined({topics_.recent, std::to_string(slot)}), recentSlots_[slot], 1, true);
 }
 
 void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
@@ -175,8 +193,18 @@ void DeskLink::OnMessage(const PublishPacket& message, Millis now) {
 }
 
 bool DeskLink::OnOfficeMessage(const PublishPacket& message) {
-  // Retained ones are old news at every start; a cut one is no message.
-  if (message.payloadCut || message.retain) return false;
+  if (message.payloadCut) return false;  // a cut one is no message
+  // A desk's recent calls are retained, so that a desk starting later has them at once.
+  if (const auto slot = RecentOfTopic(message.topic, topics_.desks)) {
+    const std::optional<RecentMessage> recent = ParseRecentMessage(message.payload);
+    // Only a desk tells its own calls (the id under its name, as for a call); this desk knows its own.
+    if (recent && recent->desk == slot->first && recent->desk != settings_.desk &&
+        recent->id.compare(0, recent->desk.size() + 1, recent->desk + "-") == 0)
+      sink_.OnReceivedRecent(*recent);
+    return true;
+  }
+  // Retained outcomes and done marks are old news at every start.
+  if (message.retain) return false;
   if (const std::optional<std::string_view> desk = DeskOfTopic(message.topic, topics_.desks, "outcome")) {
     const std::optional<OutcomeMessage> outcome = ParseOutcomeMessage(message.payload);
     // Only a desk tells what became of its own calls; this desk's own come back to it and are known.

@@ -56,6 +56,8 @@ class DeskLinkSink {
   // What became of another desk's call, and a call marked done by another desk or a board (subscribe=1).
   virtual void OnReceivedOutcome(const OutcomeMessage& /*message*/) {}
   virtual void OnReceivedDone(const DoneMessage& /*message*/) {}
+  // One of another desk's recent calls, retained or live (subscribe=1).
+  virtual void OnReceivedRecent(const RecentMessage& /*message*/) {}
   virtual void OnStatusChanged(const mqtt::LinkStatus& /*status*/) {}
 };
 
@@ -79,6 +81,9 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   // How many of this desk's missed calls are not done (retained, the latest again at every connection); from the
   // first count on, a hub's discovery also shows it as a sensor.
   void PublishMissedCount(int count);
+  // One of this desk's last calls in its slot (0-49; retained): sent when connected; one that changed while away
+  // goes once connected, the latest only.
+  void PublishRecent(int slot, const RecentMessage& message);
   void OnBoxStateChanged(bool online) override;
   void OnLineEvent(int lineNumber, int code, std::int32_t data) override;
 
@@ -123,7 +128,9 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   // missed (until it is answered or reported missed).
   std::array<std::string, kLineCount> lineStates_;
   std::array<std::optional<EventCall>, kLineCount> missable_;
-  std::optional<int> missedCount_;  // the call history's count, once it has told one
+  std::optional<int> missedCount_;                     // the call history's count, once it has told one
+  std::array<std::string, kRecentSlots> recentSlots_;  // the latest payload of each slot
+  std::uint64_t recentWaiting_ = 0;                    // one bit per slot not yet sent since it changed
 };
 
 }  // namespace qv590::logger

@@ -22,6 +22,8 @@ DeskTopics::DeskTopics(const MqttSettings& settings) : call(Joined({settings.top
   desks = Joined({settings.topic, "/desk/"});
   outcomes = Joined({desks, "+/outcome"});
   dones = Joined({desks, "+/done"});
+  recent = Joined({desk, "/recent/"});
+  recents = Joined({desks, "+/recent/+"});
 }
 
 }  // namespace qv590::logger

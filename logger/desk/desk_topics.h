@@ -24,6 +24,8 @@ struct DeskTopics {
   std::string desks;                          // <topic>/desk/, before any desk's name
   std::string outcomes;                       // <topic>/desk/+/outcome
   std::string dones;                          // <topic>/desk/+/done
+  std::string recent;                         // <topic>/desk/<desk>/recent/, before the slot's number
+  std::string recents;                        // <topic>/desk/+/recent/+
 };
 
 }  // namespace qv590::logger

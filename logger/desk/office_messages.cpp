@@ -106,6 +106,71 @@ std::optional<DoneMessage> ParseDoneMessage(std::string_view payload) {
   return message;
 }
 
+std::string RecentJson(const RecentMessage& message) {
+  JsonWriter writer;
+  writer.String("id", message.id)
+      .String("desk", message.desk)
+      .Integer("line", message.line)
+      .String("number", message.number);
+  const std::string name = PublishedName(message.name);
+  if (!name.empty()) writer.String("name", name);
+  writer.String("time", message.time).String("outcome", message.outcome);
+  if (message.talk >= 0) writer.Integer("talk", message.talk);
+  if (!message.doneBy.empty()) writer.String("done_by", message.doneBy);
+  return writer.Finish();
+}
+
+std::optional<RecentMessage> ParseRecentMessage(std::string_view payload) {
+  if (payload.size() > kMaxOfficeMessageSize) return std::nullopt;
+  const auto members = ParseFlatJsonObject(payload);
+  if (!members) return std::nullopt;
+  RecentMessage message;
+  if (!TakeText(*members, "id", kMaxOfficeIdBytes, message.id) ||
+      !TakeText(*members, "desk", kMaxOfficeDeskBytes, message.desk) || !TakeTime(*members, message.time))
+    return std::nullopt;
+  const JsonMember* line = Find(*members, "line");
+  const std::optional<int> lineNumber = line ? TakeInteger(*line, 1, 4) : std::nullopt;
+  const JsonMember* number = Find(*members, "number");
+  const JsonMember* outcome = Find(*members, "outcome");
+  if (!lineNumber || number == nullptr || number->kind != JsonKind::String ||
+      (!number->value.empty() && !IsPeerNumber(number->value)) || outcome == nullptr ||
+      outcome->kind != JsonKind::String ||
+      (outcome->value != "answered" && outcome->value != "missed" && !outcome->value.empty()))
+    return std::nullopt;
+  message.line = *lineNumber;
+  message.number = number->value;
+  message.outcome = outcome->value;
+  if (const JsonMember* name = Find(*members, "name")) {
+    // As in a call: a name that is no name is left out, the call kept.
+    if (name->kind != JsonKind::String) return std::nullopt;
+    if (name->value.size() <= kMaxOfficeNameBytes && IsPlausibleName(name->value)) message.name = name->value;
+  }
+  if (const JsonMember* talk = Find(*members, "talk")) {
+    const std::optional<int> seconds = TakeInteger(*talk, 0, kMaxOfficeTalkSeconds);
+    if (!seconds) return std::nullopt;
+    message.talk = *seconds;
+  }
+  if (Find(*members, "done_by") != nullptr && !TakeText(*members, "done_by", kMaxOfficeDeskBytes, message.doneBy))
+    return std::nullopt;
+  return message;
+}
+
+std::optional<std::pair<std::string_view, int>> RecentOfTopic(std::string_view topic, std::string_view prefix) {
+  const std::size_t slash = topic.rfind('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::string_view slot = topic.substr(slash + 1);
+  if (slot.empty() || slot.size() > 2 || (slot.size() == 2 && slot[0] == '0')) return std::nullopt;
+  int k = 0;
+  for (const char c : slot) {
+    if (c < '0' || c > '9') return std::nullopt;
+    k = k * 10 + (c - '0');
+  }
+  if (k >= kRecentSlots) return std::nullopt;
+  const std::optional<std::string_view> desk = DeskOfTopic(topic.substr(0, slash), prefix, "recent");
+  if (!desk) return std::nullopt;
+  return std::pair<std::string_view, int>(*desk, k);
+}
+
 std::optional<std::string_view> DeskOfTopic(std::string_view topic, std::string_view prefix, std::string_view leaf) {
   if (topic.size() <= prefix.size() + leaf.size() + 1 || topic.substr(0, prefix.size()) != prefix ||
       topic.substr(topic.size() - leaf.size()) != leaf || topic[topic.size() - leaf.size() - 1] != '/')

@@ -453,6 +453,39 @@ TEST_F(MqttDesks, AMissedCallMarkedDoneOnOneDeskIsDoneOnTheOther) {
   EXPECT_EQ(testing::ListViewCell(listB, 0, kDoneBy), L"A");
 }
 
+TEST_F(MqttDesks, ADeskStartedAfterTheCallsHoldsTheOtherDesksRecentCallsAtOnce) {
+  Desk a("http://desk-a.test/", Ini(broker_.Port(), "A", "subscribe=1\r\n"));
+  ASSERT_TRUE(a.ringbook.Start());
+  CallAndWait(a, 2, "5550002", 0);  // rung, then missed
+  CallAndWait(a, 3, "5550003", 1);
+  const HWND listA = HistoryList(a);
+  ASSERT_NE(listA, nullptr);
+  constexpr int kDesk = 2, kNumber = 3, kOutcome = 5, kDoneBy = 7;
+  ASSERT_TRUE(WaitForCell(listA, 1, kOutcome, L"missed"));
+  ASSERT_TRUE(WaitForCell(listA, 0, kOutcome, L"missed"));
+  ASSERT_TRUE(testing::SelectListViewRow(listA, 1));   // the older call
+  testing::Click(GetDlgItem(GetParent(listA), 1105));  // "Done"
+  ASSERT_TRUE(WaitForCell(listA, 1, kDoneBy, L"A"));
+  ASSERT_TRUE(a.ringbook.Sync());
+
+  // B starts only now, with no box and an empty history: A's retained slots are its history at once.
+  testing::ExportBoxPort(testing::FreeLocalPort());
+  Desk b("http://desk-b.test/", Ini(broker_.Port(), "B", "subscribe=1\r\n"));
+  ASSERT_TRUE(b.ringbook.Start());
+  testing::ExportBoxPort(box_.Port());
+  const HWND listB = HistoryList(b);
+  ASSERT_NE(listB, nullptr);
+  ASSERT_TRUE(WaitForCell(listB, 1, kDoneBy, L"A")) << "rows: " << testing::ListViewRowCount(listB);
+  EXPECT_EQ(testing::ListViewRowCount(listB), 2);
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kNumber), L"5550003");
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kOutcome), L"missed");
+  EXPECT_EQ(testing::ListViewCell(listB, 0, kDoneBy), L"");
+  EXPECT_EQ(testing::ListViewCell(listB, 1, kDesk), L"A");
+  EXPECT_EQ(testing::ListViewCell(listB, 1, kOutcome), L"missed");
+  EXPECT_EQ(testing::ListViewCell(listB, 1, kNumber), L"5550002") << "the done mark came with its call";
+  EXPECT_EQ(b.LogFiles(), 0u) << "a recent call is history, not a call to log and open again";
+}
+
 TEST_F(MqttDesks, MalformedMessagesAndRedeliveriesAreIgnored) {
   Desk b("http://desk-b.test/", Ini(broker_.Port(), "B", "subscribe=1\r\n"));
   ASSERT_TRUE(b.ringbook.Start());

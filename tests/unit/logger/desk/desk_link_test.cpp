@@ -64,6 +64,7 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
   void OnStatusChanged(const LinkStatus& status) override { statuses.push_back(status); }
   void OnReceivedOutcome(const OutcomeMessage& message) override { outcomes.push_back(message); }
   void OnReceivedDone(const DoneMessage& message) override { dones.push_back(message); }
+  void OnReceivedRecent(const RecentMessage& message) override { recents.push_back(message); }
 
   void BoxCall(int line, const std::string& number) {
     device.numberBytes.at(static_cast<std::size_t>(line)) = number;
@@ -100,6 +101,7 @@ class DeskLinkTest : public ::testing::Test, public DeskLinkSink {
   std::vector<LinkStatus> statuses;
   std::vector<OutcomeMessage> outcomes;
   std::vector<DoneMessage> dones;
+  std::vector<RecentMessage> recents;
 };
 
 // The topics a SUBSCRIBE asks for (one filter each, as the client sends them).
@@ -292,8 +294,9 @@ TEST_F(DeskLinkTest, BoundSendersCountACallOnlyUnderTheLevelOfTheDeskItNames) {
     bool bound;
     std::vector<std::string> subscribed;
     int handled;  // of the five calls below
-  } cases[] = {{false, {"office/call", "office/desk/+/outcome", "office/desk/+/done"}, 1},
-               {true, {"office/desk/+/call", "office/desk/+/outcome", "office/desk/+/done"}, 1}};
+  } cases[] = {
+      {false, {"office/call", "office/desk/+/outcome", "office/desk/+/done", "office/desk/+/recent/+"}, 1},
+      {true, {"office/desk/+/call", "office/desk/+/outcome", "office/desk/+/done", "office/desk/+/recent/+"}, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bound ? "senders=bound" : "senders=any");
     settings.boundSenders = c.bound;
@@ -620,12 +623,114 @@ TEST_F(DeskLinkTest, TheCountOfMissedCallsNotDoneIsRetainedAndSentAgainAtEachCon
   EXPECT_EQ(sent[0].payload, "0");
 }
 
+RecentMessage RecentOf(std::string id, std::string outcome = {}) {
+  return {std::move(id), "A", 2, "+15551234567", "Ann", "20261215093005", std::move(outcome), -1, {}};
+}
+
+TEST_F(DeskLinkTest, EachRecentSlotIsRetainedAndOnlyOneThatChangedWhileAwayGoesAtTheConnection) {
+  link().Start(0);
+  link().PublishRecent(0, RecentOf("A-1"));
+  link().PublishRecent(49, RecentOf("A-2"));
+  link().PublishRecent(49, RecentOf("A-2", "missed"));  // the latest of a slot, once
+  link().PublishRecent(50, RecentOf("A-3"));            // no such slot
+  Connect();
+  auto sent = Sent();
+  ASSERT_EQ(TopicsOf(sent),
+            (std::vector<std::string>{"office/desk/A/status", "office/desk/A/recent/0", "office/desk/A/recent/49"}));
+  EXPECT_TRUE(sent[1].retain);
+  EXPECT_EQ(sent[1].qos, 1);
+  EXPECT_EQ(sent[1].payload,
+            "{\"id\":\"A-1\",\"desk\":\"A\",\"line\":2,\"number\":\"+15551234567\",\"name\":\"Ann\","
+            "\"time\":\"20261215093005\",\"outcome\":\"\"}");
+  EXPECT_EQ(ParseRecentMessage(sent[2].payload)->outcome, "missed");
+  link().PublishRecent(0, RecentOf("A-1"));
+  EXPECT_TRUE(Sent().empty()) << "unchanged, not sent again";
+  link().PublishRecent(0, RecentOf("A-51", "answered"));  // the 51st call in slot 0
+  const auto acked = Sent();
+  ASSERT_EQ(TopicsOf(acked), (std::vector<std::string>{"office/desk/A/recent/0"}));
+  for (const auto& packets : {sent, acked})
+    for (const PublishPacket& publish : packets) link().MqttClient().OnReceived(Puback(publish.packetId), 1);
+  // Connected again: a slot that did not change while away is not sent again; one that did is.
+  link().MqttClient().OnClosed(5);
+  link().PublishRecent(1, RecentOf("A-52"));
+  link().MqttClient().OnTimer(100000);
+  Connect();
+  EXPECT_EQ(TopicsOf(Sent()), (std::vector<std::string>{"office/desk/A/status", "office/desk/A/recent/1"}));
+
+  settings.publish = false;
+  Relink();
+  link().Start(0);
+  Connect();
+  Sent();
+  link().PublishRecent(3, RecentOf("A-9"));
+  EXPECT_TRUE(Sent().empty()) << "publish=0";
+}
+
+TEST_F(DeskLinkTest, RecentCallsOfOtherDesksAreCheckedRetainedOrNotThenHandedOn) {
+  link().Start(0);
+  Connect();
+  Sent();
+  std::uint16_t id = 1;
+  const auto receive = [&](const std::string& topic, const std::string& payload, bool retain = true) {
+    link().MqttClient().OnReceived(EncodePublish({topic, payload, 1, retain, false, id++, false}), 1);
+  };
+  const std::string b =
+      "{\"id\":\"B-20261215093005-1-0\",\"desk\":\"B\",\"line\":1,\"number\":\"555\","
+      "\"time\":\"20261215093005\",\"outcome\":\"missed\",\"done_by\":\"board\"}";
+  // b with a member that pads it to the size given.
+  const auto padded = [&](std::size_t size) {
+    const std::string head = b.substr(0, b.size() - 1) + ",\"pad\":\"";
+    return head + std::string(size - head.size() - 2, 'x') + "\"}";
+  };
+  const struct {
+    const char* what;
+    std::string topic;
+    std::string payload;
+    bool handed;
+  } cases[] = {
+      {"slot 0", "office/desk/B/recent/0", b, true},
+      {"slot 49", "office/desk/B/recent/49", b, true},
+      {"slot 50", "office/desk/B/recent/50", b, false},
+      {"slot 01", "office/desk/B/recent/01", b, false},
+      {"a slot naming another desk than its topic", "office/desk/C/recent/3", b, false},
+      {"this desk's own", "office/desk/A/recent/3",
+       "{\"id\":\"A-1\",\"desk\":\"A\",\"line\":1,\"number\":\"555\",\"time\":\"20261215093005\",\"outcome\":\"\"}",
+       false},
+      {"an id not under its desk", "office/desk/B/recent/3",
+       "{\"id\":\"C-1\",\"desk\":\"B\",\"line\":1,\"number\":\"555\",\"time\":\"20261215093005\",\"outcome\":\"\"}",
+       false},
+      {"a slot of 4096 bytes", "office/desk/B/recent/4", padded(4096), true},
+      {"a slot of 4097 bytes", "office/desk/B/recent/4", padded(4097), false},
+  };
+  for (const auto& c : cases) {
+    recents.clear();
+    receive(c.topic, c.payload);
+    EXPECT_EQ(recents.size(), c.handed ? 1u : 0u) << c.what;
+    if (c.handed && !recents.empty()) {
+      EXPECT_EQ(recents[0].doneBy, "board") << c.what;
+    }
+  }
+  EXPECT_EQ(padded(4097).size(), 4097u);
+  recents.clear();
+  receive("office/desk/B/recent/7", b, false);
+  EXPECT_EQ(recents.size(), 1u) << "live as well as retained";
+
+  settings.subscribe = false;
+  Relink();
+  link().Start(0);
+  Connect();
+  recents.clear();
+  receive("office/desk/B/recent/0", b);
+  EXPECT_TRUE(recents.empty()) << "subscribe=0 hears nothing";
+}
+
 TEST_F(DeskLinkTest, WithoutDiscoveryNothingOfItIsSubscribedOrSent) {
   link().Start(0);
   link().MqttClient().OnOpened(0);
   link().MqttClient().OnReceived(Connack(), 0);
   EXPECT_EQ(SubscribedTopics(transport.TakePackets()),
-            (std::vector<std::string>{"office/call", "office/desk/+/outcome", "office/desk/+/done"}));
+            (std::vector<std::string>{"office/call", "office/desk/+/outcome", "office/desk/+/done",
+                                      "office/desk/+/recent/+"}));
   const std::uint8_t codes[] = {EVT_LINE_STATE, EVT_MISSED_CALL, EVT_USB_DISABLE, EVT_USB_ENABLE};
   BoxCall(1, "555");
   for (const std::uint8_t code : codes) logger.OnDeviceEvent(DeviceEvent{1, code, LS_RING});
@@ -677,8 +782,9 @@ TEST_F(DeskLinkHubTest, EveryConnectionSubscribesToTheHubAndSendsTheRetainedConf
     const auto packets = transport.TakePackets();
     for (const RawPacket& packet : packets)
       if (const auto publish = DecodePublish(packet)) link().MqttClient().OnReceived(Puback(publish->packetId), 1);
-    EXPECT_EQ(SubscribedTopics(packets), (std::vector<std::string>{"office/call", "office/desk/+/outcome",
-                                                                   "office/desk/+/done", "homeassistant/status"}));
+    EXPECT_EQ(SubscribedTopics(packets),
+              (std::vector<std::string>{"office/call", "office/desk/+/outcome", "office/desk/+/done",
+                                        "office/desk/+/recent/+", "homeassistant/status"}));
     std::vector<PublishPacket> configs;
     for (const RawPacket& packet : packets)
       if (auto publish = DecodePublish(packet); publish && publish->topic.ends_with("/config"))

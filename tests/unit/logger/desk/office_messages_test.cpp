@@ -77,6 +77,68 @@ TEST(OfficeMessages, WhatIsNotWithinTheLimitsIsNoMessage) {
   EXPECT_FALSE(ParseDoneMessage("{\"id\":\"A-1\",\"desk\":\"A\",\"by\":\"\",\"time\":\"20261215093500\"}"));
 }
 
+TEST(OfficeMessages, RecentCallsWrittenAndReadBackWithinTheLimits) {
+  const RecentMessage full{"A-20261215093005-2-0", "A",      2,  "+15551234567", "Ann",
+                           "20261215093005",       "missed", -1, "board"};
+  EXPECT_EQ(RecentJson(full),
+            "{\"id\":\"A-20261215093005-2-0\",\"desk\":\"A\",\"line\":2,\"number\":\"+15551234567\","
+            "\"name\":\"Ann\",\"time\":\"20261215093005\",\"outcome\":\"missed\",\"done_by\":\"board\"}");
+  const std::optional<RecentMessage> back = ParseRecentMessage(RecentJson(full));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->number, full.number);
+  EXPECT_EQ(back->name, "Ann");
+  EXPECT_EQ(back->doneBy, "board");
+  EXPECT_EQ(back->talk, -1);
+  const std::string base = "\"id\":\"A-1\",\"desk\":\"A\",\"line\":2,\"time\":\"20261215093005\"";
+  const struct {
+    const char* what;
+    std::string members;
+    bool read;
+  } cases[] = {
+      {"unknown caller, ringing", base + ",\"number\":\"\",\"outcome\":\"\"", true},
+      {"answered, talk 86400", base + ",\"number\":\"555\",\"outcome\":\"answered\",\"talk\":86400", true},
+      {"talk 86401", base + ",\"number\":\"555\",\"outcome\":\"answered\",\"talk\":86401", false},
+      {"no outcome member", base + ",\"number\":\"555\"", false},
+      {"outcome ended", base + ",\"number\":\"555\",\"outcome\":\"ended\"", false},
+      {"no number member", base + ",\"outcome\":\"\"", false},
+      {"a number of 127", base + ",\"number\":\"" + std::string(127, '5') + "\",\"outcome\":\"\"", true},
+      {"a number of 128", base + ",\"number\":\"" + std::string(128, '5') + "\",\"outcome\":\"\"", false},
+      {"a number with a slash", base + ",\"number\":\"555/1\",\"outcome\":\"\"", false},
+      {"done_by of 64", base + ",\"number\":\"5\",\"outcome\":\"missed\",\"done_by\":\"" + std::string(64, 'b') + "\"",
+       true},
+      {"done_by of 65", base + ",\"number\":\"5\",\"outcome\":\"missed\",\"done_by\":\"" + std::string(65, 'b') + "\"",
+       false},
+      {"done_by empty", base + ",\"number\":\"5\",\"outcome\":\"missed\",\"done_by\":\"\"", false},
+      {"line 0",
+       "\"id\":\"A-1\",\"desk\":\"A\",\"line\":0,\"time\":\"20261215093005\",\"number\":\"\",\"outcome\":\"\"", false},
+      {"31 April",
+       "\"id\":\"A-1\",\"desk\":\"A\",\"line\":1,\"time\":\"20260431093005\",\"number\":\"\",\"outcome\":\"\"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseRecentMessage("{" + c.members + "}").has_value(), c.read) << c.what;
+  EXPECT_FALSE(
+      ParseRecentMessage("{" + base + ",\"number\":\"\",\"outcome\":\"\",\"pad\":\"" + std::string(4096, 'x') + "\"}"))
+      << "over 4 KB";
+  // A name that is no name (a control character, too long) is left out and the call kept, as in a call.
+  for (const std::string& name : {std::string("A\\u0007nn"), std::string(257, 'n')}) {
+    const auto read = ParseRecentMessage("{" + base + ",\"number\":\"5\",\"outcome\":\"\",\"name\":\"" + name + "\"}");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "");
+  }
+  const auto kept =
+      ParseRecentMessage("{" + base + ",\"number\":\"5\",\"outcome\":\"\",\"name\":\"" + std::string(256, 'n') + "\"}");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->name.size(), 256u);
+}
+
+TEST(OfficeMessages, TheSlotOfARecentTopic) {
+  EXPECT_EQ(RecentOfTopic("office/desk/A/recent/0", "office/desk/"), (std::pair<std::string_view, int>("A", 0)));
+  EXPECT_EQ(RecentOfTopic("office/desk/A/recent/49", "office/desk/"), (std::pair<std::string_view, int>("A", 49)));
+  for (const char* topic : {"office/desk/A/recent/50", "office/desk/A/recent/01", "office/desk/A/recent/",
+                            "office/desk/A/recent/-1", "office/desk/A/B/recent/1", "office/desk/A/recents/1",
+                            "office/desk//recent/1", "other/desk/A/recent/1", "office/desk/A/recent/100"})
+    EXPECT_FALSE(RecentOfTopic(topic, "office/desk/")) << topic;
+}
+
 TEST(OfficeMessages, TheDeskOfATopic) {
   EXPECT_EQ(DeskOfTopic("office/desk/A/outcome", "office/desk/", "outcome"), "A");
   EXPECT_EQ(DeskOfTopic("office/desk/front desk/done", "office/desk/", "done"), "front desk");
