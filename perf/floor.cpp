@@ -10,6 +10,8 @@
 //   floor.exe caller FOLDER    opens the device library; on each caller ID it reads the number, writes a call
 //                              file into FOLDER and opens an address carrying it
 //   floor.exe edit FOLDER      an edit control; each change writes its text straight into FOLDER\url.usb
+//   floor.exe histlist FOLDER  reads the bytes of every file in FOLDER\History and shows a virtual list view
+//                              (eight columns) with as many rows as the files hold (their lines less the headers)
 //   floor.exe savecost FOLDER N   no window: N rounds of saving url.usb's bytes into FOLDER four ways, interleaved,
 //                              and the median of each: where the time of an atomic, flushed save goes
 // It carries the same manifest (common controls 6) as the programs and loads the same device library. The
@@ -49,6 +51,7 @@ struct FloorState {
   HWND urlEdit = nullptr;
   bool deviceOpen = false;
   bool logsCalls = false;
+  wchar_t rowText[16] = {};
 };
 
 HWND CreateReportList(HWND parent) {
@@ -182,6 +185,51 @@ void StartLogger(FloorState& state, HWND window) {
   }
 }
 
+// The history's floor: the month files' bytes read whole, their rows counted, a virtual list of that many rows.
+void ShowHistoryRows(FloorState& state, HWND window) {
+  int rows = 0;
+  WIN32_FIND_DATAW found;
+  const std::wstring folder = state.folder + L"\\History\\";
+  HANDLE search = FindFirstFileW((folder + L"*.csv").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      HANDLE file = CreateFileW((folder + found.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+      if (file == INVALID_HANDLE_VALUE) continue;
+      std::vector<char> bytes(GetFileSize(file, nullptr));
+      DWORD read = 0;
+      ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+      CloseHandle(file);
+      rows += static_cast<int>(std::count(bytes.begin(), bytes.begin() + read, '\n')) - 1;  // less the header
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RECT client;
+  GetClientRect(window, &client);
+  state.list = CreateWindowExW(
+      WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 8,
+      38, client.right - 16, client.bottom - 80, window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ListView_SetExtendedListViewStyle(state.list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  for (int column = 0; column < 8; ++column) {
+    LVCOLUMNW lvc{};
+    lvc.mask = LVCF_TEXT | LVCF_WIDTH;
+    lvc.cx = 100;
+    wchar_t caption[16];
+    swprintf(caption, 16, L"C%d", column);
+    lvc.pszText = caption;
+    ListView_InsertColumn(state.list, column, &lvc);
+  }
+  ListView_SetItemCountEx(state.list, rows, 0);
+}
+
+// A row's cells: its number.
+void OnHistoryDispInfo(FloorState& state, NMLVDISPINFOW& info) {
+  if ((info.item.mask & LVIF_TEXT) == 0 || info.item.cchTextMax <= 0) return;
+  swprintf(state.rowText, 16, L"%d", info.item.iItem + 1);
+  wcsncpy(info.item.pszText, state.rowText, static_cast<size_t>(info.item.cchTextMax - 1));
+  info.item.pszText[info.item.cchTextMax - 1] = L'\0';
+}
+
 void RemoveTrayIcon(HWND window) {
   NOTIFYICONDATAW icon{};
   icon.cbSize = sizeof icon;
@@ -204,6 +252,10 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   switch (message) {
     case kCellWrite: ApplyCellWrite(*state, wParam, lParam); return 0;
     case qv590::WM_DEVICE_EVENT: OnDeviceEvent(*state, wParam, lParam); return 0;
+    case WM_NOTIFY:
+      if (reinterpret_cast<NMHDR*>(lParam)->code == LVN_GETDISPINFOW)
+        OnHistoryDispInfo(*state, *reinterpret_cast<NMLVDISPINFOW*>(lParam));
+      return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kUrlEditId && HIWORD(wParam) == EN_CHANGE) WriteUrlDirectly(*state);
       return 0;
@@ -309,6 +361,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc > 2) state.folder = argv[2];
   if (mode == L"tray" || mode == L"edit") {
     StartLogger(state, window);
+  } else if (mode == L"histlist") {
+    ShowHistoryRows(state, window);
   } else {
     state.list = CreateReportList(window);
     if (mode == L"window") StartConsoleDevice(state, window);

@@ -6,6 +6,11 @@
 //   perf_driver.exe console-startup N   the console's start-up alone, against its floors (quicker)
 //   perf_driver.exe urlsave N      N keystrokes into the logger's "Open URL:" field, each until it is saved
 //   perf_driver.exe memory         working set and peak working set of each program after a short run
+//   perf_driver.exe history N      Ringbook.exe /history started beside 100,000 calls in 12 month files until the
+//                                  window "Call history" shows its rows painted, against floor.exe histlist (the
+//                                  same files' bytes read, a virtual list view of their rows' count); median of N
+//   perf_driver.exe historycall N  a call's caller ID until the log file name shows in field 1003, history off
+//                                  (no ringbook.ini) against history on; N calls per setting and round, 3 rounds
 // Every figure is printed next to its floor (floor.exe, form_floor.exe), measured in the same run.
 // The browser launcher appends each address to the file named by QV590_BROWSER_LOG (set by perf.sh).
 #include <windows.h>
@@ -20,10 +25,15 @@
 #include <tuple>
 #include <vector>
 
+#include "logger/history/history_months.h"
+#include "logger/history/history_row.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/windows/box_process.h"
 #include "tests/support/windows/control_access.h"
 #include "tests/support/windows/list_view_reader.h"
 #include "tests/support/windows/program_process.h"
+#include "tests/support/windows/ringbook_process.h"
 #include "tests/support/windows/wait.h"
 #include "tests/support/windows/window_search.h"
 
@@ -325,9 +335,209 @@ int Memory(const std::wstring& folder) {
   return 0;
 }
 
+// The call history's files: 100,000 calls (8,333 a month) over the 12 months up to this one, on three desks; six
+// in ten answered with a talk time, three missed (a third of those done), one without caller ID; each call row
+// with its page's address. Returns the rows written.
+struct HistoryFiles {
+  int calls = 0;
+  int rows = 0;
+};
+
+HistoryFiles WriteHistoryFiles(const std::wstring& folder) {
+  using namespace qv590::history;
+  constexpr int kMonths = 12, kPerMonth = 100000 / kMonths;
+  constexpr const char* kNames[] = {
+      "Ann Smith", "Bob Jones", "Zo\xC3\xAB Kraus", "Martin Dubois", "Priya Patel", "Olu Adeyemi",
+      "",          "",          "Mary-Jane O'Neill"};
+  constexpr const char* kDesks[] = {"front-desk", "back-office", "hall"};
+  const std::wstring history = folder + L"\\History";
+  CreateDirectoryW(history.c_str(), nullptr);
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  HistoryFiles files;
+  for (int m = 0; m < kMonths; ++m) {
+    const int number = MonthNumber(today.wYear, today.wMonth) - (kMonths - 1) + m;
+    const int year = number / 12, month = number % 12 + 1;
+    std::string bytes = MonthFileStart();
+    for (int i = 0; i < kPerMonth; ++i) {
+      const int n = m * kPerMonth + i;
+      HistoryRow row;
+      const int second = i * (27 * 86400 / kPerMonth);
+      row.time = {year, month, 1 + second / 86400, second / 3600 % 24, second / 60 % 60, second % 60};
+      row.desk = kDesks[n % 3];
+      row.line = 1 + n % 4;
+      row.id =
+          row.desk + "-" + std::to_string(TimeKey(row.time)) + "-" + std::to_string(row.line) + "-" + std::to_string(n);
+      if (n % 10 != 9) {
+        const std::string digits = std::to_string(1000000 + n * 7 % 1000000).substr(1);
+        row.number = "+44 20 79" + digits.substr(0, 2) + " " + digits.substr(2);
+        row.name = kNames[n % std::size(kNames)];
+        row.page = "http://crm.example/call?tel=%2B442079" + digits + "&line=" + std::to_string(row.line);
+      }
+      bytes += FormatHistoryRow(row);
+      row.page.clear();
+      int rows = 1;
+      if (n % 10 < 6) {
+        row.event = HistoryEvent::Answered;
+        bytes += FormatHistoryRow(row);
+        row.event = HistoryEvent::Ended;
+        row.talkSeconds = n % 600;
+        bytes += FormatHistoryRow(row);
+        rows += 2;
+      } else {
+        row.event = HistoryEvent::Missed;
+        bytes += FormatHistoryRow(row);
+        ++rows;
+        if (n % 3 == 0) {
+          row.event = HistoryEvent::Done;
+          row.by = kDesks[(n + 1) % 3];
+          bytes += FormatHistoryRow(row);
+          ++rows;
+        }
+      }
+      files.rows += rows;
+      ++files.calls;
+    }
+    const std::string name = MonthFileName({year, month, 1, 0, 0, 0});
+    std::ofstream((history + L"\\" + std::wstring(name.begin(), name.end())).c_str(), std::ios::binary) << bytes;
+  }
+  return files;
+}
+
+struct ListShown {
+  double window = -1;  // start until the top window exists
+  double count = -1;   // until its list view reports all its rows
+  double ready = -1;   // until the window and the list are painted and the first row's first cell reads
+};
+
+// Start until a top window captioned caption shows a painted list of rows rows whose first cell reads.
+ListShown ShowListOnce(const std::wstring& path, const std::wstring& arguments, const std::wstring& folder,
+                       const wchar_t* caption, int rows) {
+  const auto start = Clock::now();
+  qv590::testing::ProgramProcess program(path, arguments, folder);
+  ListShown times;
+  const auto deadline = start + 20s;
+  while (times.ready < 0 && Clock::now() < deadline) {
+    HWND window = qv590::testing::WaitForWindow(program.Id(), nullptr, caption, 0ms);
+    HWND list = window ? FindListViewDeep(window) : nullptr;
+    if (window && times.window < 0) times.window = Ms(Clock::now() - start);
+    if (list && IsWindowVisible(window) && qv590::testing::ListViewRowCount(list) == rows) {
+      if (times.count < 0) times.count = Ms(Clock::now() - start);
+      if (Painted(window) && Painted(list) && (rows == 0 || !qv590::testing::ListViewCell(list, 0, 0).empty()))
+        times.ready = Ms(Clock::now() - start);
+    }
+    if (times.ready < 0) Sleep(2);
+    if (times.ready < 0 && Clock::now() >= deadline)
+      std::printf("history: %ls: window %p, list %p, %d rows of %d\n", caption, static_cast<void*>(window),
+                  static_cast<void*>(list), list ? qv590::testing::ListViewRowCount(list) : -1, rows);
+  }
+  program.Terminate();
+  program.WaitForExit(10s);
+  return times;
+}
+
+void PrintShown(const char* name, const std::vector<ListShown>& runs, const std::vector<ListShown>& floor) {
+  const auto values = [](const std::vector<ListShown>& all, double ListShown::*phase) {
+    std::vector<double> times;
+    for (const ListShown& run : all) times.push_back(run.*phase);
+    return times;
+  };
+  const auto median = [&](const std::vector<ListShown>& all, double ListShown::*phase) {
+    return Percentile(values(all, phase), 0.5);
+  };
+  const double a = median(runs, &ListShown::ready);
+  if (floor.empty()) {
+    std::printf("history %s: ours median %.1f ms (window %.1f ms, rows counted %.1f ms)\n", name, a,
+                median(runs, &ListShown::window), median(runs, &ListShown::count));
+    return;
+  }
+  const double b = median(floor, &ListShown::ready);
+  std::printf(
+      "history %s: ours median %.1f ms; floor median %.1f ms; ratio %.2f (ours: window %.1f ms, rows counted %.1f "
+      "ms, fastest %.1f ms, slowest %.1f ms; floor: window %.1f ms, rows counted %.1f ms)\n",
+      name, a, b, a / b, median(runs, &ListShown::window), median(runs, &ListShown::count),
+      Percentile(values(runs, &ListShown::ready), 0.0), Percentile(values(runs, &ListShown::ready), 1.0),
+      median(floor, &ListShown::window), median(floor, &ListShown::count));
+}
+
+int HistoryWindowShown(int runs, const std::wstring& folder) {
+  qv590::testing::BoxProcess box;
+  if (!box.Running()) return std::puts("box did not start"), 1;
+  const std::wstring full = folder + L"\\full", empty = folder + L"\\empty";
+  CreateDirectoryW(full.c_str(), nullptr);
+  CreateDirectoryW(empty.c_str(), nullptr);
+  InstallLogger(full);
+  InstallLogger(empty);
+  std::ofstream((full + L"\\ringbook.ini").c_str(), std::ios::binary) << "";
+  std::ofstream((empty + L"\\ringbook.ini").c_str(), std::ios::binary) << "";
+  const HistoryFiles files = WriteHistoryFiles(full);
+  std::printf("history: %d calls, %d rows in 12 month files\n", files.calls, files.rows);
+  std::vector<ListShown> ours, bare, none;
+  for (int i = 0; i < runs; ++i) {  // interleaved, so a change of load falls on all alike
+    ours.push_back(ShowListOnce(full + L"\\Ringbook.exe", L"/history", full, L"Call history", files.calls));
+    bare.push_back(
+        ShowListOnce(Bin(L"floor.exe"), L"histlist \"" + full + L"\"", full, L"QV590 floor histlist", files.rows));
+    none.push_back(ShowListOnce(empty + L"\\Ringbook.exe", L"/history", empty, L"Call history", 0));
+  }
+  for (const auto* all : {&ours, &bare, &none})
+    for (const ListShown& run : *all)
+      if (run.ready < 0) return std::puts("history: a window never showed its rows"), 1;
+  PrintShown("window", ours, bare);
+  PrintShown("window, no calls", none, {});
+  return 0;
+}
+
+// Caller ID to field 1003, history off (no ringbook.ini) and on (an empty one; and beside 100,000 calls), the
+// settings taking turns round by round, as scripts/mqtt-timing.sh does.
+int HistoryCall(int calls) {
+  qv590::testing::BoxProcess box;
+  if (!box.Running()) return std::puts("box did not start"), 1;
+  struct Setting {
+    const char* name;
+    bool ini;
+    bool full;
+    std::vector<double> times;
+  };
+  std::vector<Setting> settings = {
+      {"history off (no ringbook.ini)", false, false, {}},
+      {"history on (empty ringbook.ini)", true, false, {}},
+      {"history on, 100,000 calls loaded", true, true, {}},
+  };
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round)
+    for (std::size_t step = 0; step < settings.size(); ++step) {
+      Setting& setting = settings[(step + static_cast<std::size_t>(round)) % settings.size()];
+      qv590::testing::TemporaryFolder folder;
+      if (setting.ini) qv590::testing::WriteBytes(folder.path() / "ringbook.ini", "");
+      if (setting.full) WriteHistoryFiles(folder.path().wstring());
+      qv590::testing::RingbookProcess ringbook(folder.path());
+      if (!ringbook.Start()) return std::printf("historycall: %s did not start\n", setting.name), 1;
+      Sleep(1500);
+      for (int i = 0; i < calls; ++i) {
+        const int line = 1 + i % 4;
+        const std::wstring tail = L"(" + std::to_wstring(i) + L")SS.txt";
+        const auto start = Clock::now();
+        box.Command("call " + std::to_string(line) + " 55500" + std::to_string(i));
+        while (!ringbook.FieldText(qv590::testing::kLogFileField).ends_with(tail))
+          if (Clock::now() - start > 20s)
+            return std::printf("historycall: %s: call %d not shown\n", setting.name, i), 1;
+        setting.times.push_back(Ms(Clock::now() - start));
+        box.Command("missed " + std::to_string(line));
+      }
+      ringbook.EndSession();
+    }
+  const double off = Percentile(settings[0].times, 0.5);
+  std::printf("historycall: %d calls per setting in %d rounds\n", calls * kRounds, kRounds);
+  for (const Setting& setting : settings)
+    std::printf("historycall %s: median %.2f ms p90 %.2f ms; %.2fx off\n", setting.name, Percentile(setting.times, 0.5),
+                Percentile(setting.times, 0.9), Percentile(setting.times, 0.5) / off);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   const std::wstring figure = argc > 1 ? argv[1] : L"";
   const int count = argc > 2 ? _wtoi(argv[2]) : 0;
   wchar_t temp[MAX_PATH];
@@ -340,6 +550,8 @@ int wmain(int argc, wchar_t** argv) {
   if (figure == L"console-startup") return Startup(count ? count : 10, folder, false);
   if (figure == L"urlsave") return UrlSave(count ? count : 100, folder);
   if (figure == L"memory") return Memory(folder);
-  std::puts("usage: perf_driver.exe burst|caller|startup|console-startup|urlsave|memory [N]");
+  if (figure == L"history") return HistoryWindowShown(count ? count : 10, folder);
+  if (figure == L"historycall") return HistoryCall(count ? count : 30);
+  std::puts("usage: perf_driver.exe burst|caller|startup|console-startup|urlsave|memory|history|historycall [N]");
   return 2;
 }

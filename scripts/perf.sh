@@ -9,6 +9,8 @@
 #   6. keystroke in Ringbook's "Open URL:" field until url.usb is saved, vs a direct write of the same bytes
 #   7. working set after a short run with calls; private memory (host side) of the idle programs in 8
 #   8. idle: processor time and wake-ups (voluntary context switches) over a quiet stretch
+#   9. Ringbook.exe /history beside 100,000 calls in 12 month files until "Call history" shows its rows painted
+#  10. caller ID until field 1003 shows the log file, history on against history off (interleaved)
 # Floors are bare Win32 programs (perf/floor.cpp) with the same manifest, Wine, display and device library.
 # Time figures are medians; ratios are ours / floor. Nothing here fails on speed: it prints.
 # Options: --quick (fewer repetitions).
@@ -97,6 +99,17 @@ done
 
 echo "== 7. memory after 20 calls"
 run "$bin/perf_driver.exe" memory
+
+echo "== 9. \"Call history\" opened with 100,000 calls until its rows are painted (median of $((runs / 2)))"
+line=$(run "$bin/perf_driver.exe" history $((runs / 2)) | tee /dev/stderr | grep "^history window:")
+row "\"Call history\" with 100,000 calls, start to rows painted (ms)" "$(echo "$line" | field "ours median")" \
+  "$(echo "$line" | field "floor median")" "$(echo "$line" | field "ratio")"
+
+echo "== 10. caller ID to field 1003, history on and off ($calls calls per setting and round, 3 rounds)"
+out=$(run "$bin/perf_driver.exe" historycall $((calls / 3))); echo "$out"
+off=$(echo "$out" | grep "history off" | field "median")
+on=$(echo "$out" | grep "empty ringbook.ini" | field "median")
+row "caller ID to field 1003, history on vs off, median (ms)" "$on" "$off" "$(ratio "$on" "$off")"
 
 echo "== 8. idle over $idle s: processor time and wake-ups"
 # Per process: utime+stime (clock ticks) and voluntary context switches (each one a wait that ended) of all its
