@@ -32,7 +32,7 @@ std::vector<MonthFile> MonthFiles(const std::vector<std::string>& names) {
   std::vector<MonthFile> files;
   for (const std::string& name : names)
     if (const std::optional<int> month = MonthOfFileName(name)) files.push_back({*month, &name});
-  std::qsort(files.data(), files.size(), sizeof(MonthFile), CompareMonthFiles);
+  if (files.size() > 1) std::qsort(files.data(), files.size(), sizeof(MonthFile), CompareMonthFiles);
   return files;
 }
 

@@ -53,8 +53,9 @@ void Phonebook::Add(std::vector<Contact> contacts) {
 
 void Phonebook::Index() {
   for (std::vector<Entry>* entries : {&byNumber_, &byTail_}) {
-    // Ordered by (key, contact): two entries that compare equal are the same, so the order is the one any sort gives.
-    std::qsort(entries->data(), entries->size(), sizeof(Entry), CompareEntries<Entry>);
+    // By (key, contact): entries that compare equal are alike, so any sort gives this order. An empty vector
+    // may have no storage, which qsort is not to be given.
+    if (entries->size() > 1) std::qsort(entries->data(), entries->size(), sizeof(Entry), CompareEntries<Entry>);
     // One entry per number and contact: a contact whose two columns hold the same number is still one contact.
     entries->erase(std::unique(entries->begin(), entries->end(),
                                [](const Entry& a, const Entry& b) { return a.key == b.key && a.contact == b.contact; }),
