@@ -166,10 +166,12 @@ void DeskLink::OnConnected() {
   if (missedCount_) client_.Publish(topics_.missed, DecimalText(*missedCount_), 1, true);
   for (std::size_t index = 0; index < lineStates_.size(); ++index) PublishLine(index);
   for (int slot = 0; slot < kRecentSlots; ++slot)
-    if (recentWaiting_ & (std::uint64_t{1} << slot)) {
-      client_.Publish(Joined({topics_.recent, std::to_string(slot)}), recentSlots_[slot], 1, true);
-    }
+    if (recentWaiting_ & (std::uint64_t{1} << slot)) PublishRecentSlot(slot);
   recentWaiting_ = 0;
+}
+
+void DeskLink::PublishRecentSlot(int slot) {
+  client_.Publish(Joined({topics_.recent, DecimalText(slot)}), recentSlots_[slot], 1, true);
 }
 
 void DeskLink::PublishRecent(int slot, const RecentMessage& message) {
@@ -181,7 +183,7 @@ void DeskLink::PublishRecent(int slot, const RecentMessage& message) {
     recentWaiting_ |= std::uint64_t{1} << slot;
     return;
   }
-  client_.Publish(Joined({topics_.recent, std::to_string(slot)}), recentSlots_[slot], 1, true);
+  PublishRecentSlot(slot);
 }
 
 void DeskLink::OnMessage(const PublishPacket& message, Millis now) {

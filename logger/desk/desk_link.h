@@ -113,6 +113,8 @@ class DeskLink final : public CallListener, public mqtt::ClientListener {
   // <topic>/desk/<one level>/call
   bool IsDeskCallTopic(std::string_view topic) const;
   void PublishLine(std::size_t index);
+  // recentSlots_[slot] to <desk>/recent/<slot>, retained.
+  void PublishRecentSlot(int slot);
 
   MqttSettings settings_;
   DeskTopics topics_;

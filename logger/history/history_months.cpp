@@ -1,6 +1,7 @@
 #include "logger/history/history_months.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/decimal_text.h"
 #include "logger/history/history_row.h"
@@ -18,14 +19,20 @@ struct MonthFile {
   const std::string* name;
 };
 
-// The month files among names, oldest first (by month, then by name).
+// For the C library's qsort: by month, then by name.
+int CompareMonthFiles(const void* a, const void* b) {
+  const MonthFile& x = *static_cast<const MonthFile*>(a);
+  const MonthFile& y = *static_cast<const MonthFile*>(b);
+  if (x.month != y.month) return x.month < y.month ? -1 : 1;
+  return x.name->compare(*y.name);
+}
+
+// The month files among names, oldest first (by month, then by name; files of the same name are alike).
 std::vector<MonthFile> MonthFiles(const std::vector<std::string>& names) {
   std::vector<MonthFile> files;
   for (const std::string& name : names)
     if (const std::optional<int> month = MonthOfFileName(name)) files.push_back({*month, &name});
-  std::sort(files.begin(), files.end(), [](const MonthFile& a, const MonthFile& b) {
-    return a.month != b.month ? a.month < b.month : *a.name < *b.name;
-  });
+  if (files.size() > 1) std::qsort(files.data(), files.size(), sizeof(MonthFile), CompareMonthFiles);
   return files;
 }
 

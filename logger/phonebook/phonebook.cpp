@@ -1,6 +1,7 @@
 #include "logger/phonebook/phonebook.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qv590::phonebook {
 namespace {
@@ -24,6 +25,14 @@ std::uint64_t TailOf(std::string_view digits) {
 
 bool Before(const auto& a, const auto& b) { return a.key != b.key ? a.key < b.key : a.contact < b.contact; }
 
+// For the C library's qsort (one sort in the program rather than a template's instantiation of its own).
+template <typename EntryType>
+int CompareEntries(const void* a, const void* b) {
+  const auto& x = *static_cast<const EntryType*>(a);
+  const auto& y = *static_cast<const EntryType*>(b);
+  return Before(x, y) ? -1 : Before(y, x) ? 1 : 0;
+}
+
 }  // namespace
 
 void Phonebook::Add(std::vector<Contact> contacts) {
@@ -44,7 +53,9 @@ void Phonebook::Add(std::vector<Contact> contacts) {
 
 void Phonebook::Index() {
   for (std::vector<Entry>* entries : {&byNumber_, &byTail_}) {
-    std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) { return Before(a, b); });
+    // By (key, contact): entries that compare equal are alike, so any sort gives this order. An empty vector
+    // may have no storage, which qsort is not to be given.
+    if (entries->size() > 1) std::qsort(entries->data(), entries->size(), sizeof(Entry), CompareEntries<Entry>);
     // One entry per number and contact: a contact whose two columns hold the same number is still one contact.
     entries->erase(std::unique(entries->begin(), entries->end(),
                                [](const Entry& a, const Entry& b) { return a.key == b.key && a.contact == b.contact; }),
