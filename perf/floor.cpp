@@ -12,6 +12,12 @@
 //   floor.exe edit FOLDER      an edit control; each change writes its text straight into FOLDER\url.usb
 //   floor.exe histlist FOLDER  reads the bytes of every file in FOLDER\History and shows a virtual list view
 //                              (eight columns) with as many rows as the files hold (their lines less the headers)
+//   floor.exe histopen FOLDER  reads the same bytes and counts their rows at its start, shows no window; on the
+//                              message kOpenList (WM_APP + 3) it creates a top-level window "QV590 floor
+//                              histopen list" with a virtual list view of that many rows and shows it; on
+//                              kHideList (WM_APP + 4) it hides that window (the next kOpenList shows it again)
+//   floor.exe histask          no window: posts kOpenList to the running floor.exe histopen and ends, as a
+//                              second start hands over to the running program
 //   floor.exe savecost FOLDER N   no window: N rounds of saving url.usb's bytes into FOLDER four ways, interleaved,
 //                              and the median of each: where the time of an atomic, flushed save goes
 // It carries the same manifest (common controls 6) as the programs and loads the same device library. The
@@ -37,6 +43,8 @@ namespace {
 
 constexpr UINT kCellWrite = WM_APP + 1;
 constexpr UINT kTrayCallback = WM_APP + 2;
+constexpr UINT kOpenList = WM_APP + 3;
+constexpr UINT kHideList = WM_APP + 4;
 constexpr int kUrlEditId = 1004;
 constexpr int kRows = 4;
 constexpr int kColumns = 9;
@@ -52,6 +60,9 @@ struct FloorState {
   bool deviceOpen = false;
   bool logsCalls = false;
   wchar_t rowText[16] = {};
+  std::vector<std::vector<char>> files;  // histopen: the month files' bytes, kept
+  int rows = 0;
+  HWND listWindow = nullptr;
 };
 
 HWND CreateReportList(HWND parent) {
@@ -185,8 +196,8 @@ void StartLogger(FloorState& state, HWND window) {
   }
 }
 
-// The history's floor: the month files' bytes read whole, their rows counted, a virtual list of that many rows.
-void ShowHistoryRows(FloorState& state, HWND window) {
+// The month files' bytes in FOLDER\History read whole (kept when keep); their rows counted (lines less the headers).
+int ReadHistoryRows(FloorState& state, bool keep) {
   int rows = 0;
   WIN32_FIND_DATAW found;
   const std::wstring folder = state.folder + L"\\History\\";
@@ -201,9 +212,15 @@ void ShowHistoryRows(FloorState& state, HWND window) {
       ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
       CloseHandle(file);
       rows += static_cast<int>(std::count(bytes.begin(), bytes.begin() + read, '\n')) - 1;  // less the header
+      if (keep) state.files.push_back(std::move(bytes));
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }
+  return rows;
+}
+
+// A virtual list view (eight columns) of rows rows filling the window.
+void CreateHistoryList(FloorState& state, HWND window, int rows) {
   RECT client;
   GetClientRect(window, &client);
   state.list = CreateWindowExW(
@@ -220,6 +237,24 @@ void ShowHistoryRows(FloorState& state, HWND window) {
     ListView_InsertColumn(state.list, column, &lvc);
   }
   ListView_SetItemCountEx(state.list, rows, 0);
+}
+
+// The history's floor: the month files' bytes read whole, their rows counted, a virtual list of that many rows.
+void ShowHistoryRows(FloorState& state, HWND window) {
+  CreateHistoryList(state, window, ReadHistoryRows(state, false));
+}
+
+// The history window opened in a running program: the rows are in memory, the window is made and shown (once
+// made, shown again).
+void OpenHistoryList(FloorState& state) {
+  if (state.listWindow == nullptr) {
+    state.listWindow = CreateWindowExW(0, L"QV590Floor", L"QV590 floor histopen list", WS_OVERLAPPEDWINDOW, 80, 80, 900,
+                                       560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(state.listWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    CreateHistoryList(state, state.listWindow, state.rows);
+  }
+  ShowWindow(state.listWindow, SW_SHOW);
+  SetForegroundWindow(state.listWindow);
 }
 
 // A row's cells: its number.
@@ -259,7 +294,15 @@ LRESULT CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_COMMAND:
       if (LOWORD(wParam) == kUrlEditId && HIWORD(wParam) == EN_CHANGE) WriteUrlDirectly(*state);
       return 0;
+    case kOpenList: OpenHistoryList(*state); return 0;
+    case kHideList:
+      if (state->listWindow != nullptr) ShowWindow(state->listWindow, SW_HIDE);
+      return 0;
+    case WM_CLOSE:
+      if (state != nullptr && window == state->listWindow) return ShowWindow(window, SW_HIDE), 0;
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_DESTROY:
+      if (state != nullptr && window == state->listWindow) return 0;
       if (state->urlEdit != nullptr) RemoveTrayIcon(window);
       if (state->deviceOpen) QV590_FreeDevice();
       PostQuitMessage(0);
@@ -341,6 +384,10 @@ int SaveCost(const std::wstring& folder, int rounds) {
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"window";
   if (mode == L"savecost") return SaveCost(argc > 2 ? argv[2] : L".", argc > 3 ? _wtoi(argv[3]) : 100);
+  if (mode == L"histask") {
+    HWND running = FindWindowW(L"QV590Floor", L"QV590 floor histopen");
+    return running != nullptr && PostMessageW(running, kOpenList, 0, 0) ? 0 : 1;
+  }
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -363,6 +410,8 @@ int wmain(int argc, wchar_t** argv) {
     StartLogger(state, window);
   } else if (mode == L"histlist") {
     ShowHistoryRows(state, window);
+  } else if (mode == L"histopen") {
+    state.rows = ReadHistoryRows(state, true);
   } else {
     state.list = CreateReportList(window);
     if (mode == L"window") StartConsoleDevice(state, window);
@@ -371,8 +420,10 @@ int wmain(int argc, wchar_t** argv) {
       state.deviceOpen = QV590_InitDevice(window) != 0;
     }
   }
-  ShowWindow(window, SW_SHOWNORMAL);
-  UpdateWindow(window);
+  if (mode != L"histopen") {  // that one waits, hidden, to be asked for its list
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+  }
 
   std::thread poster;
   if (mode == L"listview") {

@@ -9,6 +9,12 @@
 //   perf_driver.exe history N      Ringbook.exe /history started beside 100,000 calls in 12 month files until the
 //                                  window "Call history" shows its rows painted, against floor.exe histlist (the
 //                                  same files' bytes read, a virtual list view of their rows' count); median of N
+//   perf_driver.exe histopen N     Ringbook running beside the same 100,000 calls (its dialog up, the load done),
+//                                  the window "Call history" asked for by its tray menu's item "Call history" and
+//                                  by a second start "Ringbook.exe /history", until it shows its rows painted;
+//                                  its first opening and a later one, against floor.exe histopen (the rows in
+//                                  memory, a virtual list view window made and shown, asked by a message or by a
+//                                  second floor.exe that posts it); median of N each
 //   perf_driver.exe historycall N  a call's caller ID until the log file name shows in field 1003, history off
 //                                  (no ringbook.ini) against history on; N calls per setting and round, 3 rounds
 // Every figure is printed next to its floor (floor.exe, form_floor.exe), measured in the same run.
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -436,6 +443,26 @@ ListShown ShowListOnce(const std::wstring& path, const std::wstring& arguments, 
   return times;
 }
 
+// From start on, until the visible top window captioned caption of process processId shows a painted list of
+// rows rows whose first cell reads; times from start, ready -1 when not within timeout.
+ListShown WaitListShown(DWORD processId, const wchar_t* caption, int rows, Clock::time_point start,
+                        std::chrono::milliseconds timeout) {
+  ListShown times;
+  const auto deadline = Clock::now() + timeout;
+  while (times.ready < 0 && Clock::now() < deadline) {
+    HWND window = qv590::testing::WaitForWindow(processId, nullptr, caption, 0ms);
+    HWND list = window ? FindListViewDeep(window) : nullptr;
+    if (window && times.window < 0) times.window = Ms(Clock::now() - start);
+    if (list && IsWindowVisible(window) && qv590::testing::ListViewRowCount(list) == rows) {
+      if (times.count < 0) times.count = Ms(Clock::now() - start);
+      if (Painted(window) && Painted(list) && (rows == 0 || !qv590::testing::ListViewCell(list, 0, 0).empty()))
+        times.ready = Ms(Clock::now() - start);
+    }
+    if (times.ready < 0) Sleep(1);
+  }
+  return times;
+}
+
 void PrintShown(const char* name, const std::vector<ListShown>& runs, const std::vector<ListShown>& floor) {
   const auto values = [](const std::vector<ListShown>& all, double ListShown::*phase) {
     std::vector<double> times;
@@ -484,6 +511,126 @@ int HistoryWindowShown(int runs, const std::wstring& folder) {
       if (run.ready < 0) return std::puts("history: a window never showed its rows"), 1;
   PrintShown("window", ours, bare);
   PrintShown("window, no calls", none, {});
+  return 0;
+}
+
+constexpr UINT kShowHistoryMessage = WM_APP + 120;  // what a second start posts to the running Ringbook
+constexpr UINT kTrayNotify = WM_APP + 105;          // the tray icon's callback message
+constexpr UINT kFloorOpenList = WM_APP + 3, kFloorHideList = WM_APP + 4;
+
+enum class OpenWay { TrayMenu, SecondStart };
+
+// The tray icon's menu, as a right-click opens it; then its first item ("Call history") chosen by the keyboard.
+// Returns the time the choice was made (the request), or nothing when the menu never came.
+std::optional<Clock::time_point> ChooseFromTrayMenu(DWORD processId, HWND dialog) {
+  PostMessageW(dialog, kTrayNotify, 0, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  qv590::testing::WaitUntil(
+      [&] { return (menu = qv590::testing::WaitForWindow(processId, L"#32768", nullptr, 0ms)) != nullptr; }, 5s);
+  if (menu == nullptr) return std::nullopt;
+  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYUP, VK_DOWN, 0xC0000001);
+  Sleep(100);  // the item highlighted
+  const auto start = Clock::now();
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(menu, WM_KEYUP, VK_RETURN, 0xC0000001);
+  return start;
+}
+
+struct OpenTimes {
+  ListShown first;  // the first opening after the start: the window is made
+  ListShown again;  // closed and opened again
+};
+
+// A Ringbook started beside the calls in folder, its dialog painted and idle; the window opened the given way,
+// closed, opened again.
+std::optional<OpenTimes> OpenInRunning(const std::wstring& folder, int calls, OpenWay way) {
+  qv590::testing::ProgramProcess ringbook(folder + L"\\Ringbook.exe", L"", folder);
+  HWND dialog = WaitForTopWindow(ringbook.Id(), kLoggerCaption, 30s);
+  if (!dialog || !qv590::testing::WaitUntil([&] { return LoggerReady(dialog); }, 30s)) return std::nullopt;
+  Sleep(500);  // started: its load is done before its dialog shows, and it has settled
+  OpenTimes times;
+  for (ListShown* run : {&times.first, &times.again}) {
+    std::optional<Clock::time_point> start;
+    qv590::testing::ProgramProcess second;
+    if (way == OpenWay::TrayMenu) {
+      start = ChooseFromTrayMenu(ringbook.Id(), dialog);
+      if (!start) return std::puts("histopen: the tray menu never opened"), std::nullopt;
+    } else {
+      start = Clock::now();
+      second = qv590::testing::ProgramProcess(folder + L"\\Ringbook.exe", L"/history", folder);
+    }
+    *run = WaitListShown(ringbook.Id(), L"Call history", calls, *start, 20s);
+    if (run->ready < 0) return std::nullopt;
+    if (second.Started()) second.WaitForExit(10s);
+    HWND window = qv590::testing::WaitForWindow(ringbook.Id(), nullptr, L"Call history", 0ms);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    qv590::testing::WaitUntil([&] { return !IsWindowVisible(window); }, 10s);
+    Sleep(300);
+  }
+  ringbook.Terminate();
+  ringbook.WaitForExit(10s);
+  return times;
+}
+
+// The floor: floor.exe histopen with the rows in memory, asked to make and show its list window, then again;
+// asked by a message (the menu's floor) or by a second process, floor.exe histask, that posts it and ends.
+std::optional<OpenTimes> OpenInFloor(const std::wstring& folder, int rows, OpenWay way) {
+  qv590::testing::ProgramProcess floor(Bin(L"floor.exe"), L"histopen \"" + folder + L"\"", folder);
+  HWND host = nullptr;
+  qv590::testing::WaitUntil([&] { return (host = FindWindowW(L"QV590Floor", L"QV590 floor histopen")) != nullptr; },
+                            30s);
+  if (host == nullptr) return std::nullopt;
+  Sleep(500);
+  OpenTimes times;
+  for (ListShown* run : {&times.first, &times.again}) {
+    const auto start = Clock::now();
+    qv590::testing::ProgramProcess second;
+    if (way == OpenWay::TrayMenu)
+      PostMessageW(host, kFloorOpenList, 0, 0);
+    else
+      second = qv590::testing::ProgramProcess(Bin(L"floor.exe"), L"histask");
+    *run = WaitListShown(floor.Id(), L"QV590 floor histopen list", rows, start, 20s);
+    if (run->ready < 0) return std::nullopt;
+    if (second.Started()) second.WaitForExit(10s);
+    PostMessageW(host, kFloorHideList, 0, 0);
+    HWND window = FindWindowW(L"QV590Floor", L"QV590 floor histopen list");
+    qv590::testing::WaitUntil([&] { return !IsWindowVisible(window); }, 10s);
+    Sleep(300);
+  }
+  floor.Terminate();
+  floor.WaitForExit(10s);
+  return times;
+}
+
+int HistoryOpen(int runs, const std::wstring& folder) {
+  qv590::testing::BoxProcess box;
+  if (!box.Running()) return std::puts("box did not start"), 1;
+  InstallLogger(folder);
+  std::ofstream((folder + L"\\ringbook.ini").c_str(), std::ios::binary) << "";
+  const HistoryFiles files = WriteHistoryFiles(folder);
+  std::printf("histopen: %d calls, %d rows in 12 month files\n", files.calls, files.rows);
+  std::vector<ListShown> menuFirst, menuAgain, secondFirst, secondAgain;
+  std::vector<ListShown> postFirst, postAgain, askFirst, askAgain;  // the floors of the two ways
+  for (int i = 0; i < runs; ++i) {  // interleaved, so a change of load falls on all alike
+    const std::optional<OpenTimes> menu = OpenInRunning(folder, files.calls, OpenWay::TrayMenu);
+    const std::optional<OpenTimes> post = OpenInFloor(folder, files.rows, OpenWay::TrayMenu);
+    const std::optional<OpenTimes> second = OpenInRunning(folder, files.calls, OpenWay::SecondStart);
+    const std::optional<OpenTimes> ask = OpenInFloor(folder, files.rows, OpenWay::SecondStart);
+    if (!menu || !post || !second || !ask) return std::puts("histopen: a window never showed its rows"), 1;
+    menuFirst.push_back(menu->first);
+    menuAgain.push_back(menu->again);
+    postFirst.push_back(post->first);
+    postAgain.push_back(post->again);
+    secondFirst.push_back(second->first);
+    secondAgain.push_back(second->again);
+    askFirst.push_back(ask->first);
+    askAgain.push_back(ask->again);
+  }
+  PrintShown("open, tray menu, first", menuFirst, postFirst);
+  PrintShown("open, tray menu, again", menuAgain, postAgain);
+  PrintShown("open, second start, first", secondFirst, askFirst);
+  PrintShown("open, second start, again", secondAgain, askAgain);
   return 0;
 }
 
@@ -551,7 +698,9 @@ int wmain(int argc, wchar_t** argv) {
   if (figure == L"urlsave") return UrlSave(count ? count : 100, folder);
   if (figure == L"memory") return Memory(folder);
   if (figure == L"history") return HistoryWindowShown(count ? count : 10, folder);
+  if (figure == L"histopen") return HistoryOpen(count ? count : 7, folder);
   if (figure == L"historycall") return HistoryCall(count ? count : 30);
-  std::puts("usage: perf_driver.exe burst|caller|startup|console-startup|urlsave|memory|history|historycall [N]");
+  std::puts(
+      "usage: perf_driver.exe burst|caller|startup|console-startup|urlsave|memory|history|histopen|historycall [N]");
   return 2;
 }

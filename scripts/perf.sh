@@ -10,6 +10,8 @@
 #   7. working set after a short run with calls; private memory (host side) of the idle programs in 8
 #   8. idle: processor time and wake-ups (voluntary context switches) over a quiet stretch
 #   9. Ringbook.exe /history beside 100,000 calls in 12 month files until "Call history" shows its rows painted
+#  9b. the same window opened in a Ringbook already running beside those calls: by its tray menu's item "Call
+#      history" and by a second start "Ringbook.exe /history", the first opening and a later one
 #  10. caller ID until field 1003 shows the log file, history on against history off (interleaved)
 # Floors are bare Win32 programs (perf/floor.cpp) with the same manifest, Wine, display and device library.
 # Time figures are medians; ratios are ours / floor. Nothing here fails on speed: it prints.
@@ -104,6 +106,18 @@ echo "== 9. \"Call history\" opened with 100,000 calls until its rows are painte
 line=$(run "$bin/perf_driver.exe" history $((runs / 2)) | tee /dev/stderr | grep "^history window:")
 row "\"Call history\" with 100,000 calls, start to rows painted (ms)" "$(echo "$line" | field "ours median")" \
   "$(echo "$line" | field "floor median")" "$(echo "$line" | field "ratio")"
+
+echo "== 9b. \"Call history\" opened in the running Ringbook with 100,000 calls until its rows are painted" \
+  "(median of $((runs / 2)), interleaved)"
+out=$(run "$bin/perf_driver.exe" histopen $((runs / 2))); echo "$out"
+for way in "tray menu" "second start"; do
+  for when in first again; do
+    line=$(echo "$out" | grep "^history open, $way, $when:")
+    label="first opening"; [ "$when" = again ] && label="opened again"
+    row "\"Call history\" in running Ringbook, 100,000 calls, $way, $label (ms)" \
+      "$(echo "$line" | field "ours median")" "$(echo "$line" | field "floor median")" "$(echo "$line" | field "ratio")"
+  done
+done
 
 echo "== 10. caller ID to field 1003, history on and off ($calls calls per setting and round, 3 rounds)"
 out=$(run "$bin/perf_driver.exe" historycall $((calls / 3))); echo "$out"
