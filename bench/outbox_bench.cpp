@@ -101,9 +101,9 @@ class AcknowledgingBroker final : public Transport {
   PacketReader reader_;
 };
 
-class NoCalls final : public ReceivedCallSink {
+class NoCalls final : public DeskLinkSink {
  public:
-  void OnReceivedCall(int, const std::wstring&, const LocalTime&) override {}
+  void OnReceivedCall(const ReceivedCall&) override {}
 };
 
 }  // namespace
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     backlog +=
         CallMessageJson({CallId("front-desk", "20261215143005", 1 + i % 4, i), "front-desk", 1 + i % 4,
                          "+1555" + std::to_string(1000000 + i), "20261215143005",
-                         "call-0" + std::to_string(1 + i % 4) + "-12-15-202649(" + std::to_string(i) + ")SS.txt"}) +
+                         "call-0" + std::to_string(1 + i % 4) + "-12-15-202649(" + std::to_string(i) + ")SS.txt", ""}) +
         "\n";
   if (!WriteAndSync(outbox, backlog, O_TRUNC)) return 1;
 
