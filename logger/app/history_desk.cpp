@@ -70,7 +70,7 @@ void HistoryDesk::Stop() {
   stopped_ = true;
   KillTimer(dialog_, kHistoryFlushTimerId);
   KillTimer(dialog_, kHistoryMonthTimerId);
-  folder_->FlushAppended();
+  folder_->Close();  // on the disk before the program ends
   if (window_ != nullptr && window_->Shown())
     if (const std::optional<history::WindowPlace> place = window_->Place()) OnHidden(*place);
 }

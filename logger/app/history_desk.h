@@ -1,8 +1,9 @@
 #pragma once
 // Ringbook's call history: on whenever ringbook.ini exists beside the program (off with [history] keep=0).
 // Loads the month files at start, hears every call of the box through the logger and writes its rows as they
-// happen (flushed to the disk off the call's path, by a timer of the dialog), deletes the expired months at each
-// change of month, and shows the window "Call history". Off, it does nothing at all and makes no folder.
+// happen (flushed to the disk off the call's path: a timer of the dialog hands the flush to a worker thread), deletes
+// the expired months at each change of month, and shows the window "Call history". Off, it does nothing at all and
+// makes no folder.
 #include "logger/app/windows_headers.h"
 
 #include <memory>

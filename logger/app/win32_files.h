@@ -24,6 +24,17 @@ class FileHandle {
     if (Valid()) CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
   }
+  // Closes the handle held and holds this one.
+  void Reset(HANDLE handle) {
+    Close();
+    handle_ = handle;
+  }
+  // The handle, no longer closed here.
+  HANDLE Release() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
 
  private:
   HANDLE handle_;

@@ -54,36 +54,81 @@ std::optional<std::string> Win32HistoryFolder::Read(std::string_view name) {
   return bytes;
 }
 
+namespace {
+
+DWORD WINAPI FlushAndClose(void* file) {
+  FlushFileBuffers(static_cast<HANDLE>(file));
+  CloseHandle(static_cast<HANDLE>(file));
+  return 0;
+}
+
+// Flushes the file on a worker thread and closes it there; false (the handle still open) when no worker takes it.
+bool FlushOffThread(HANDLE file) { return QueueUserWorkItem(FlushAndClose, file, WT_EXECUTEDEFAULT) != FALSE; }
+
+}  // namespace
+
 bool Win32HistoryFolder::Append(std::string_view name, std::string_view start, std::string_view bytes) {
   const std::wstring path = PathOf(name);
   if (path.empty()) return false;
-  CreateDirectoryW(folder_.c_str(), nullptr);  // there already, or refused: the open below tells
-  FileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) return false;
-  if (size.QuadPart == 0 && !WriteAll(file.Get(), start)) return false;
-  if (!WriteAll(file.Get(), bytes)) return false;
-  const bool first = appended_.empty();
-  appended_ = path;
+  if (path != path_ || !file_.Valid()) {
+    CloseMonth();
+    CreateDirectoryW(folder_.c_str(), nullptr);  // there already, or refused: the open below tells
+    FileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size)) return false;
+    file_.Reset(file.Release());
+    path_ = path;
+    started_ = size.QuadPart != 0;
+  }
+  const bool first = !appended_;
+  // A write that fails closes the file: the next append opens it again and looks at its size afresh.
+  if (!started_ && !WriteAll(file_.Get(), start)) {
+    CloseMonth();
+    return false;
+  }
+  started_ = true;
+  appended_ = true;
+  if (!WriteAll(file_.Get(), bytes)) {
+    CloseMonth();
+    return false;
+  }
   if (first) onAppended();
   return true;
 }
 
 void Win32HistoryFolder::FlushAppended() {
-  if (appended_.empty()) return;
-  // Any handle's flush writes the file's cached data.
-  FileHandle file(CreateFileW(appended_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Valid()) FlushFileBuffers(file.Get());
-  appended_.clear();
+  if (!appended_ || !file_.Valid()) return;
+  appended_ = false;
+  HANDLE copy = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), file_.Get(), GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    if (FlushOffThread(copy)) return;
+    CloseHandle(copy);
+  }
+  FlushFileBuffers(file_.Get());
+}
+
+void Win32HistoryFolder::CloseMonth() {
+  if (file_.Valid() && appended_ && FlushOffThread(file_.Get()))
+    file_.Release();
+  else if (file_.Valid() && appended_)
+    FlushFileBuffers(file_.Get());
+  file_.Close();
+  path_.clear();
+  appended_ = false;
+}
+
+void Win32HistoryFolder::Close() {
+  if (file_.Valid() && appended_) FlushFileBuffers(file_.Get());
+  appended_ = false;
+  CloseMonth();
 }
 
 bool Win32HistoryFolder::Delete(std::string_view name) {
   const std::wstring path = PathOf(name);
   if (path.empty()) return false;
-  if (path == appended_) appended_.clear();
+  if (path == path_) CloseMonth();
   return DeleteFileW(path.c_str()) != FALSE;
 }
 

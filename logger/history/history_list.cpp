@@ -1,5 +1,7 @@
 #include "logger/history/history_list.h"
 
+#include <algorithm>
+
 namespace qv590::history {
 
 HistoryList::HistoryList(const CallHistory& calls) : calls_(calls) { Filter(); }
@@ -39,6 +41,17 @@ void HistoryList::OnFolded(const CallHistory::Change& change) {
   if (change.added && !order.empty() && order.back() == change.call) {
     if (Passes(change.call)) rows_.push_back(change.call);
     return;
+  }
+  // Nothing filtered out: the list is the time order as it was. A change that left the call in its place (an
+  // outcome, a done mark) leaves the list as it is; a call that moved sits elsewhere in the list than in the order.
+  if (!change.added && !missedNotDone_ && search_.FindsAll() && rows_.size() == order.size()) {
+    const auto before = [this](std::uint32_t a, std::uint32_t b) {
+      const std::uint64_t whenA = calls_.Call(a).when, whenB = calls_.Call(b).when;
+      return whenA != whenB ? whenA < whenB : a < b;
+    };
+    const auto at = std::lower_bound(order.begin(), order.end(), change.call, before);
+    if (at != order.end() && *at == change.call && rows_[static_cast<std::size_t>(at - order.begin())] == change.call)
+      return;
   }
   Filter();
 }

@@ -26,8 +26,8 @@ class HistoryList {
   std::size_t RowOf(std::uint32_t call) const;
   // The calls shown, oldest first: what an export of the list writes.
   const std::vector<std::uint32_t>& OldestFirst() const { return rows_; }
-  // The history folded a row: the list follows. A new call at the newest place costs one check; anything
-  // else filters again.
+  // The history folded a row: the list follows. A new call at the newest place costs one check, and so does,
+  // with nothing filtered out, a call that kept its place; anything else filters again.
   void OnFolded(const CallHistory::Change& change);
 
  private:

@@ -52,5 +52,29 @@ TEST_F(HistoryListTest, NewestFirstFilteredAsTheUserTypes) {
   EXPECT_EQ(oldest, "20123425");
 }
 
+TEST_F(HistoryListTest, UnfilteredACallThatKeepsItsPlaceOrMovesIsShownWhereItIs) {
+  Fold(CallRow("front-1", "1", "", 1));
+  HistoryRow early = Row(E::Missed, "front-9", 2);  // before its call row: in the place of this row
+  early.number = "9";
+  Fold(early);
+  Fold(CallRow("front-3", "3", "", 3));
+  Fold(CallRow("front-5", "5", "", 5));
+  EXPECT_EQ(Shown(), "5391");
+  Fold(Row(E::Missed, "front-3", 6));  // an outcome: the same place
+  Fold(DoneRow("front-3", "back", 7));
+  EXPECT_EQ(Shown(), "5391");
+  Fold(CallRow("front-9", "9", "", 9));  // its call row, later than the others: now the newest
+  EXPECT_EQ(Shown(), "9531");
+  Fold(Row(E::Answered, "front-9", 10));
+  EXPECT_EQ(Shown(), "9531");
+  HistoryRow late = Row(E::Answered, "front-7", 8);
+  late.number = "7";
+  Fold(late);
+  Fold(CallRow("front-7", "7", "", 0));  // its call row, older than all: now the oldest
+  EXPECT_EQ(Shown(), "95317");
+  list.SetFilter("", false);  // filtered again from the start: the same
+  EXPECT_EQ(Shown(), "95317");
+}
+
 }  // namespace
 }  // namespace qv590::history
