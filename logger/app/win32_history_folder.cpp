@@ -73,8 +73,10 @@ bool Win32HistoryFolder::Append(std::string_view name, std::string_view start, s
   if (path != path_ || !file_.Valid()) {
     CloseMonth();
     CreateDirectoryW(folder_.c_str(), nullptr);  // there already, or refused: the open below tells
-    FileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Others may read and write it while it is open, not delete it: rows appended to a file deleted under the
+    // open handle would be lost without a word. Ringbook closes it before it deletes a month itself.
+    FileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return false;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size)) return false;
